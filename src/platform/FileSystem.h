@@ -1,0 +1,42 @@
+// File services of the host system: whole-file reads, complete-or-nothing
+// writes, deletion and existence tests. Failures are thrown as FileError,
+// whose message names the file and the system's own reason.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::filesystem::path& file, const std::string& cause);
+    const std::filesystem::path& file() const noexcept { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// UTF-8 text of a path, for messages, and a path from UTF-8 text.
+std::string PathText(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(std::string_view text);
+
+// True when `path` names a normal file: present, not a folder, and on Windows
+// neither hidden nor system. Never throws; any error counts as "not found".
+bool FileExists(const std::filesystem::path& path) noexcept;
+
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+
+// Writes `bytes` to a temporary file beside `target`, flushes it to the disk
+// and only then renames it over `target`. A failure leaves `target` as it was
+// (absent, or holding its old content) and no temporary file behind.
+void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+void DeleteFileOrThrow(const std::filesystem::path& path);
+
+}  // namespace quorvane

@@ -1,0 +1,99 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane {
+namespace {
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { Close(); }
+    int get() const { return fd_; }
+    int Close() {
+        int result = 0;
+        if (fd_ >= 0) result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool FileExists(const std::filesystem::path& path) noexcept {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw FileError(path, "cannot open: " + SystemReason(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) throw FileError(path, "cannot read: " + SystemReason(errno));
+    if (!S_ISREG(info.st_mode)) throw FileError(path, "not a regular file");
+
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(path, "cannot read: " + SystemReason(errno));
+        }
+        if (got == 0) throw FileError(path, "file shrank while it was being read");
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+}
+
+void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    std::filesystem::path temporary = target;
+    temporary += ".XXXXXX.part";
+    std::string pattern = temporary.string();
+    const int suffixLength = 5;  // ".part"
+    FileDescriptor file(::mkstemps(pattern.data(), suffixLength));
+    if (file.get() < 0) throw FileError(target, "cannot create: " + SystemReason(errno));
+    temporary = pattern;
+
+    auto fail = [&](const std::string& what, int error) {
+        file.Close();
+        ::unlink(temporary.c_str());
+        throw FileError(target, what + SystemReason(error));
+    };
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write: ", errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    // mkstemps creates the file readable by its owner only; give it the
+    // permissions an ordinary new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(file.get(), 0666 & ~mask) != 0) fail("cannot set permissions: ", errno);
+    if (::fsync(file.get()) != 0) fail("cannot write: ", errno);
+    if (file.Close() != 0) fail("cannot write: ", errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) fail("cannot replace: ", errno);
+}
+
+void DeleteFileOrThrow(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0) throw FileError(path, "cannot delete: " + SystemReason(errno));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: native, native with sanitizers, and the
+# Windows build under Wine. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh all || exit 1
+
+failed=()
+run_suite() {
+  local preset=$1
+  echo "=== $preset ==="
+  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
+    failed+=("$preset (build)")
+    return
+  fi
+  if [ "$preset" = mingw ]; then
+    tools/wine-ctest.sh build/mingw --output-on-failure || failed+=("$preset")
+  else
+    ctest --preset "$preset" || failed+=("$preset")
+  fi
+}
+
+for preset in native native-asan mingw; do run_suite "$preset"; done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All suites passed."

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only those that are missing.
+#   tools/install-deps.sh native   compiler, CMake, Ninja, libraries, GoogleTest
+#   tools/install-deps.sh all      also MinGW-w64, Wine, Xvfb and the outside checkers
+set -euo pipefail
+
+native=(g++ cmake ninja-build libgtest-dev googletest)
+windows=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth fonts-wine)
+
+wanted=("${native[@]}")
+[ "${1:-all}" = all ] && wanted+=("${windows[@]}")
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
