@@ -37,6 +37,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 // (absent, or holding its old content) and no temporary file behind.
 void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+// Writes `bytes` to `target` only if nothing exists there yet, through a
+// temporary file as above. Returns false, writing nothing, when a file
+// already exists at `target`.
+bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
 void DeleteFileOrThrow(const std::filesystem::path& path);
 
 }  // namespace quorvane

@@ -58,21 +58,22 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    std::filesystem::path temporary = target;
-    temporary += ".XXXXXX.part";
-    std::string pattern = temporary.string();
+namespace {
+
+// Writes `bytes` into a new temporary file beside `target`, flushed to the
+// disk, and returns its path. Nothing is left behind on failure.
+std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    std::string pattern = target.string() + ".XXXXXX.part";
     const int suffixLength = 5;  // ".part"
     FileDescriptor file(::mkstemps(pattern.data(), suffixLength));
     if (file.get() < 0) throw FileError(target, "cannot create: " + SystemReason(errno));
-    temporary = pattern;
+    const std::filesystem::path temporary = pattern;
 
     auto fail = [&](const std::string& what, int error) {
         file.Close();
         ::unlink(temporary.c_str());
         throw FileError(target, what + SystemReason(error));
     };
-
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
@@ -89,7 +90,29 @@ void WriteFileReplacing(const std::filesystem::path& target, std::span<const std
     if (::fchmod(file.get(), 0666 & ~mask) != 0) fail("cannot set permissions: ", errno);
     if (::fsync(file.get()) != 0) fail("cannot write: ", errno);
     if (file.Close() != 0) fail("cannot write: ", errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) fail("cannot replace: ", errno);
+    return temporary;
+}
+
+}  // namespace
+
+void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw FileError(target, "cannot replace: " + SystemReason(error));
+    }
+}
+
+bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes);
+    // link() publishes the complete file and fails if the name is taken.
+    const int result = ::link(temporary.c_str(), target.c_str());
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    if (result == 0) return true;
+    if (error == EEXIST) return false;
+    throw FileError(target, "cannot create: " + SystemReason(error));
 }
 
 void DeleteFileOrThrow(const std::filesystem::path& path) {

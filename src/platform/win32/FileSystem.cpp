@@ -74,14 +74,18 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Writes `bytes` into a new temporary file beside `target`, flushed to the
+// disk, and returns its path. Nothing is left behind on failure.
+std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
     Handle file(INVALID_HANDLE_VALUE);
     std::filesystem::path temporary;
     for (unsigned attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
         temporary = target;
         temporary += L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".part";
-        file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
         if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS)
             throw FileError(target, "cannot create: " + SystemReason(GetLastError()));
     }
@@ -92,7 +96,6 @@ void WriteFileReplacing(const std::filesystem::path& target, std::span<const std
         DeleteFileW(temporary.c_str());
         throw FileError(target, what + SystemReason(error));
     };
-
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
@@ -103,8 +106,26 @@ void WriteFileReplacing(const std::filesystem::path& target, std::span<const std
     }
     if (!FlushFileBuffers(file.get())) fail("cannot write: ", GetLastError());
     if (!file.Close()) fail("cannot write: ", GetLastError());
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail("cannot replace: ", GetLastError());
+    return temporary;
+}
+
+bool Publish(const std::filesystem::path& temporary, const std::filesystem::path& target, DWORD flags) {
+    if (MoveFileExW(temporary.c_str(), target.c_str(), flags | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+    throw FileError(target, (flags ? "cannot replace: " : "cannot create: ") + SystemReason(error));
+}
+
+}  // namespace
+
+void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    if (!Publish(WriteTemporaryBeside(target, bytes), target, MOVEFILE_REPLACE_EXISTING))
+        throw FileError(target, "cannot replace the existing file");
+}
+
+bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    return Publish(WriteTemporaryBeside(target, bytes), target, 0);
 }
 
 void DeleteFileOrThrow(const std::filesystem::path& path) {

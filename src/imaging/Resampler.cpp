@@ -1,0 +1,154 @@
+#include "imaging/Resampler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+// Weights are fixed-point with 12 fraction bits and sum to exactly 4096 for
+// every output pixel; integer arithmetic keeps results identical everywhere.
+constexpr int kWeightBits = 12;
+constexpr int kWeightOne = 1 << kWeightBits;
+
+struct Taps {
+    std::vector<int> first;           // first source index of each output pixel
+    std::vector<int> count;           // number of source pixels it reads
+    std::vector<std::int16_t> weight; // `maxCount` weights per output pixel
+    int maxCount = 1;
+};
+
+// Turns exact integer coverages into weights summing to kWeightOne; the
+// rounding remainder goes to the largest weight, where it matters least.
+void NormaliseWeights(std::int16_t* weights, const std::int64_t* coverage, int count, std::int64_t total) {
+    int sum = 0, largest = 0;
+    for (int k = 0; k < count; ++k) {
+        weights[k] = static_cast<std::int16_t>((coverage[k] * kWeightOne + total / 2) / total);
+        sum += weights[k];
+        if (weights[k] > weights[largest]) largest = k;
+    }
+    weights[largest] = static_cast<std::int16_t>(weights[largest] + kWeightOne - sum);
+}
+
+// Reduction: output pixel i covers [i·N, (i+1)·N) and source pixel j covers
+// [j·D, (j+1)·D), both in units of 1/D source pixels, so coverages are exact
+// integers. Coverage beyond the last source pixel counts for the last pixel.
+Taps MakeReductionTaps(int sourceLength, int targetLength, std::int64_t N, std::int64_t D) {
+    Taps taps;
+    taps.first.resize(targetLength);
+    taps.count.resize(targetLength);
+    taps.maxCount = static_cast<int>((N + D - 1) / D) + 1;
+    taps.weight.assign(std::size_t(targetLength) * taps.maxCount, 0);
+    std::vector<std::int64_t> coverage(taps.maxCount);
+    for (int i = 0; i < targetLength; ++i) {
+        const std::int64_t begin = i * N, end = (i + 1) * N;
+        const int first = static_cast<int>(begin / D);
+        const int last = std::min(static_cast<int>((end - 1) / D), sourceLength - 1);
+        for (int j = first; j <= last; ++j)
+            coverage[j - first] = std::min(end, (j + 1) * D) - std::max(begin, j * D);
+        if (end > std::int64_t(sourceLength) * D) coverage[last - first] += end - std::max(begin, sourceLength * D);
+        taps.first[i] = first;
+        taps.count[i] = last - first + 1;
+        NormaliseWeights(&taps.weight[std::size_t(i) * taps.maxCount], coverage.data(), taps.count[i], N);
+    }
+    return taps;
+}
+
+Taps MakeTaps(int sourceLength, int targetLength) {
+    if (targetLength < sourceLength) return MakeReductionTaps(sourceLength, targetLength, sourceLength, targetLength);
+    Taps taps;
+    taps.first.resize(targetLength);
+    taps.count.resize(targetLength);
+    // Centre of output pixel i sits at ((2i+1)·S − T) / (2T) in source
+    // pixel coordinates; edges clamp to the outermost source pixel.
+    const std::int64_t S = sourceLength, T = targetLength;
+    taps.maxCount = 2;
+    taps.weight.assign(std::size_t(targetLength) * 2, 0);
+    for (int i = 0; i < targetLength; ++i) {
+        const std::int64_t position = std::max<std::int64_t>((2 * i + 1) * S - T, 0);
+        const int left = static_cast<int>(position / (2 * T));
+        const std::int64_t fraction = position % (2 * T);
+        std::int16_t* w = &taps.weight[std::size_t(i) * 2];
+        taps.first[i] = left;
+        if (left + 1 >= sourceLength || fraction == 0) {
+            taps.count[i] = 1;
+            w[0] = kWeightOne;
+        } else {
+            const std::int64_t coverage[2] = {2 * T - fraction, fraction};
+            taps.count[i] = 2;
+            NormaliseWeights(w, coverage, 2, 2 * T);
+        }
+    }
+    return taps;
+}
+
+// Horizontal pass of one source row into 16-bit values scaled by 256.
+void ResampleRow(const std::uint8_t* source, const Taps& taps, std::uint16_t* out) {
+    const std::size_t width = taps.first.size();
+    for (std::size_t i = 0; i < width; ++i) {
+        const std::uint8_t* p = source + 3 * std::size_t(taps.first[i]);
+        const std::int16_t* w = &taps.weight[i * taps.maxCount];
+        int b = 0, g = 0, r = 0;
+        for (int k = 0; k < taps.count[i]; ++k, p += 3) {
+            b += w[k] * p[0];
+            g += w[k] * p[1];
+            r += w[k] * p[2];
+        }
+        out[3 * i] = static_cast<std::uint16_t>((b + 8) >> 4);
+        out[3 * i + 1] = static_cast<std::uint16_t>((g + 8) >> 4);
+        out[3 * i + 2] = static_cast<std::uint16_t>((r + 8) >> 4);
+    }
+}
+
+void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down) {
+    // Horizontally resampled source rows, kept in a ring just large enough for
+    // the rows one output row reads; every source row is resampled once.
+    const std::size_t rowValues = 3 * std::size_t(destination.width);
+    const int ringSize = down.maxCount;
+    std::vector<std::uint16_t> ring(rowValues * ringSize);
+    int nextSourceRow = 0;
+    auto ringRow = [&](int sourceRow) { return &ring[rowValues * std::size_t(sourceRow % ringSize)]; };
+
+    for (int y = 0; y < destination.height; ++y) {
+        const int first = down.first[y], count = down.count[y];
+        nextSourceRow = std::max(nextSourceRow, first);
+        for (; nextSourceRow < first + count; ++nextSourceRow)
+            ResampleRow(source.row(nextSourceRow), across, ringRow(nextSourceRow));
+
+        const std::int16_t* w = &down.weight[std::size_t(y) * down.maxCount];
+        std::uint8_t* out = destination.row(y);
+        if (count == 1) {
+            const std::uint16_t* in = ringRow(first);
+            for (std::size_t i = 0; i < rowValues; ++i) out[i] = static_cast<std::uint8_t>((in[i] + 128) >> 8);
+            continue;
+        }
+        for (std::size_t i = 0; i < rowValues; ++i) {
+            int sum = 0;
+            for (int k = 0; k < count; ++k) sum += w[k] * ringRow(first + k)[i];
+            out[i] = static_cast<std::uint8_t>((sum + (1 << 19)) >> 20);
+        }
+    }
+}
+
+}  // namespace
+
+void ResampleSmooth(const PixelRows& source, const PixelRows& destination) {
+    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
+    if (source.width == destination.width && source.height == destination.height) {
+        for (int y = 0; y < source.height; ++y)
+            std::memcpy(destination.row(y), source.row(y), 3 * std::size_t(source.width));
+        return;
+    }
+    Resample(source, destination, MakeTaps(source.width, destination.width),
+             MakeTaps(source.height, destination.height));
+}
+
+void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down) {
+    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
+    Resample(source, destination,
+             MakeReductionTaps(source.width, destination.width, across.numerator, across.denominator),
+             MakeReductionTaps(source.height, destination.height, down.numerator, down.denominator));
+}
+
+}  // namespace quorvane

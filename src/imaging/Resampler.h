@@ -1,0 +1,35 @@
+// Smooth resampling of 24-bit pixels, deterministic to the bit on every
+// platform. Reducing, each destination pixel is the coverage-weighted average
+// of the source area it covers (fractional edges weighted), so a flat area
+// stays exactly flat; enlarging, it is a linear interpolation between the two
+// nearest source pixel centres. Each axis is handled on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvane {
+
+// Rows of blue-green-red pixels; `step` is the byte distance from one row to
+// the row below it (negative for bottom-up bitmaps).
+struct PixelRows {
+    std::uint8_t* top;
+    std::ptrdiff_t step;
+    int width, height;
+
+    std::uint8_t* row(int y) const { return top + step * y; }
+};
+
+void ResampleSmooth(const PixelRows& source, const PixelRows& destination);
+
+// Reduces by fixed ratios instead of the ratio of the sizes: destination pixel
+// i covers source pixels [i·r, (i+1)·r) with r = numerator / denominator, and
+// any part of that beyond the source's edge repeats the edge pixel. This is
+// the sample grid of JPEG's subsampled components (T.81 A.1.1), where the
+// destination is ⌈source / r⌉ pixels long. Ratios must be at least 1.
+struct Ratio {
+    int numerator = 1, denominator = 1;
+};
+void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down);
+
+}  // namespace quorvane

@@ -1,0 +1,159 @@
+// SampleHDC: pixels to quantized coefficient blocks. Each component's plane
+// is the source at the component's sampled size (an exact copy at full size,
+// smoothly resampled below it), padded to whole blocks by repeating its last
+// column and then its last row; every block is colour-converted, transformed
+// and quantized as soon as it is read.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+
+#include "imaging/Resampler.h"
+#include "jpeg/EncoderState.h"
+#include "jpeg/ForwardDct.h"
+#include "jpeg/Huffman.h"
+#include "jpeg/JpegTables.h"
+#include "platform/NumberedError.h"
+
+namespace quorvane {
+namespace {
+
+using jpeg::Component;
+
+std::int32_t CheckedInt32(std::int64_t value) {
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+        throw OverflowError();
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t RoundUpToBlock(std::int64_t value) { return CheckedInt32((value + 7) / 8 * 8); }
+
+// A component plane: `width` × `height` real pixels; reads beyond them
+// repeat the last column and the last row.
+struct Plane {
+    PixelRows rows{};
+    std::vector<std::uint8_t> storage;  // for planes that are not a view of the source
+    std::int32_t paddedWidth = 0, paddedHeight = 0;
+};
+
+// Reads the 8×8 block at (bx, by) of the plane and converts it with `colour`.
+void ReadBlock(const PixelRows& plane, int bx, int by, const jpeg::ColourRow& colour, float block[64]) {
+    alignas(16) float red[64], green[64], blue[64];
+    const int x0 = bx * 8;
+    const bool inside = x0 + 8 <= plane.width;
+    for (int j = 0; j < 8; ++j) {
+        const int y = std::min(by * 8 + j, plane.height - 1);
+        const std::uint8_t* row = plane.row(y);
+        if (inside) {
+            const std::uint8_t* p = row + 3 * std::size_t(x0);
+            for (int k = 0; k < 8; ++k, p += 3) {
+                blue[j * 8 + k] = p[0];
+                green[j * 8 + k] = p[1];
+                red[j * 8 + k] = p[2];
+            }
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                const std::uint8_t* p = row + 3 * std::size_t(std::min(x0 + k, plane.width - 1));
+                blue[j * 8 + k] = p[0];
+                green[j * 8 + k] = p[1];
+                red[j * 8 + k] = p[2];
+            }
+        }
+    }
+    // Single-precision products and sums, left to right.
+    for (int n = 0; n < 64; ++n)
+        block[n] = red[n] * colour.red + green[n] * colour.green + blue[n] * colour.blue + colour.offset;
+}
+
+// A 24-bit view of the source rectangle: the source bitmap itself when it is
+// 24-bit and holds the whole rectangle, otherwise a copy in which pixels
+// outside the source stay black.
+struct SourceView {
+    PixelRows rows{};
+    DibBitmap copy;
+};
+
+std::optional<SourceView> ViewSource(SurfaceHandle surface, std::int32_t width, std::int32_t height,
+                                     std::int32_t left, std::int32_t top) {
+    DibBitmap& bitmap = *surface->bitmap();
+    SourceView view;
+    if (bitmap.bitCount() == 24 && left >= 0 && top >= 0 && std::int64_t(left) + width <= bitmap.width() &&
+        std::int64_t(top) + height <= bitmap.height()) {
+        view.rows = {bitmap.row(top) + 3 * std::ptrdiff_t(left), -std::ptrdiff_t(bitmap.stride()), width, height};
+        return view;
+    }
+    view.copy = DibBitmap(width, height, 24);
+    DrawingSurface copySurface;
+    copySurface.SelectBitmap(&view.copy);
+    if (!BitBlt(&copySurface, 0, 0, width, height, surface, left, top)) return std::nullopt;
+    view.rows = {view.copy.row(0), -std::ptrdiff_t(view.copy.stride()), width, height};
+    return view;
+}
+
+}  // namespace
+
+std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int32_t lHeight, std::int32_t lSrcLeft,
+                              std::int32_t lSrcTop) {
+    State& s = *state_;
+    s.precision = 8;
+    s.height = lHeight;
+    s.width = lWidth;
+    RoundUpToBlock(lWidth);
+    RoundUpToBlock(lHeight);
+    if (!lHDC || !lHDC->bitmap() || lWidth <= 0 || lHeight <= 0) return kSampleFailed;
+
+    try {
+        std::optional<SourceView> source = ViewSource(lHDC, lWidth, lHeight, lSrcLeft, lSrcTop);
+        if (!source) return kSampleFailed;
+
+        // Everything is built aside and committed at the end, so a failure
+        // leaves the previous coefficients as they were.
+        std::vector<Component> sampled = s.components;
+        Plane plane;
+        for (std::size_t c = 0; c < sampled.size(); ++c) {
+            Component& component = sampled[c];
+            const jpeg::ColourRow& colour = jpeg::kColourRows[c];
+            component.id = static_cast<std::int32_t>(c + 1);
+            const auto cw = CheckedInt32(static_cast<std::int64_t>(std::ceil(double(component.h) * lWidth / s.hMax)));
+            const auto ch = CheckedInt32(static_cast<std::int64_t>(std::ceil(double(component.v) * lHeight / s.vMax)));
+            const std::int32_t pw = RoundUpToBlock(cw), ph = RoundUpToBlock(ch);
+            component.blocksWide = pw / 8;
+            component.blocksHigh = ph / 8;
+            component.coefficients.assign(std::size_t(pw) * std::size_t(ph), 0);
+            component.acCounts.fill(0);
+
+            // A plane of the same padded size as the previous one is reused as drawn.
+            if (c == 0 || pw != plane.paddedWidth || ph != plane.paddedHeight) {
+                plane.paddedWidth = pw, plane.paddedHeight = ph;
+                if (cw == lWidth && ch == lHeight) {
+                    plane.storage.clear();
+                    plane.rows = source->rows;
+                } else {
+                    const std::ptrdiff_t stride = 3 * std::ptrdiff_t(cw);
+                    plane.storage.assign(std::size_t(stride) * std::size_t(ch), 0);
+                    plane.rows = {plane.storage.data(), stride, cw, ch};
+                    // On the sample grid of T.81 A.1.1, so that chroma sample i
+                    // sits where decoders expect it even when the size is odd.
+                    ResampleOnGrid(source->rows, plane.rows, Ratio{s.hMax, component.h}, Ratio{s.vMax, component.v});
+                }
+            }
+
+            const float* multipliers = s.quant[component.quantTable].naturalMultipliers.data();
+            std::int16_t* out = component.coefficients.data();
+            alignas(16) float block[64];
+            for (std::int32_t by = 0; by < component.blocksHigh; ++by)
+                for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, out += 64) {
+                    ReadBlock(plane.rows, bx, by, colour, block);
+                    jpeg::TransformAndQuantize(block, multipliers, out);
+                    jpeg::CountAcSymbols(out, component.acCounts.data());
+                }
+        }
+        s.components = std::move(sampled);
+        return kSampled;
+    } catch (const std::bad_alloc&) {
+        return kSampleFailed;  // as a drawing surface that cannot be created
+    }
+}
+
+}  // namespace quorvane

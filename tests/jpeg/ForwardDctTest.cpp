@@ -1,0 +1,90 @@
+#include "jpeg/ForwardDct.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "jpeg/JpegTables.h"
+#include "platform/NumberedError.h"
+
+namespace quorvane::jpeg {
+namespace {
+
+TEST(ForwardDct, FlatBlockHasOnlyADcTerm) {
+    for (float s : {-128.0f, -3.0f, 0.0f, 57.0f, 127.0f}) {
+        float block[64];
+        std::fill(block, block + 64, s);
+        ForwardDct(block);
+        EXPECT_NEAR(block[0], 64 * s, 1e-3f * std::abs(s) + 1e-4f);
+        for (int n = 1; n < 64; ++n) EXPECT_NEAR(block[n], 0.0f, 1e-3f) << n;
+
+        float multipliers[64];
+        std::fill(multipliers, multipliers + 64, 1.0f);
+        multipliers[0] = static_cast<float>(kAanScale[0] * kAanScale[0] / 8);
+        std::int16_t out[64];
+        QuantizeBlock(block, multipliers, out);
+        EXPECT_EQ(out[0], static_cast<std::int16_t>(std::nearbyint(s)));
+    }
+}
+
+TEST(ForwardDct, MatchesTheStandardTransformUpToTheAanScale) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(-128, 127);
+    float block[64];
+    double input[64];
+    for (int n = 0; n < 64; ++n) block[n] = static_cast<float>(input[n] = sample(random));
+    ForwardDct(block);
+    const double pi = std::acos(-1.0);
+    for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 8; ++u) {
+            double sum = 0;  // T.81 A.3.3
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    sum += input[y * 8 + x] * std::cos((2 * x + 1) * u * pi / 16) * std::cos((2 * y + 1) * v * pi / 16);
+            const double cu = u == 0 ? 1 / std::sqrt(2.0) : 1, cv = v == 0 ? 1 / std::sqrt(2.0) : 1;
+            const double reference = 0.25 * cu * cv * sum;
+            // Undo the AAN scale: 8·a[v]·a[u] = 1 / (f[v]·f[u]).
+            const double scaled = block[v * 8 + u] * kAanScale[v] * kAanScale[u];
+            EXPECT_NEAR(scaled, reference, 0.01) << "v " << v << " u " << u;
+        }
+}
+
+TEST(ForwardDct, QuantizationRoundsTiesToEvenAndRejectsOverflow) {
+    float block[64] = {2.5f, -3.5f, 0.5f, -0.5f, 1.5f, 32767.0f, -32768.0f};
+    float multipliers[64];
+    std::fill(multipliers, multipliers + 64, 1.0f);
+    std::int16_t out[64];
+    QuantizeBlock(block, multipliers, out);
+    const int expected[] = {2, -4, 0, 0, 2, 32767, -32768};  // natural 0..6 → zig-zag
+    for (int n = 0; n < 7; ++n) EXPECT_EQ(out[kZigZagIndex[n]], expected[n]) << n;
+
+    block[3] = 32767.5f;  // rounds to 32768
+    EXPECT_THROW(QuantizeBlock(block, multipliers, out), NumberedError);
+    EXPECT_THROW(TransformAndQuantize(block, multipliers, out), NumberedError);
+}
+
+TEST(ForwardDct, FastPathIsBitIdenticalToTheReference) {
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> multiplier(0.001f, 0.2f);
+    std::uniform_int_distribution<int> pixel(0, 255);
+    float multipliers[64];
+    for (float& m : multipliers) m = multiplier(random);
+    const ColourRow& y = kColourRows[0];
+    for (int trial = 0; trial < 20000; ++trial) {
+        float reference[64], fast[64];
+        for (int n = 0; n < 64; ++n) {
+            // Samples formed as the sampler forms them, so that every rounding path is exercised.
+            const float r = float(pixel(random)), g = float(pixel(random)), b = float(pixel(random));
+            reference[n] = fast[n] = r * y.red + g * y.green + b * y.blue + y.offset;
+        }
+        std::int16_t expected[64], actual[64];
+        ForwardDct(reference);
+        QuantizeBlock(reference, multipliers, expected);
+        TransformAndQuantize(fast, multipliers, actual);
+        ASSERT_TRUE(std::equal(expected, expected + 64, actual)) << "trial " << trial;
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::jpeg

@@ -1,0 +1,30 @@
+// libjpeg-turbo as an outside reference: it decodes what our encoder writes
+// and encodes the same pixels for comparison.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/Dib.h"
+
+namespace quorvane::testing {
+
+struct DecodedJpeg {
+    DibBitmap pixels;  // 24-bit
+    int components = 0;
+    std::vector<std::string> comments;
+};
+
+// Decodes with libjpeg-turbo; throws std::runtime_error with libjpeg's message.
+DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes);
+
+// Encodes a 24-bit bitmap as libjpeg-turbo does with float DCT, optimised
+// Huffman tables, 4:2:0 sampling and the given quality.
+std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality);
+
+// Peak signal-to-noise ratio in dB over all three channels of two 24-bit
+// bitmaps of the same size.
+double Psnr(const DibBitmap& a, const DibBitmap& b);
+
+}  // namespace quorvane::testing
