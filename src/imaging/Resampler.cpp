@@ -131,6 +131,23 @@ void Resample(const PixelRows& source, const PixelRows& destination, const Taps&
     }
 }
 
+// The common 2×2 reduction (4:2:0 chroma). Each weight is 2048, so the
+// general two-pass result reduces exactly to (a + b + c + d + 2) >> 2.
+void HalveBothWays(const PixelRows& source, const PixelRows& destination) {
+    const int lastRow = source.height - 1;
+    for (int y = 0; y < destination.height; ++y) {
+        const std::uint8_t* upper = source.row(std::min(2 * y, lastRow));
+        const std::uint8_t* lower = source.row(std::min(2 * y + 1, lastRow));
+        std::uint8_t* out = destination.row(y);
+        const int pairs = std::min(destination.width, source.width / 2);
+        for (int x = 0; x < pairs; ++x, upper += 6, lower += 6, out += 3)
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<std::uint8_t>((upper[c] + upper[c + 3] + lower[c] + lower[c + 3] + 2) >> 2);
+        if (pairs < destination.width)  // an odd width repeats the last column
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((2 * upper[c] + 2 * lower[c] + 2) >> 2);
+    }
+}
+
 }  // namespace
 
 void ResampleSmooth(const PixelRows& source, const PixelRows& destination) {
@@ -146,6 +163,10 @@ void ResampleSmooth(const PixelRows& source, const PixelRows& destination) {
 
 void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down) {
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
+    if (across.numerator == 2 && across.denominator == 1 && down.numerator == 2 && down.denominator == 1) {
+        HalveBothWays(source, destination);
+        return;
+    }
     Resample(source, destination,
              MakeReductionTaps(source.width, destination.width, across.numerator, across.denominator),
              MakeReductionTaps(source.height, destination.height, down.numerator, down.denominator));

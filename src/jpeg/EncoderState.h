@@ -3,12 +3,33 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jpeg/cJpeg.h"
 
 namespace quorvane::jpeg {
+
+// A vector whose new elements are left uninitialised, for arrays that are
+// completely overwritten anyway.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using CoefficientArray = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
 
 struct Component {
     std::int32_t id = 0;  // Ci
@@ -16,7 +37,7 @@ struct Component {
     std::int32_t quantTable = 0;
     // Blocks of 64 quantized coefficients in zig-zag order, in raster order
     // of the padded plane. Empty until sampled.
-    std::vector<std::int16_t> coefficients;
+    CoefficientArray coefficients;
     std::int32_t blocksWide = 0, blocksHigh = 0;
     // AC symbol counts of the real blocks, gathered while quantizing.
     std::array<std::uint32_t, 256> acCounts{};

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "imaging/Resampler.h"
+#include "jpeg/BlockPipeline.h"
 #include "jpeg/EncoderState.h"
 #include "jpeg/ForwardDct.h"
 #include "jpeg/Huffman.h"
@@ -103,6 +104,7 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
     RoundUpToBlock(lHeight);
     if (!lHDC || !lHDC->bitmap() || lWidth <= 0 || lHeight <= 0) return kSampleFailed;
 
+    static const jpeg::InteriorBlockFunction interiorBlock = jpeg::SelectInteriorBlockFunction();
     try {
         std::optional<SourceView> source = ViewSource(lHDC, lWidth, lHeight, lSrcLeft, lSrcTop);
         if (!source) return kSampleFailed;
@@ -120,7 +122,8 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
             const std::int32_t pw = RoundUpToBlock(cw), ph = RoundUpToBlock(ch);
             component.blocksWide = pw / 8;
             component.blocksHigh = ph / 8;
-            component.coefficients.assign(std::size_t(pw) * std::size_t(ph), 0);
+            // Every block is written below, so the array is left uninitialised.
+            component.coefficients = jpeg::CoefficientArray(std::size_t(pw) * std::size_t(ph));
             component.acCounts.fill(0);
 
             // A plane of the same padded size as the previous one is reused as drawn.
@@ -142,10 +145,16 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
             const float* multipliers = s.quant[component.quantTable].naturalMultipliers.data();
             std::int16_t* out = component.coefficients.data();
             alignas(16) float block[64];
+            const std::int32_t wholeColumns = plane.rows.width / 8, wholeRows = plane.rows.height / 8;
             for (std::int32_t by = 0; by < component.blocksHigh; ++by)
                 for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, out += 64) {
-                    ReadBlock(plane.rows, bx, by, colour, block);
-                    jpeg::TransformAndQuantize(block, multipliers, out);
+                    if (bx < wholeColumns && by < wholeRows) {
+                        interiorBlock(plane.rows.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.rows.step, colour,
+                                      multipliers, out);
+                    } else {
+                        ReadBlock(plane.rows, bx, by, colour, block);
+                        jpeg::TransformAndQuantize(block, multipliers, out);
+                    }
                     jpeg::CountAcSymbols(out, component.acCounts.data());
                 }
         }

@@ -102,5 +102,23 @@ TEST(Resampler, FlatStaysFlatAndTheMeanHolds) {
     }
 }
 
+// The 2×2 shortcut must give what the general grid reduction gives.
+TEST(Resampler, HalvingMatchesTheGeneralGridReduction) {
+    for (auto [w, h] : {std::pair{17, 9}, std::pair{64, 48}, std::pair{1, 1}, std::pair{3, 2}}) {
+        DibBitmap source(w, h, 24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                source.SetPixel(x, y, {static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * y),
+                                       static_cast<std::uint8_t>(255 - x * 5)});
+        const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+        DibBitmap fast(hw, hh, 24), general(hw, hh, 24);
+        auto rows = [](DibBitmap& b) { return PixelRows{b.row(0), -std::ptrdiff_t(b.stride()), b.width(), b.height()}; };
+        ResampleOnGrid(rows(source), rows(fast), Ratio{2, 1}, Ratio{2, 1});
+        ResampleOnGrid(rows(source), rows(general), Ratio{4, 2}, Ratio{6, 3});  // same ratio, general path
+        for (int y = 0; y < hh; ++y)
+            for (int x = 0; x < hw; ++x) ASSERT_EQ(fast.PixelAt(x, y), general.PixelAt(x, y)) << w << "x" << h;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

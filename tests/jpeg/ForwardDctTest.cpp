@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
+#include "jpeg/BlockPipeline.h"
 #include "jpeg/JpegTables.h"
 #include "platform/NumberedError.h"
 
@@ -82,6 +84,24 @@ TEST(ForwardDct, FastPathIsBitIdenticalToTheReference) {
         ForwardDct(reference);
         QuantizeBlock(reference, multipliers, expected);
         TransformAndQuantize(fast, multipliers, actual);
+        ASSERT_TRUE(std::equal(expected, expected + 64, actual)) << "trial " << trial;
+    }
+}
+
+TEST(ForwardDct, InteriorBlockFastPathIsBitIdentical) {
+    const InteriorBlockFunction fast = SelectInteriorBlockFunction();
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_real_distribution<float> multiplier(0.001f, 0.2f);
+    float multipliers[64];
+    for (float& m : multipliers) m = multiplier(random);
+    std::vector<std::uint8_t> pixels(8 * 30);
+    for (int trial = 0; trial < 20000; ++trial) {
+        for (auto& p : pixels) p = static_cast<std::uint8_t>(trial % 7 == 0 ? 255 * (byte(random) > 127) : byte(random));
+        const ColourRow& colour = kColourRows[trial % 3];
+        std::int16_t expected[64], actual[64];
+        InteriorBlockPortable(pixels.data(), 30, colour, multipliers, expected);
+        fast(pixels.data(), 30, colour, multipliers, actual);
         ASSERT_TRUE(std::equal(expected, expected + 64, actual)) << "trial " << trial;
     }
 }

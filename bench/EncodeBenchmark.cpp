@@ -1,0 +1,116 @@
+// Our encoder against libjpeg-turbo on a 3840×2160 photograph, both at
+// quality 75 with 4:2:0 sampling, float DCT and optimised Huffman tables,
+// encoding to memory. Prints the time ratio and the encoder's peak memory.
+//
+//   build/native/bench/encode_benchmark [photo.jpg]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "imaging/Surface.h"
+#include "imaging/cImage.h"
+#include "jpeg/cJpeg.h"
+#include "support/Libjpeg.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using namespace quorvane;
+
+const char* gPhoto = "/usr/share/backgrounds/mate/nature/Aqua.jpg";
+
+DibBitmap& Photo4k() {
+    static DibBitmap photo = [] {
+        DibBitmap original = testing::DecodeJpeg(testing::ReadBytes(gPhoto)).pixels;
+        DibBitmap scaled(3840, 2160, 24);
+        DrawingSurface from, to;
+        from.SelectBitmap(&original);
+        to.SelectBitmap(&scaled);
+        to.SetStretchBltMode(kStretchHalftone);
+        StretchBlt(&to, 0, 0, 3840, 2160, &from, 0, 0, original.width(), original.height());
+        return scaled;
+    }();
+    return photo;
+}
+
+std::vector<std::uint8_t> EncodeOurs(const DibBitmap& pixels) {
+    DrawingSurface surface;
+    surface.SelectBitmap(const_cast<DibBitmap*>(&pixels));
+    cJpeg encoder;
+    encoder.SetQuality(75);
+    encoder.SampleHDC(&surface, pixels.width(), pixels.height(), 0, 0);
+    return encoder.EncodeStream();
+}
+
+void Quorvane(benchmark::State& state) {
+    const DibBitmap& photo = Photo4k();
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = EncodeOurs(photo).size();
+    state.counters["bytes"] = double(bytes);
+    state.counters["Mpixel/s"] = benchmark::Counter(3840.0 * 2160 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void LibjpegTurbo(benchmark::State& state) {
+    const DibBitmap& photo = Photo4k();
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = testing::EncodeWithLibjpeg(photo, 75).size();
+    state.counters["bytes"] = double(bytes);
+    state.counters["Mpixel/s"] = benchmark::Counter(3840.0 * 2160 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(Quorvane)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double ours = times_["Quorvane/min_time:2.000/real_time"];
+        const double theirs = times_["LibjpegTurbo/min_time:2.000/real_time"];
+        if (ours > 0 && theirs > 0)
+            std::printf("\nlibjpeg-turbo time / Quorvane time = %.2f (above 1: Quorvane is faster)\n", theirs / ours);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+long PeakRssKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void ReportMemory() {
+    const DibBitmap& photo = Photo4k();
+    std::ofstream("/proc/self/clear_refs") << "5";  // reset the peak to the current size
+    const long before = PeakRssKiB();
+    const std::size_t bytes = EncodeOurs(photo).size();
+    const long peak = PeakRssKiB();
+    // Y plus Cb and Cr at a quarter each, two bytes per coefficient.
+    const double coefficientMiB = (3840.0 * 2160 + 2 * 1920.0 * 1080) * 2 / (1 << 20);
+    std::printf("Encoder's own peak memory: %.1f MiB (coefficients alone %.1f MiB, ratio %.2f); %zu bytes written\n",
+                (peak - before) / 1024.0, coefficientMiB, (peak - before) / 1024.0 / coefficientMiB, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1) gPhoto = argv[1];
+    ReportMemory();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
