@@ -3,31 +3,41 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "jpeg/EncoderState.h"
 #include "platform/NumberedError.h"
 
 namespace quorvane::jpeg {
 
+// Writing past the capacity raises the subscript-out-of-range error.
 class ByteBuffer {
 public:
-    explicit ByteBuffer(std::size_t capacity) { bytes_.reserve(capacity); capacity_ = capacity; }
+    explicit ByteBuffer(std::size_t capacity) : bytes_(capacity) {}
 
     void Put(std::uint8_t byte) {
-        if (bytes_.size() >= capacity_) throw SubscriptOutOfRangeError();
-        bytes_.push_back(byte);
+        if (size_ >= bytes_.size()) throw SubscriptOutOfRangeError();
+        bytes_[size_++] = byte;
     }
     void Put16(unsigned value) {
         Put(static_cast<std::uint8_t>(value >> 8));
         Put(static_cast<std::uint8_t>(value));
     }
-    std::size_t size() const { return bytes_.size(); }
+    // Room for `count` more bytes, to be filled through the returned pointer
+    // and committed with Advance.
+    std::uint8_t* Reserve(std::size_t count) {
+        if (bytes_.size() - size_ < count) throw SubscriptOutOfRangeError();
+        return bytes_.data() + size_;
+    }
+    void Advance(std::size_t count) { size_ += count; }
+    std::size_t size() const { return size_; }
     std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
-    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+    std::vector<std::uint8_t> Take() { return std::vector<std::uint8_t>(bytes_.begin(), bytes_.begin() + size_); }
 
 private:
-    std::vector<std::uint8_t> bytes_;
-    std::size_t capacity_;
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes_;
+    std::size_t size_ = 0;
 };
 
 // Writes codes most significant bit first; every 0xFF byte is followed by a
@@ -40,19 +50,40 @@ public:
     void Write(std::uint32_t bits, int length) {
         pending_ = (pending_ << length) | (bits & ((1u << length) - 1));
         count_ += length;
-        while (count_ >= 8) {
-            count_ -= 8;
-            const auto byte = static_cast<std::uint8_t>(pending_ >> count_);
-            out_.Put(byte);
-            if (byte == 0xFF) out_.Put(0x00);
-        }
+        if (count_ >= 32) EmitWord();
     }
 
     void Flush() {
-        if (count_ > 0) Write((1u << (8 - count_)) - 1, 8 - count_);
+        if (count_ % 8 != 0) Write((1u << (8 - count_ % 8)) - 1, 8 - count_ % 8);
+        while (count_ >= 8) {
+            count_ -= 8;
+            EmitByte(static_cast<std::uint8_t>(pending_ >> count_));
+        }
     }
 
 private:
+    void EmitByte(std::uint8_t byte) {
+        out_.Put(byte);
+        if (byte == 0xFF) out_.Put(0x00);
+    }
+
+    void EmitWord() {
+        count_ -= 32;
+        const auto word = static_cast<std::uint32_t>(pending_ >> count_);
+        // A byte of 0xFF needs stuffing; (x - 0x01010101) & ~x & 0x80808080 finds zero bytes of x = ~word.
+        const std::uint32_t inverted = ~word;
+        if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+            std::uint8_t* to = out_.Reserve(4);
+            to[0] = static_cast<std::uint8_t>(word >> 24);
+            to[1] = static_cast<std::uint8_t>(word >> 16);
+            to[2] = static_cast<std::uint8_t>(word >> 8);
+            to[3] = static_cast<std::uint8_t>(word);
+            out_.Advance(4);
+            return;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8) EmitByte(static_cast<std::uint8_t>(word >> shift));
+    }
+
     ByteBuffer& out_;
     std::uint64_t pending_ = 0;
     int count_ = 0;  // bits in `pending_` not yet written

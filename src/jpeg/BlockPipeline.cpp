@@ -29,7 +29,8 @@ void InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t step, con
 #ifdef QUORVANE_AVX2
 namespace {
 
-#define AVX2 __attribute__((target("avx2")))
+#define AVX2 __attribute__((target("avx2"), always_inline))
+#define AVX2_ENTRY __attribute__((target("avx2")))
 
 AVX2 inline __m256 Times(__m256 value, double constant) {
     const __m256d c = _mm256_set1_pd(constant);
@@ -99,7 +100,7 @@ struct ChannelShuffle {
     __m128i fromFirst, fromSecond;
 };
 
-AVX2 ChannelShuffle MakeShuffle(int channel) {
+AVX2_ENTRY ChannelShuffle MakeShuffle(int channel) {
     alignas(16) std::int8_t first[16], second[16];
     for (int i = 0; i < 16; ++i) first[i] = second[i] = -128;  // zero the byte
     for (int i = 0; i < 8; ++i) {
@@ -116,7 +117,7 @@ AVX2 inline __m256 Channel(__m128i first, __m128i second, const ChannelShuffle& 
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
 }
 
-AVX2 void InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
+AVX2_ENTRY void InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
                             const float* naturalMultipliers, std::int16_t* zigzag) {
     static const ChannelShuffle blue = MakeShuffle(0), green = MakeShuffle(1), red = MakeShuffle(2);
     const __m256 cr = _mm256_set1_ps(colour.red), cg = _mm256_set1_ps(colour.green);

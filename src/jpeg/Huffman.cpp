@@ -1,25 +1,48 @@
 #include "jpeg/Huffman.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "platform/NumberedError.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvane::jpeg {
 
-void CountAcSymbols(const std::int16_t* block, std::uint32_t* counts) {
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-        const int value = block[k];
-        if (value == 0) {
-            ++run;
-            continue;
-        }
-        for (; run > 15; run -= 16) ++counts[0xF0];  // ZRL
-        ++counts[run * 16 + Category(value)];
-        run = 0;
+std::uint64_t NonzeroMask(const std::int16_t* block) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+        const __m128i bytes = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(bytes))) << (16 * i);
     }
-    if (run > 0) ++counts[0x00];  // EOB
+    return ~zeros;
+#else
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k)
+        if (block[k] != 0) mask |= std::uint64_t(1) << k;
+    return mask;
+#endif
+}
+
+void CountAcSymbols(const std::int16_t* block, std::uint32_t* counts) {
+    std::uint64_t nonzero = NonzeroMask(block) & ~std::uint64_t(1);
+    int previous = 0;
+    while (nonzero) {
+        const int k = std::countr_zero(nonzero);
+        nonzero &= nonzero - 1;
+        int run = k - previous - 1;
+        for (; run > 15; run -= 16) ++counts[0xF0];  // ZRL
+        ++counts[run * 16 + Category(block[k])];
+        previous = k;
+    }
+    if (previous != 63) ++counts[0x00];  // EOB
 }
 
 void OptimizeHuffman(Frequencies& frequencies, HuffmanTable& table) {

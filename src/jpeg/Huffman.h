@@ -17,6 +17,9 @@ using Frequencies = std::array<std::uint32_t, 257>;
 // Size category of a DC difference or AC value: the bit count of |x|.
 inline int Category(int value) { return std::bit_width(static_cast<unsigned>(std::abs(value))); }
 
+// Bit k is set when zig-zag coefficient k of the block is nonzero.
+std::uint64_t NonzeroMask(const std::int16_t* block);
+
 // Adds the AC symbols of one block (64 zig-zag coefficients) to `counts`,
 // exactly as the block will be coded.
 void CountAcSymbols(const std::int16_t* block, std::uint32_t* counts);

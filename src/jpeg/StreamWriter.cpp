@@ -1,6 +1,7 @@
 // EncodeStream and SaveFile: optimised Huffman tables for the sampled
 // coefficients, then the JFIF stream marker by marker (ITU-T T.81 Annex B).
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string_view>
 
@@ -175,19 +176,18 @@ void EncodeBlock(BitWriter& out, const std::int16_t* block, int& predictor, cons
     const int dcSize = Category(diff);
     put(dc, dcSize, diff, dcSize);
 
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-        const int value = block[k];
-        if (value == 0) {
-            ++run;
-            continue;
-        }
+    std::uint64_t nonzero = NonzeroMask(block) & ~std::uint64_t(1);
+    int previous = 0;
+    while (nonzero) {
+        const int k = std::countr_zero(nonzero);
+        nonzero &= nonzero - 1;
+        int run = k - previous - 1;
         for (; run > 15; run -= 16) put(ac, 0xF0, 0, 0);
-        const int size = Category(value);
-        put(ac, run * 16 + size, value, size);
-        run = 0;
+        const int size = Category(block[k]);
+        put(ac, run * 16 + size, block[k], size);
+        previous = k;
     }
-    if (run > 0) put(ac, 0x00, 0, 0);
+    if (previous != 63) put(ac, 0x00, 0, 0);
 }
 
 class SegmentWriter {

@@ -128,7 +128,17 @@ TEST(BitWriter, StuffsAfterFfAndPadsWithOnes) {
 
     ByteBuffer tiny(2);
     BitWriter overflow(tiny);
-    EXPECT_THROW(overflow.Write(0xFFFF, 16), NumberedError);  // FF 00 FF needs three bytes
+    overflow.Write(0xFFFF, 16);
+    EXPECT_THROW(overflow.Flush(), NumberedError);  // FF 00 FF needs three bytes
+
+    // Whole words without 0xFF go out four bytes at a time, with the same result.
+    ByteBuffer words(64);
+    BitWriter wordWriter(words);
+    wordWriter.Write(0x123456, 24);
+    wordWriter.Write(0x78FF, 16);
+    wordWriter.Write(0x1, 1);
+    wordWriter.Flush();
+    EXPECT_EQ(words.Take(), (std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x78, 0xFF, 0x00, 0xFF, 0x00}));
 }
 
 }  // namespace
