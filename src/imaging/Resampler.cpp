@@ -135,18 +135,16 @@ void Resample(const PixelRows& source, const PixelRows& destination, const Taps&
 // general two-pass result reduces exactly to (a + b + c + d + 2) >> 2.
 void HalveBothWays(const PixelRows& source, const PixelRows& destination) {
     const int lastRow = source.height - 1;
-    std::vector<std::uint16_t> columnSums(3 * std::size_t(source.width) + 3);
     for (int y = 0; y < destination.height; ++y) {
         const std::uint8_t* upper = source.row(std::min(2 * y, lastRow));
         const std::uint8_t* lower = source.row(std::min(2 * y + 1, lastRow));
-        const std::size_t bytes = 3 * std::size_t(source.width);
-        for (std::size_t i = 0; i < bytes; ++i) columnSums[i] = static_cast<std::uint16_t>(upper[i] + lower[i]);
-        if (source.width % 2 != 0)  // an odd width repeats the last column
-            for (int c = 0; c < 3; ++c) columnSums[bytes + c] = columnSums[bytes - 3 + c];
         std::uint8_t* out = destination.row(y);
-        const std::uint16_t* sums = columnSums.data();
-        for (int x = 0; x < destination.width; ++x, sums += 6, out += 3)
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((sums[c] + sums[c + 3] + 2) >> 2);
+        const int pairs = std::min(destination.width, source.width / 2);
+        for (int x = 0; x < pairs; ++x, upper += 6, lower += 6, out += 3)
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<std::uint8_t>((upper[c] + upper[c + 3] + lower[c] + lower[c + 3] + 2) >> 2);
+        if (pairs < destination.width)  // an odd width repeats the last column
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((2 * upper[c] + 2 * lower[c] + 2) >> 2);
     }
 }
 

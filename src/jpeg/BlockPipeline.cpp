@@ -136,17 +136,21 @@ AVX2_ENTRY void InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptrdiff_t st
     Dct8(rows);  // rows
     Transpose(rows);
 
-    alignas(32) std::int32_t values[64];
+    alignas(32) std::int16_t values[64];
     __m256i outOfRange = _mm256_setzero_si256();
     const __m256i high = _mm256_set1_epi32(32767), low = _mm256_set1_epi32(-32768);
-    for (int r = 0; r < 8; ++r) {
+    for (int r = 0; r < 8; r += 2) {
         // cvtps rounds with the current mode: to nearest, ties to even.
-        const __m256i v = _mm256_cvtps_epi32(_mm256_mul_ps(rows[r], _mm256_loadu_ps(naturalMultipliers + 8 * r)));
-        outOfRange = _mm256_or_si256(outOfRange, _mm256_or_si256(_mm256_cmpgt_epi32(v, high), _mm256_cmpgt_epi32(low, v)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(values + 8 * r), v);
+        const __m256i a = _mm256_cvtps_epi32(_mm256_mul_ps(rows[r], _mm256_loadu_ps(naturalMultipliers + 8 * r)));
+        const __m256i b = _mm256_cvtps_epi32(_mm256_mul_ps(rows[r + 1], _mm256_loadu_ps(naturalMultipliers + 8 * r + 8)));
+        outOfRange = _mm256_or_si256(outOfRange, _mm256_or_si256(_mm256_cmpgt_epi32(a, high), _mm256_cmpgt_epi32(low, a)));
+        outOfRange = _mm256_or_si256(outOfRange, _mm256_or_si256(_mm256_cmpgt_epi32(b, high), _mm256_cmpgt_epi32(low, b)));
+        // packs works within 128-bit lanes; the permute restores row order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(values + 8 * r), packed);
     }
     if (!_mm256_testz_si256(outOfRange, outOfRange)) throw OverflowError();
-    for (int n = 0; n < 64; ++n) zigzag[kZigZagIndex[n]] = static_cast<std::int16_t>(values[n]);
+    for (int k = 0; k < 64; ++k) zigzag[k] = values[kNaturalOrder[k]];
 }
 
 }  // namespace

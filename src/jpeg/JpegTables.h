@@ -29,6 +29,15 @@ constexpr std::array<std::uint8_t, 64> MakeZigZagIndex() {
 }
 inline constexpr std::array<std::uint8_t, 64> kZigZagIndex = MakeZigZagIndex();
 
+// The inverse: the natural position of each zig-zag index.
+constexpr std::array<std::uint8_t, 64> MakeNaturalOrder() {
+    std::array<std::uint8_t, 64> natural{};
+    const auto index = MakeZigZagIndex();
+    for (int n = 0; n < 64; ++n) natural[index[n]] = static_cast<std::uint8_t>(n);
+    return natural;
+}
+inline constexpr std::array<std::uint8_t, 64> kNaturalOrder = MakeNaturalOrder();
+
 // T.81 Table K.1 (luminance) and K.2 (chrominance), in natural order.
 inline constexpr std::array<std::uint8_t, 64> kLuminanceBase = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
