@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-#   tools/install-deps.sh native   compiler, CMake, Ninja, libraries, GoogleTest
-#   tools/install-deps.sh all      also MinGW-w64, Wine, Xvfb and the outside checkers
+#   tools/install-deps.sh native   compiler, CMake, Ninja, libraries, GoogleTest, Google Benchmark
+#   tools/install-deps.sh all      also MinGW-w64, Wine, Xvfb and the photographs the tests encode
 set -euo pipefail
 
-native=(g++ cmake ninja-build libgtest-dev googletest)
-windows=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth fonts-wine)
+native=(g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev libjpeg62-turbo-dev)
+windows=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth fonts-wine mate-backgrounds)
 
 wanted=("${native[@]}")
 [ "${1:-all}" = all ] && wanted+=("${windows[@]}")
