@@ -1,5 +1,7 @@
 #include "imaging/Resampler.h"
 
+#include "platform/ParallelFor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -131,11 +133,19 @@ void Resample(const PixelRows& source, const PixelRows& destination, const Taps&
     }
 }
 
+void HalveRows(const PixelRows& source, const PixelRows& destination, int firstRow, int endRow);
+
 // The common 2×2 reduction (4:2:0 chroma). Each weight is 2048, so the
 // general two-pass result reduces exactly to (a + b + c + d + 2) >> 2.
 void HalveBothWays(const PixelRows& source, const PixelRows& destination) {
+    ParallelFor(destination.height, 64, [&](long firstRow, long endRow, int) {
+        HalveRows(source, destination, static_cast<int>(firstRow), static_cast<int>(endRow));
+    });
+}
+
+void HalveRows(const PixelRows& source, const PixelRows& destination, int firstRow, int endRow) {
     const int lastRow = source.height - 1;
-    for (int y = 0; y < destination.height; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         const std::uint8_t* upper = source.row(std::min(2 * y, lastRow));
         const std::uint8_t* lower = source.row(std::min(2 * y + 1, lastRow));
         std::uint8_t* out = destination.row(y);

@@ -16,6 +16,7 @@
 #include "jpeg/Huffman.h"
 #include "jpeg/JpegTables.h"
 #include "platform/NumberedError.h"
+#include "platform/ParallelFor.h"
 
 namespace quorvane {
 namespace {
@@ -30,11 +31,16 @@ std::int32_t CheckedInt32(std::int64_t value) {
 
 std::int32_t RoundUpToBlock(std::int64_t value) { return CheckedInt32((value + 7) / 8 * 8); }
 
+using Bytes = std::vector<std::uint8_t, jpeg::UninitialisedAllocator<std::uint8_t>>;
+
+// Enough work per thread to pay for starting it.
+constexpr long kBlockRowsPerPart = 16;
+
 // A component plane: `width` × `height` real pixels; reads beyond them
 // repeat the last column and the last row.
 struct Plane {
     PixelRows rows{};
-    std::vector<std::uint8_t> storage;  // for planes that are not a view of the source
+    Bytes storage;  // for planes that are not a view of the source
     std::int32_t paddedWidth = 0, paddedHeight = 0;
 };
 
@@ -65,6 +71,26 @@ void ReadBlock(const PixelRows& plane, int bx, int by, const jpeg::ColourRow& co
     // Single-precision products and sums, left to right.
     for (int n = 0; n < 64; ++n)
         block[n] = red[n] * colour.red + green[n] * colour.green + blue[n] * colour.blue + colour.offset;
+}
+
+// Converts, transforms and quantizes block rows [firstRow, endRow) of a
+// component and counts their AC symbols.
+void SampleBlockRows(const PixelRows& plane, Component& component, const jpeg::ColourRow& colour,
+                     const float* multipliers, std::int32_t firstRow, std::int32_t endRow, std::uint32_t* acCounts) {
+    static const jpeg::InteriorBlockFunction interiorBlock = jpeg::SelectInteriorBlockFunction();
+    const std::int32_t wholeColumns = plane.width / 8, wholeRows = plane.height / 8;
+    std::int16_t* out = component.coefficients.data() + std::size_t(firstRow) * component.blocksWide * 64;
+    alignas(16) float block[64];
+    for (std::int32_t by = firstRow; by < endRow; ++by)
+        for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, out += 64) {
+            if (bx < wholeColumns && by < wholeRows) {
+                interiorBlock(plane.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.step, colour, multipliers, out);
+            } else {
+                ReadBlock(plane, bx, by, colour, block);
+                jpeg::TransformAndQuantize(block, multipliers, out);
+            }
+            jpeg::CountAcSymbols(out, acCounts);
+        }
 }
 
 // A 24-bit view of the source rectangle: the source bitmap itself when it is
@@ -104,7 +130,6 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
     RoundUpToBlock(lHeight);
     if (!lHDC || !lHDC->bitmap() || lWidth <= 0 || lHeight <= 0) return kSampleFailed;
 
-    static const jpeg::InteriorBlockFunction interiorBlock = jpeg::SelectInteriorBlockFunction();
     try {
         std::optional<SourceView> source = ViewSource(lHDC, lWidth, lHeight, lSrcLeft, lSrcTop);
         if (!source) return kSampleFailed;
@@ -134,7 +159,7 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
                     plane.rows = source->rows;
                 } else {
                     const std::ptrdiff_t stride = 3 * std::ptrdiff_t(cw);
-                    plane.storage.assign(std::size_t(stride) * std::size_t(ch), 0);
+                    plane.storage = Bytes(std::size_t(stride) * std::size_t(ch));  // every byte is drawn
                     plane.rows = {plane.storage.data(), stride, cw, ch};
                     // On the sample grid of T.81 A.1.1, so that chroma sample i
                     // sits where decoders expect it even when the size is odd.
@@ -143,20 +168,16 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
             }
 
             const float* multipliers = s.quant[component.quantTable].naturalMultipliers.data();
-            std::int16_t* out = component.coefficients.data();
-            alignas(16) float block[64];
-            const std::int32_t wholeColumns = plane.rows.width / 8, wholeRows = plane.rows.height / 8;
-            for (std::int32_t by = 0; by < component.blocksHigh; ++by)
-                for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, out += 64) {
-                    if (bx < wholeColumns && by < wholeRows) {
-                        interiorBlock(plane.rows.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.rows.step, colour,
-                                      multipliers, out);
-                    } else {
-                        ReadBlock(plane.rows, bx, by, colour, block);
-                        jpeg::TransformAndQuantize(block, multipliers, out);
-                    }
-                    jpeg::CountAcSymbols(out, component.acCounts.data());
-                }
+            // Block rows are independent: each part of the image is sampled
+            // on its own thread with its own symbol counts, added up after.
+            std::vector<std::array<std::uint32_t, 256>> partCounts(ParallelParts());
+            ParallelFor(component.blocksHigh, kBlockRowsPerPart, [&](long firstRow, long endRow, int part) {
+                partCounts[part].fill(0);
+                SampleBlockRows(plane.rows, component, colour, multipliers, static_cast<std::int32_t>(firstRow),
+                                static_cast<std::int32_t>(endRow), partCounts[part].data());
+            });
+            for (const auto& counts : partCounts)
+                for (int symbol = 0; symbol < 256; ++symbol) component.acCounts[symbol] += counts[symbol];
         }
         s.components = std::move(sampled);
         return kSampled;
