@@ -4,7 +4,7 @@
 #   tools/install-deps.sh all      also MinGW-w64, Wine, Xvfb and the photographs the tests encode
 set -euo pipefail
 
-native=(g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev libjpeg62-turbo-dev)
+native=(g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev libjpeg62-turbo-dev libpng-dev libgif-dev)
 windows=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth fonts-wine mate-backgrounds)
 
 wanted=("${native[@]}")

@@ -1,5 +1,6 @@
 #include "cli/Qvn.h"
 
+#include <cctype>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
@@ -7,9 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "generate/InterfaceBuilder.h"
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Surface.h"
+#include "imaging/clsImage.h"
+#include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
+#include "platform/NumberedError.h"
+#include "platform/TemporaryFolder.h"
 
 namespace quorvane {
 namespace {
@@ -19,6 +27,11 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUsage =
     "usage: qvn COMMAND [ARGS]\n"
     "\n"
+    "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad]\n"
+    "                                   make a kind's game files from a picture (JPEG, PNG, GIF, BMP);\n"
+    "                                   KIND: headboard loading1 loading2 footer load all\n"
+    "  qvn preview KIND DIR [-o FILE]   reassemble a kind's tiles from DIR into one picture (.jpg or .bmp)\n"
+    "  qvn info PICTURE...              format, width, height, depth and file size from the header\n"
     "  qvn kinds                        the interface kinds, their canvases, tiles and file names\n"
     "  qvn wrap FILE.jpg... [-o DIR]    wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
     "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container\n"
@@ -26,9 +39,14 @@ constexpr std::string_view kUsage =
     "  --help     this text\n"
     "  --version  the program's version\n"
     "\n"
-    "Outputs go beside each input unless -o names a folder; an output of the same\n"
-    "name is replaced. Exit status: 0 when everything was written, 1 when a file\n"
-    "could not be read or written, 2 for a usage error.\n";
+    "make writes into DIR (default: the current folder), replacing game files of the\n"
+    "same names. --fit stretch (the default, as the desktop program does) fills the\n"
+    "canvas and distorts the picture; crop fills it and cuts the overhanging edges;\n"
+    "pad shows the whole picture between black bars. Transparent pixels become black.\n"
+    "wrap and unwrap write beside each input unless -o names a folder.\n"
+    "\n"
+    "Exit status: 0 when everything was written, 1 when a file could not be read or\n"
+    "written, 2 for a usage error.\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -113,6 +131,172 @@ int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return ConvertEach(args, ".jpg", unwrap, out, err);
 }
 
+class CommandLineServices : public BuilderServices {
+public:
+    CommandLineServices(fs::path folder, std::ostream& out, std::ostream& err)
+        : folder_(std::move(folder)), out_(out), err_(err), progress_(StandardErrorIsTerminal()) {}
+
+    fs::path BrowseForFolder(std::string_view) override { return folder_; }
+    void ShowMessage(std::string_view text, int style, std::string_view) override {
+        if (style == kMessageWarning) err_ << "qvn: " << text << "\n";
+    }
+    void FileWritten(const fs::path& file) override {
+        out_ << PathText(file) << "\n";
+        if (progress_) err_ << "  wrote " << PathText(file.filename()) << "\n";
+    }
+
+private:
+    fs::path folder_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool progress_;
+};
+
+FitMode ParseFit(const std::string& text) {
+    if (text == "stretch") return FitMode::Stretch;
+    if (text == "crop") return FitMode::Crop;
+    if (text == "pad") return FitMode::Pad;
+    throw UsageError("--fit takes stretch, crop or pad, not " + text);
+}
+
+const InterfaceKind& ParseKind(const std::string& name) {
+    const InterfaceKind* kind = KindByCliName(name);
+    if (!kind) throw UsageError("unknown kind " + name + " (headboard, loading1, loading2, footer or load)");
+    return *kind;
+}
+
+// Positional arguments and the values of -o and --fit.
+struct Parsed {
+    std::vector<std::string> positional;
+    std::optional<std::string> output, fit;
+};
+
+Parsed ParseOptions(std::span<const std::string> args, bool allowFit) {
+    Parsed parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "-o" || arg == "--output") parsed.output = value();
+        else if (allowFit && arg == "--fit") parsed.fit = value();
+        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
+        else parsed.positional.push_back(arg);
+    }
+    return parsed;
+}
+
+int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Parsed parsed = ParseOptions(args, true);
+    if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
+    std::vector<const InterfaceKind*> kinds;
+    if (parsed.positional[0] == "all") {
+        for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);
+    } else {
+        kinds.push_back(&ParseKind(parsed.positional[0]));
+    }
+    const FitMode fit = parsed.fit ? ParseFit(*parsed.fit) : FitMode::Stretch;
+    const fs::path picture = PathFromUtf8(parsed.positional[1]);
+    const fs::path folder = fs::absolute(PathFromUtf8(parsed.output.value_or(".")));
+
+    try {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (!fs::is_directory(folder)) throw FileError(folder, "not a folder and cannot be created");
+        // The working files of a run live in a private folder, never beside qvn.
+        const TemporaryFolder programFolder("qvn-");
+        fs::create_directory(programFolder.path() / "Data");
+        CommandLineServices services(folder, out, err);
+        InterfaceBuilder builder(programFolder.path(), services);
+        builder.SetFitMode(fit);
+        if (!builder.ChoosePicture(picture)) return kExitFailed;
+        int status = kExitOk;
+        for (const InterfaceKind* kind : kinds) {
+            const RunReport report = builder.Run(kind->procedure, kind->variantCode);
+            if (!report.ran || !report.failures.empty()) status = kExitFailed;
+        }
+        return status;
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "\n";
+        return kExitFailed;
+    }
+}
+
+int Preview(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Parsed parsed = ParseOptions(args, false);
+    if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
+    const InterfaceKind& kind = ParseKind(parsed.positional[0]);
+    const fs::path folder = PathFromUtf8(parsed.positional[1]);
+    const fs::path output =
+        PathFromUtf8(parsed.output.value_or(std::string(kind.cliName) + "-preview.jpg"));
+
+    DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24);
+    DrawingSurface to;
+    to.SelectBitmap(&canvas);
+    int status = kExitOk;
+    for (const Tile& tile : kind.tiles) {
+        const fs::path container = folder / tile.ContainerName();
+        try {
+            const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
+            DibBitmap piece = DecodePicture(JpegInOzj(bytes));
+            if (piece.width() != tile.width || piece.height() != tile.height)
+                throw std::invalid_argument("holds a " + std::to_string(piece.width()) + "x" +
+                                            std::to_string(piece.height()) + " picture, not " +
+                                            std::to_string(tile.width) + "x" + std::to_string(tile.height));
+            DrawingSurface from;
+            from.SelectBitmap(&piece);
+            BitBlt(&to, tile.x, tile.y, tile.width, tile.height, &from, 0, 0);
+        } catch (const FileError& failure) {
+            err << "qvn: " << failure.what() << "\n";
+            status = kExitFailed;
+        } catch (const std::exception& failure) {
+            err << "qvn: " << PathText(container) << ": " << failure.what() << "\n";
+            status = kExitFailed;
+        }
+    }
+    if (status != kExitOk) return status;
+    try {
+        std::string extension = PathText(output.extension());
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".bmp") SavePicture(canvas, output);
+        else WriteFileReplacing(output, EncodeJpeg(canvas, 90));
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "\n";
+        return kExitFailed;
+    }
+    out << PathText(output) << "\n";
+    return kExitOk;
+}
+
+int Info(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) throw UsageError("info takes one or more pictures");
+    static const char* const kFormats[] = {"unknown", "GIF", "JPEG", "PNG", "BMP", "PCX", "TIFF"};
+    int status = kExitOk;
+    for (const std::string& arg : args) {
+        if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
+        const fs::path file = PathFromUtf8(arg);
+        clsImage header;
+        try {
+            header.ReadImageInfo(file);
+            if (header.ImageType() == clsImage::kUnknown) {
+                err << "qvn: " << PathText(file) << ": not a picture in a known format\n";
+                status = kExitFailed;
+                continue;
+            }
+            out << PathText(file) << ": " << kFormats[header.ImageType()] << ", " << header.Width() << "x"
+                << header.Height() << ", " << int(header.Depth()) << " bits, " << header.FileSize() << " bytes\n";
+        } catch (const FileError& failure) {
+            err << "qvn: " << failure.what() << "\n";
+            status = kExitFailed;
+        } catch (const NumberedError&) {
+            err << "qvn: " << PathText(file) << ": too short to be a picture\n";
+            status = kExitFailed;
+        }
+    }
+    return status;
+}
+
 int Kinds(std::span<const std::string> args, std::ostream& out, std::ostream&) {
     if (!args.empty()) throw UsageError("kinds takes no arguments");
     for (const InterfaceKind& kind : InterfaceKinds()) {
@@ -148,6 +332,9 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
             out << "qvn " QUORVANE_VERSION "\n";
             return kExitOk;
         }
+        if (command == "make") return Make(rest, out, err);
+        if (command == "preview") return Preview(rest, out, err);
+        if (command == "info") return Info(rest, out, err);
         if (command == "kinds") return Kinds(rest, out, err);
         if (command == "wrap") return Wrap(rest, out, err);
         if (command == "unwrap") return Unwrap(rest, out, err);

@@ -50,4 +50,11 @@ const InterfaceKind* KindByCliName(std::string_view name);
 
 inline constexpr std::string_view kSuccessMessage = "Your image(s) has been saved to chosen folder";
 
+// The program's title line, used as the title of its message boxes.
+inline constexpr std::string_view kProgramTitle = "Quorvane - MU Online Interface Maker";
+
+// Message-box styles.
+inline constexpr int kMessageWarning = 48;      // exclamation icon
+inline constexpr int kMessageInformation = 64;  // information icon
+
 }  // namespace quorvane

@@ -338,6 +338,17 @@ std::vector<std::uint8_t> cJpeg::EncodeStream() const {
     return out.Take();
 }
 
+std::vector<std::uint8_t> EncodeJpeg(const DibBitmap& bitmap, int quality, std::string_view comment) {
+    DrawingSurface surface;
+    surface.SelectBitmap(const_cast<DibBitmap*>(&bitmap));
+    cJpeg encoder;
+    encoder.SetQuality(quality);
+    encoder.SetComment(comment);
+    if (encoder.SampleHDC(&surface, bitmap.width(), bitmap.height(), 0, 0) != cJpeg::kSampled)
+        throw NumberedError(kErrorSubscriptOutOfRange, "the picture could not be sampled");
+    return encoder.EncodeStream();
+}
+
 std::int32_t cJpeg::SaveFile(const std::filesystem::path& FileName) {
     if (FileName.empty()) return kNoFileName;
     std::error_code error;

@@ -63,4 +63,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
+class DibBitmap;
+
+// The whole bitmap as a JPEG stream at the given quality, 4:2:0.
+std::vector<std::uint8_t> EncodeJpeg(const DibBitmap& bitmap, int quality, std::string_view comment = {});
+
 }  // namespace quorvane

@@ -42,6 +42,10 @@ void WriteFileReplacing(const std::filesystem::path& target, std::span<const std
 // already exists at `target`.
 bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+// Overwrites `target` in place, without flushing it to the disk: for working
+// files whose loss or damage costs nothing.
+void WriteScratchFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
 void DeleteFileOrThrow(const std::filesystem::path& path);
 
 }  // namespace quorvane

@@ -1,0 +1,187 @@
+#include "generate/InterfaceBuilder.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "generate/OzjContainer.h"
+#include "generate/TileExport.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Surface.h"
+#include "platform/FileSystem.h"
+#include "platform/NumberedError.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Deletes every file in `folder` whose name equals `name` without regard to
+// letter case, as the cleanup must also find the "(Copia)" copies.
+void DeleteIgnoringCase(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    const std::string wanted = Lower(name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (Lower(PathText(entry.path().filename())) == wanted) fs::remove(entry.path(), error);
+}
+
+// A file at `path` is removed before a fresh one is exported there, because
+// exports never replace files.
+void RemoveStale(const fs::path& path) {
+    if (FileExists(path)) DeleteFileOrThrow(path);
+}
+
+DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile) {
+    DibBitmap piece(tile.width, tile.height, 24);
+    DrawingSurface from, to;
+    from.SelectBitmap(const_cast<DibBitmap*>(&canvas));
+    to.SelectBitmap(&piece);
+    BitBlt(&to, 0, 0, tile.width, tile.height, &from, tile.x, tile.y);
+    return piece;
+}
+
+std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& failures) {
+    std::string text = "Some files could not be written:\n";
+    for (const auto& [file, cause] : failures) text += "\n" + PathText(file.filename()) + ": " + cause;
+    return text;
+}
+
+}  // namespace
+
+void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit) {
+    const std::int64_t pw = picture.width(), ph = picture.height(), cw = canvas.width(), ch = canvas.height();
+    std::int64_t sx = 0, sy = 0, sw = pw, sh = ph;  // source rectangle
+    std::int64_t dx = 0, dy = 0, dw = cw, dh = ch;  // target rectangle
+    const bool pictureWider = pw * ch > cw * ph;
+    if (fit == FitMode::Crop) {
+        if (pictureWider) sw = std::max<std::int64_t>(1, (ph * cw + ch / 2) / ch), sx = (pw - sw) / 2;
+        else sh = std::max<std::int64_t>(1, (pw * ch + cw / 2) / cw), sy = (ph - sh) / 2;
+    } else if (fit == FitMode::Pad) {
+        if (pictureWider) dh = std::max<std::int64_t>(1, (cw * ph + pw / 2) / pw), dy = (ch - dh) / 2;
+        else dw = std::max<std::int64_t>(1, (ch * pw + ph / 2) / ph), dx = (cw - dw) / 2;
+        std::fill(canvas.bits(), canvas.bits() + canvas.sizeInBytes(), 0);
+    }
+    DrawingSurface from, to;
+    from.SelectBitmap(const_cast<DibBitmap*>(&picture));
+    to.SelectBitmap(&canvas);
+    to.SetStretchBltMode(kStretchHalftone);
+    StretchBlt(&to, int(dx), int(dy), int(dw), int(dh), &from, int(sx), int(sy), int(sw), int(sh));
+}
+
+InterfaceBuilder::InterfaceBuilder(fs::path programFolder, BuilderServices& services)
+    : programFolder_(std::move(programFolder)),
+      workImagePath_(programFolder_ / "Data" / "imgtemp.tkw"),
+      services_(services) {}
+
+void InterfaceBuilder::Warn(const std::string& text) { services_.ShowMessage(text, kMessageWarning, kProgramTitle); }
+
+bool InterfaceBuilder::ChoosePicture(const fs::path& picture) {
+    picturePath_ = picture;
+    const std::string failure = MakeWorkingImage();
+    if (!failure.empty()) Warn(failure);
+    return failure.empty();
+}
+
+std::string InterfaceBuilder::MakeWorkingImage() {
+    try {
+        RemoveStale(workImagePath_);
+    } catch (const FileError& error) {
+        return "The working image could not be replaced, so the picture was not taken.\n\n" + std::string(error.what());
+    }
+    try {
+        const DibBitmap picture = LoadPicture(picturePath_);
+        if (SaveCanvasAsJpeg(picture, workImagePath_, programFolder_) != ExportResult::Written)
+            return "The working image " + PathText(workImagePath_) + " could not be replaced.";
+        return {};
+    } catch (const FileError& error) {
+        return "The picture could not be used.\n\n" + std::string(error.what());
+    } catch (const std::exception& error) {  // PictureError, NumberedError
+        return "The picture " + PathText(picturePath_) + " could not be used: " + error.what() + ".";
+    }
+}
+
+RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode) {
+    RunReport report;
+    const InterfaceKind* kind = KindForRun(procedure, variantCode);
+    if (!kind) return report;
+    const fs::path folder = services_.BrowseForFolder(kind->folderPromptTitle);
+    if (folder.empty()) return report;
+    report.ran = true;
+
+    // A run deletes the working image at its end; a later run makes it again
+    // from the same picture, so several kinds can come from one choice.
+    if (!FileExists(workImagePath_)) {
+        const std::string failure =
+            picturePath_.empty() ? std::string("No picture has been chosen.") : MakeWorkingImage();
+        if (!failure.empty()) {
+            report.failures.emplace_back(picturePath_, failure);
+            Warn(failure + "\n\nNo file was written.");
+            return report;
+        }
+    }
+    DibBitmap picture;
+    try {
+        imageInfo_.ReadImageInfo(workImagePath_);
+        picture = LoadPicture(workImagePath_);
+        if (imageInfo_.Width() != picture.width() || imageInfo_.Height() != picture.height())
+            throw PictureError("its header and its pixels disagree about its size");
+    } catch (const std::exception& error) {
+        const std::string failure = "The working image " + PathText(workImagePath_) + " could not be read: " + error.what();
+        report.failures.emplace_back(workImagePath_, failure);
+        Warn(failure + "\n\nNo file was written.");
+        return report;
+    }
+
+    DibBitmap canvas(kind->canvasWidth, kind->canvasHeight, 24);
+    ScaleOntoCanvas(picture, canvas, fit_);
+    std::vector<DibBitmap> tiles;
+    for (const Tile& tile : kind->tiles) tiles.push_back(CutTile(canvas, tile));
+
+    auto written = [&](const fs::path& file) {
+        report.written.push_back(file);
+        services_.FileWritten(file);
+    };
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const Tile& tile = kind->tiles[i];
+        const fs::path jpeg = programFolder_ / tile.JpegName(), container = folder / tile.ContainerName();
+        try {
+            RemoveStale(jpeg);
+            if (SaveCanvasAsJpeg(tiles[i], jpeg, programFolder_) != ExportResult::Written)
+                throw FileError(jpeg, "an older file of this name is in the way");
+            ConvertJpegToOzj(jpeg, container);
+            written(container);
+        } catch (const std::exception& error) {
+            report.failures.emplace_back(container, error.what());
+        }
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const fs::path copy = folder / std::string(kind->tiles[i].copyName);
+        try {
+            RemoveStale(copy);
+            if (SaveCanvasAsJpeg(tiles[i], copy, programFolder_) != ExportResult::Written)
+                throw FileError(copy, "an older file of this name could not be removed");
+            if (kind->keepsTileCopies) written(copy);
+        } catch (const std::exception& error) {
+            // Other kinds delete their copies again below; only kept copies are results.
+            if (kind->keepsTileCopies) report.failures.emplace_back(copy, error.what());
+        }
+    }
+
+    std::error_code ignored;
+    fs::remove(workImagePath_, ignored);
+    fs::remove(programFolder_ / kScratchBitmapName, ignored);
+    if (!kind->keepsTileCopies)
+        for (const Tile& tile : kind->tiles) DeleteIgnoringCase(folder, tile.CleanupCopyName());
+
+    if (report.failures.empty())
+        services_.ShowMessage(kSuccessMessage, kMessageInformation, kProgramTitle);
+    else
+        Warn(FailureList(report.failures));
+    return report;
+}
+
+}  // namespace quorvane

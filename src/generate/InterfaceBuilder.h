@@ -1,0 +1,76 @@
+// The interface builder: turns the working image into the game files of one
+// interface kind in a folder the user picks. The GUI and qvn drive the same
+// runs; what differs between them (the folder prompt, message boxes,
+// progress) comes through BuilderServices.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generate/InterfaceKinds.h"
+#include "imaging/Dib.h"
+#include "imaging/clsImage.h"
+
+namespace quorvane {
+
+class BuilderServices {
+public:
+    virtual ~BuilderServices() = default;
+    // The chosen folder, or an empty path when the user cancels.
+    virtual std::filesystem::path BrowseForFolder(std::string_view title) = 0;
+    virtual void ShowMessage(std::string_view text, int style, std::string_view title) = 0;
+    // Called for every game file or tile copy written.
+    virtual void FileWritten(const std::filesystem::path&) {}
+};
+
+// How the picture meets a canvas of another shape. The GUI always stretches.
+enum class FitMode {
+    Stretch,  // fill the canvas, distorting the picture
+    Crop,     // fill the canvas, cutting the picture's overhanging edges
+    Pad,      // show the whole picture, black bars on the remaining sides
+};
+
+struct RunReport {
+    bool ran = false;  // false: cancelled, or a variant code the procedure does not accept
+    std::vector<std::filesystem::path> written;
+    std::vector<std::pair<std::filesystem::path, std::string>> failures;  // file, cause
+};
+
+class InterfaceBuilder {
+public:
+    InterfaceBuilder(std::filesystem::path programFolder, BuilderServices& services);
+
+    const std::filesystem::path& WorkImagePath() const { return workImagePath_; }
+    // The picture the working image is made from (the main window's file box).
+    const std::filesystem::path& PicturePath() const { return picturePath_; }
+    void SetFitMode(FitMode mode) { fit_ = mode; }
+
+    // Makes `picture` the working image. A picture that cannot be decoded,
+    // or a working image that cannot be replaced, is reported and leaves no
+    // working image; returns whether the working image was made.
+    bool ChoosePicture(const std::filesystem::path& picture);
+
+    RunReport MakeHeadboard(std::int16_t variantCode) { return Run(RunProcedure::MakeHeadboard, variantCode); }
+    RunReport MakeLoading(std::int16_t variantCode) { return Run(RunProcedure::MakeLoading, variantCode); }
+    RunReport MakeFooter(std::int16_t variantCode) { return Run(RunProcedure::MakeFooter, variantCode); }
+    RunReport MakeLoad(std::int16_t variantCode) { return Run(RunProcedure::MakeLoad, variantCode); }
+    RunReport Run(RunProcedure procedure, std::int16_t variantCode);
+
+private:
+    // Empty on success, otherwise what went wrong.
+    std::string MakeWorkingImage();
+    void Warn(const std::string& text);
+
+    std::filesystem::path programFolder_, workImagePath_, picturePath_;
+    BuilderServices& services_;
+    FitMode fit_ = FitMode::Stretch;
+    clsImage imageInfo_;
+};
+
+// Scales `picture` onto the whole of `canvas` by `fit`, smoothly resampled.
+void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit);
+
+}  // namespace quorvane

@@ -1,0 +1,178 @@
+#include "imaging/BmpFormat.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "imaging/PictureLimits.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::uint32_t kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint32_t U16(std::size_t at) const { return Need(at, 2), bytes_[at] | bytes_[at + 1] << 8; }
+    std::uint32_t U32(std::size_t at) const {
+        Need(at, 4);
+        return std::uint32_t(bytes_[at]) | std::uint32_t(bytes_[at + 1]) << 8 | std::uint32_t(bytes_[at + 2]) << 16 |
+               std::uint32_t(bytes_[at + 3]) << 24;
+    }
+    std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
+    void Need(std::size_t at, std::size_t count) const {
+        if (at > bytes_.size() || bytes_.size() - at < count) throw PictureError("truncated BMP file");
+    }
+    const std::uint8_t* At(std::size_t at) const { return bytes_.data() + at; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// One channel described by a bit mask, scaled to 8 bits.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0, bits = 0;
+
+    explicit Channel(std::uint32_t m = 0) : mask(m) {
+        if (m == 0) return;
+        shift = std::countr_zero(m);
+        bits = std::popcount(m);
+        if (bits > 16 || std::countr_one(m >> shift) != bits) throw PictureError("unsupported BMP colour masks");
+    }
+    std::uint32_t Value(std::uint32_t pixel) const {
+        if (mask == 0) return 0;
+        const std::uint32_t v = (pixel & mask) >> shift;
+        const std::uint32_t max = (1u << bits) - 1;
+        return (v * 255 + max / 2) / max;
+    }
+};
+
+}  // namespace
+
+bool LooksLikeBmp(std::span<const std::uint8_t> file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
+
+DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
+    const Reader in(file);
+    if (!LooksLikeBmp(file)) throw PictureError("not a BMP file");
+    const std::uint32_t pixelOffset = in.U32(10);
+    const std::uint32_t headerSize = in.U32(14);
+    std::int64_t width, height;
+    int bitCount;
+    std::uint32_t compression = kBiRgb, coloursUsed = 0;
+    std::size_t paletteEntrySize = 4;
+    if (headerSize == 12) {  // OS/2 core header
+        width = in.U16(18);
+        height = static_cast<std::int16_t>(in.U16(20));
+        bitCount = static_cast<int>(in.U16(24));
+        paletteEntrySize = 3;
+    } else if (headerSize >= 40) {
+        width = in.S32(18);
+        height = in.S32(22);
+        bitCount = static_cast<int>(in.U16(28));
+        compression = in.U32(30);
+        coloursUsed = in.U32(46);
+    } else {
+        throw PictureError("unknown BMP header size " + std::to_string(headerSize));
+    }
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    CheckPictureSize(width, height);
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+        throw PictureError("unsupported BMP depth of " + std::to_string(bitCount) + " bits");
+    if (compression != kBiRgb && !((compression == kBiBitfields || compression == kBiAlphaBitfields) &&
+                                    (bitCount == 16 || bitCount == 32)))
+        throw PictureError("compressed BMP files (RLE, JPEG or PNG inside) are not supported");
+
+    // Colour masks for 16 and 32 bits.
+    Channel red, green, blue, alpha;
+    if (bitCount == 16) red = Channel(0x7C00), green = Channel(0x03E0), blue = Channel(0x001F);
+    if (bitCount == 32) red = Channel(0xFF0000), green = Channel(0x00FF00), blue = Channel(0x0000FF);
+    if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
+        // Masks follow a 40-byte header, or sit inside a larger one.
+        red = Channel(in.U32(14 + 40)), green = Channel(in.U32(14 + 44)), blue = Channel(in.U32(14 + 48));
+        if (compression == kBiAlphaBitfields || headerSize >= 56) alpha = Channel(in.U32(14 + 52));
+    }  // a 32-bit BI_RGB pixel's fourth byte is unused, whatever the header says
+
+    std::array<RgbQuad, 256> palette{};
+    if (bitCount <= 8) {
+        const std::size_t entries = coloursUsed == 0 || coloursUsed > (1u << bitCount) ? (1u << bitCount) : coloursUsed;
+        const std::size_t at = 14 + headerSize;
+        const std::size_t available = at < file.size() ? (file.size() - at) / paletteEntrySize : 0;
+        for (std::size_t i = 0; i < std::min(entries, available); ++i) {
+            const std::uint8_t* p = in.At(at + i * paletteEntrySize);
+            palette[i] = RgbQuad{p[0], p[1], p[2], 0};
+        }
+    }
+
+    const std::int64_t stride = (width * bitCount + 31) / 32 * 4;
+    in.Need(pixelOffset, static_cast<std::size_t>(stride * (height - 1) + (width * bitCount + 7) / 8));
+
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::int64_t fileRow = topDown ? y : height - 1 - y;
+        const std::uint8_t* row = in.At(pixelOffset + static_cast<std::size_t>(fileRow * stride));
+        std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
+        if (bitCount == 24) {
+            std::memcpy(out, row, static_cast<std::size_t>(3 * width));
+            continue;
+        }
+        for (std::int64_t x = 0; x < width; ++x, out += 3) {
+            Rgb colour;
+            if (bitCount <= 8) {
+                const int perByte = 8 / bitCount;
+                const int shift = 8 - bitCount * static_cast<int>(x % perByte + 1);
+                const RgbQuad& q = palette[(row[x / perByte] >> shift) & ((1 << bitCount) - 1)];
+                colour = {q.red, q.green, q.blue};
+            } else {
+                const std::uint32_t pixel = bitCount == 16 ? std::uint32_t(row[2 * x] | row[2 * x + 1] << 8)
+                                                           : std::uint32_t(row[4 * x]) | std::uint32_t(row[4 * x + 1]) << 8 |
+                                                                 std::uint32_t(row[4 * x + 2]) << 16 |
+                                                                 std::uint32_t(row[4 * x + 3]) << 24;
+                const std::uint32_t a = alpha.mask ? alpha.Value(pixel) : 255;
+                // Onto black: each channel scaled by its opacity.
+                auto over = [a](std::uint32_t v) { return static_cast<std::uint8_t>((v * a + 127) / 255); };
+                colour = {over(red.Value(pixel)), over(green.Value(pixel)), over(blue.Value(pixel))};
+            }
+            out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red;
+        }
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> WriteBmp24(const DibBitmap& bitmap) {
+    const std::uint32_t width = static_cast<std::uint32_t>(bitmap.width());
+    const std::uint32_t height = static_cast<std::uint32_t>(bitmap.height());
+    const std::uint32_t stride = (3 * width + 3) / 4 * 4;
+    const std::uint32_t imageSize = stride * height;
+    std::vector<std::uint8_t> file(54 + std::size_t(imageSize), 0);
+    auto put16 = [&](std::size_t at, std::uint32_t v) { file[at] = std::uint8_t(v), file[at + 1] = std::uint8_t(v >> 8); };
+    auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
+    file[0] = 'B', file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, imageSize);
+    put32(38, 2835);  // 72 dots per inch
+    put32(42, 2835);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* out = file.data() + 54 + std::size_t(height - 1 - y) * stride;  // bottom-up
+        if (bitmap.bitCount() == 24) {
+            std::memcpy(out, bitmap.row(static_cast<std::int32_t>(y)), 3 * std::size_t(width));
+            continue;
+        }
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const Rgb p = bitmap.PixelAt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            out[3 * x] = p.blue, out[3 * x + 1] = p.green, out[3 * x + 2] = p.red;
+        }
+    }
+    return file;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,29 @@
+// The picture loader and saver: files in, 24-bit bitmaps out, and 24-bit BMP
+// files written back. BMP files are read by our own reader; JPEG, PNG and GIF
+// by the platform's decoders (libjpeg-turbo, libpng and giflib, or the
+// Windows Imaging Component). Transparent pixels are composited onto black;
+// an animated GIF gives its first frame.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "imaging/Dib.h"
+#include "imaging/PictureLimits.h"
+
+namespace quorvane {
+
+// Throws FileError when the file cannot be read and PictureError when it is
+// not a picture we can decode (the message says why, not which file).
+DibBitmap LoadPicture(const std::filesystem::path& file);
+DibBitmap DecodePicture(std::span<const std::uint8_t> bytes);
+
+// Writes a 24-bit BMP file, replacing an existing one. Throws FileError.
+void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
+
+// The platform part: decodes JPEG, PNG and GIF (and whatever else the
+// platform knows). Throws PictureError.
+DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes);
+
+}  // namespace quorvane

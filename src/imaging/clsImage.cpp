@@ -1,0 +1,149 @@
+#include "imaging/clsImage.h"
+
+#include <limits>
+
+#include "platform/FileSystem.h"
+#include "platform/NumberedError.h"
+
+namespace quorvane {
+
+std::uint8_t clsImage::At(std::int64_t index) const {
+    if (index < 0 || index >= static_cast<std::int64_t>(buffer_.size())) throw SubscriptOutOfRangeError();
+    return buffer_[static_cast<std::size_t>(index)];
+}
+
+// 16-bit values are read as signed numbers: 32768 and above come out negative.
+std::int32_t clsImage::Le16(std::int64_t i) const { return static_cast<std::int16_t>(At(i) | At(i + 1) << 8); }
+std::int32_t clsImage::Be16(std::int64_t i) const { return static_cast<std::int16_t>(At(i) << 8 | At(i + 1)); }
+std::int32_t clsImage::Le32(std::int64_t i) const {
+    return static_cast<std::int32_t>(std::uint32_t(At(i)) | std::uint32_t(At(i + 1)) << 8 |
+                                     std::uint32_t(At(i + 2)) << 16 | std::uint32_t(At(i + 3)) << 24);
+}
+std::int32_t clsImage::Be32(std::int64_t i) const {
+    return static_cast<std::int32_t>(std::uint32_t(At(i)) << 24 | std::uint32_t(At(i + 1)) << 16 |
+                                     std::uint32_t(At(i + 2)) << 8 | std::uint32_t(At(i + 3)));
+}
+
+void clsImage::ReadImageInfo(const std::filesystem::path& sFileName) {
+    width_ = height_ = imageType_ = fileSize_ = 0;
+    depth_ = 0;
+    std::vector<std::uint8_t> bytes = ReadWholeFile(sFileName);
+    if (bytes.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) throw OverflowError();
+    fileSize_ = static_cast<std::int32_t>(bytes.size());
+    bytes.push_back(0);
+    buffer_ = std::move(bytes);
+    Recognise();
+}
+
+void clsImage::ReadImageInfo(std::span<const std::uint8_t> bytes) {
+    width_ = height_ = imageType_ = fileSize_ = 0;
+    depth_ = 0;
+    if (bytes.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) throw OverflowError();
+    fileSize_ = static_cast<std::int32_t>(bytes.size());
+    buffer_.assign(bytes.begin(), bytes.end());
+    buffer_.push_back(0);
+    Recognise();
+}
+
+void clsImage::Recognise() {
+    // Each test reads all of its signature bytes (no short cut), so a file too
+    // short for any of them raises the subscript error.
+    auto all = [](bool a, bool b, bool c) { return a && b && c; };
+
+    if (all(At(0) == 0x89, At(1) == 0x50, At(2) == 0x4E)) {  // PNG
+        imageType_ = kPng;
+        width_ = Be16(18);   // low halves of the 32-bit fields
+        height_ = Be16(22);
+        const int bitDepth = At(24);
+        switch (At(25)) {  // colour type
+        case 0: depth_ = static_cast<std::uint8_t>(bitDepth); break;
+        case 2: depth_ = static_cast<std::uint8_t>(bitDepth * 3); break;
+        case 3: depth_ = 8; break;
+        case 4: depth_ = static_cast<std::uint8_t>(bitDepth * 2); break;
+        case 6: depth_ = static_cast<std::uint8_t>(bitDepth * 4); break;
+        default: imageType_ = kUnknown, width_ = height_ = 0; break;
+        }
+    }
+    if (all(At(0) == 0x47, At(1) == 0x49, At(2) == 0x46)) {  // GIF
+        imageType_ = kGif;
+        width_ = Le16(6);
+        height_ = Le16(8);
+        depth_ = static_cast<std::uint8_t>((At(10) & 7) + 1);
+    }
+    if (all(At(0) == 0x42, At(1) == 0x4D, true)) {  // BMP
+        imageType_ = kBmp;
+        width_ = Le16(18);
+        height_ = Le16(22);
+        depth_ = At(28);
+    }
+    if (At(0) == 0x0A) {  // PCX
+        imageType_ = kPcx;
+        width_ = Le16(8) - Le16(4) + 1;
+        height_ = Le16(10) - Le16(6) + 1;
+        depth_ = static_cast<std::uint8_t>(At(3) * At(65));
+    }
+    if (all(At(0) == 0x49, At(1) == 0x49, At(2) == 0x2A)) TestTiff(true);
+    if (all(At(0) == 0x4D, At(1) == 0x4D, At(3) == 0x2A)) TestTiff(false);
+
+    if (imageType_ != kUnknown) {
+        buffer_ = {};
+        return;
+    }
+    SearchJpegFrame();
+}
+
+void clsImage::TestTiff(bool littleEndian) {
+    imageType_ = kTiff;
+    auto read16 = [&](std::int64_t i) { return littleEndian ? Le16(i) : Be16(i); };
+    auto read32 = [&](std::int64_t i) { return littleEndian ? Le32(i) : Be32(i); };
+    const std::int64_t directory = read32(4);
+    const int entries = read16(directory);
+    for (int i = 0; i < entries; ++i) {
+        const std::int64_t entry = directory + 2 + 12 * std::int64_t(i);
+        const int tag = read16(entry);
+        if (tag < 256 || tag > 258) continue;
+        std::int32_t value;
+        switch (read16(entry + 2)) {  // field type
+        case 1: value = At(entry + 8); break;
+        case 3: value = read16(entry + 8); break;
+        case 4: value = read32(entry + 8); break;
+        default: value = 0; break;
+        }
+        if (tag == 256) width_ = value;
+        if (tag == 257) height_ = value;
+        if (tag == 258) {
+            if (value > 255) throw OverflowError();
+            depth_ = static_cast<std::uint8_t>(value);
+        }
+    }
+    if (depth_ == 0 || width_ <= 0 || height_ <= 0) {
+        imageType_ = kUnknown;
+        width_ = height_ = 0;
+        depth_ = 0;
+    }
+}
+
+void clsImage::SearchJpegFrame() {
+    const std::int64_t last = std::int64_t(fileSize_) - 10;
+    std::int64_t i = 0;
+    while (i < last && !(At(i) == 0xFF && At(i + 1) == 0xD8 && At(i + 2) == 0xFF)) ++i;
+    if (i >= last) return;
+    for (i += 2; i < last;) {
+        if (At(i) != 0xFF || At(i + 1) == 0xFF) {
+            ++i;
+            continue;
+        }
+        const std::uint8_t marker = At(i + 1);
+        if (marker >= 0xC0 && marker <= 0xC3) {  // SOF0 to SOF3
+            imageType_ = kJpeg;
+            height_ = Be16(i + 5);
+            width_ = Be16(i + 7);
+            depth_ = static_cast<std::uint8_t>(At(i + 9) * 8);
+            buffer_ = {};
+            return;
+        }
+        i += 2 + (At(i + 2) << 8 | At(i + 3));  // the length counts its own two bytes
+    }
+}
+
+}  // namespace quorvane

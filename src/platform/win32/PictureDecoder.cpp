@@ -1,0 +1,89 @@
+// JPEG, PNG, GIF (and whatever else is installed) through the Windows Imaging
+// Component.
+#include <windows.h>
+#include <wincodec.h>
+
+#include <string>
+
+#include "imaging/PictureLoader.h"
+
+namespace quorvane {
+namespace {
+
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() {
+        if (p_) p_->Release();
+    }
+    T** operator&() { return &p_; }
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+class ComApartment {
+public:
+    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (initialised_) CoUninitialize();
+    }
+
+private:
+    bool initialised_;
+};
+
+void Check(HRESULT result, const char* what) {
+    if (FAILED(result)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
+        throw PictureError(std::string("not a picture the system can decode (") + what + " failed, 0x" + code + ")");
+    }
+}
+
+}  // namespace
+
+DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
+    const ComApartment apartment;
+    ComPtr<IWICImagingFactory> factory;
+    Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
+          "starting the imaging component");
+    ComPtr<IWICStream> stream;
+    Check(factory->CreateStream(&stream), "CreateStream");
+    Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())),
+          "reading");
+    ComPtr<IWICBitmapDecoder> decoder;
+    Check(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder),
+          "recognising the format");
+    ComPtr<IWICBitmapFrameDecode> frame;
+    Check(decoder->GetFrame(0, &frame), "reading the first frame");
+    UINT width = 0, height = 0;
+    Check(frame->GetSize(&width, &height), "reading the size");
+    CheckPictureSize(width, height);
+
+    // Palette and grey formats do not convert straight to 24-bit BGR
+    // everywhere; premultiplied BGRA does, and its colour channels are the
+    // picture composited onto black.
+    ComPtr<IWICFormatConverter> converter;
+    Check(factory->CreateFormatConverter(&converter), "CreateFormatConverter");
+    Check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                WICBitmapPaletteTypeCustom),
+          "converting the pixels");
+    std::vector<BYTE> pixels(std::size_t(width) * height * 4);
+    Check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()), "decoding");
+
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);
+    for (UINT y = 0; y < height; ++y) {
+        const BYTE* in = pixels.data() + std::size_t(y) * width * 4;
+        std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
+        for (UINT x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
+    return picture;
+}
+
+}  // namespace quorvane
