@@ -46,7 +46,8 @@ DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile) {
 
 std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& failures) {
     std::string text = "Some files could not be written:\n";
-    for (const auto& [file, cause] : failures) text += "\n" + PathText(file.filename()) + ": " + cause;
+    for (const auto& [file, cause] : failures)
+        text.append("\n").append(PathText(file.filename())).append(": ").append(cause);
     return text;
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "generate/InterfaceKinds.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
 
@@ -80,9 +83,53 @@ TEST(Qvn, RefusesToReplaceItsOwnInput) {
     EXPECT_EQ(ReadBytes(folder / "odd.jpg"), container);
 }
 
+TEST(Qvn, MakePreviewAndInfo) {
+    TempFolder folder;
+    DibBitmap picture(120, 90, 24);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) picture.SetPixel(x, y, {static_cast<std::uint8_t>(2 * x), 80, 160});
+    WriteBytes(folder / "pic.bmp", WriteBmp24(picture));
+
+    const Result made = Qvn({"make", "loading1", Text(folder / "pic.bmp"), "-o", Text(folder / "out"), "--fit", "pad"});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+    EXPECT_EQ(std::count(made.out.begin(), made.out.end(), '\n'), 6);
+    EXPECT_TRUE(FileExists(folder / "out" / "lo_back_im06.ozj"));
+
+    const Result preview = Qvn({"preview", "loading1", Text(folder / "out"), "-o", Text(folder / "whole.bmp")});
+    ASSERT_EQ(preview.status, kExitOk) << preview.err;
+    const DibBitmap whole = LoadPicture(folder / "whole.bmp");
+    EXPECT_EQ(whole.width(), 1280);
+    EXPECT_EQ(whole.height(), 735);
+
+    const Result info = Qvn({"info", Text(folder / "whole.bmp"), Text(folder / "pic.bmp")});
+    EXPECT_EQ(info.status, kExitOk) << info.err;
+    EXPECT_NE(info.out.find("BMP, 1280x735, 24 bits"), std::string::npos) << info.out;
+
+    // A missing tile is named and no preview is written.
+    std::filesystem::remove(folder / "out" / "lo_back_im03.ozj");
+    const Result incomplete = Qvn({"preview", "loading1", Text(folder / "out"), "-o", Text(folder / "part.jpg")});
+    EXPECT_EQ(incomplete.status, kExitFailed);
+    EXPECT_NE(incomplete.err.find("lo_back_im03.ozj"), std::string::npos) << incomplete.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "part.jpg"));
+}
+
+TEST(Qvn, MakeReportsAPictureItCannotRead) {
+    TempFolder folder;
+    WriteBytes(folder / "fake.jpg", std::vector<std::uint8_t>{'n', 'o', 'p', 'e'});
+    const Result result = Qvn({"make", "all", Text(folder / "fake.jpg"), "-o", Text(folder / "out")});
+    EXPECT_EQ(result.status, kExitFailed);
+    EXPECT_NE(result.err.find("fake.jpg"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
+    const Result missing = Qvn({"info", Text(folder / "missing.png")});
+    EXPECT_EQ(missing.status, kExitFailed);
+    EXPECT_NE(missing.err.find("missing.png"), std::string::npos);
+}
+
 TEST(Qvn, UsageErrorsExitWithTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"}}) {
+             {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"},
+             {"make", "loading3", "a.jpg"}, {"make", "load"}, {"make", "load", "a.jpg", "--fit", "zoom"},
+             {"preview", "load"}, {"info"}}) {
         EXPECT_EQ(Qvn(args).status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
     }
     EXPECT_EQ(Qvn({"--help"}).status, kExitOk);

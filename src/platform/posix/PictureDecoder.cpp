@@ -93,15 +93,22 @@ DibBitmap DecodePng(std::span<const std::uint8_t> bytes) {
         png_image_free(&image);
         throw;
     }
-    image.format = PNG_FORMAT_BGR;  // no alpha: libpng composites onto the background below
-    DibBitmap picture(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height), 24);
-    const png_color black{0, 0, 0};
-    // A negative row stride writes the rows bottom-up, as the bitmap holds them.
-    const png_int_32 stride = -static_cast<png_int_32>(picture.stride());
-    if (!png_image_finish_read(&image, &black, picture.row(picture.height() - 1), stride, nullptr)) {
+    // Read with alpha and composite onto black ourselves, in the stored
+    // (sRGB) values, as the BMP reader and the Windows decoder do; libpng's
+    // own compositing works in linear light and would give other pixels.
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         const std::string message = image.message;
         png_image_free(&image);
         throw PictureError("corrupt or unsupported PNG file (" + message + ")");
+    }
+    DibBitmap picture(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height), 24);
+    const std::uint8_t* in = pixels.data();
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        std::uint8_t* out = picture.row(y);
+        for (std::int32_t x = 0; x < picture.width(); ++x, in += 4, out += 3)
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((in[c] * in[3] + 127) / 255);
     }
     return picture;
 }

@@ -1,0 +1,233 @@
+#include "generate/InterfaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include "generate/OzjContainer.h"
+#include "generate/TileExport.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/clsImage.h"
+#include "platform/FileSystem.h"
+#include "support/TempFolder.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+struct Message {
+    std::string text;
+    int style;
+    std::string title;
+};
+
+class FakeServices : public BuilderServices {
+public:
+    fs::path answer;  // the folder the prompt returns; empty: the user cancels
+    std::vector<std::string> prompts;
+    std::vector<Message> messages;
+
+    fs::path BrowseForFolder(std::string_view title) override {
+        prompts.emplace_back(title);
+        return answer;
+    }
+    void ShowMessage(std::string_view text, int style, std::string_view title) override {
+        messages.push_back({std::string(text), style, std::string(title)});
+    }
+};
+
+DibBitmap Picture(int width, int height, int seed = 0) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height),
+                                    static_cast<std::uint8_t>(seed)});
+    return picture;
+}
+
+// A program folder with its Data folder, a destination and a picture file.
+struct Fixture {
+    TempFolder program, destination, pictures;
+    FakeServices services;
+    InterfaceBuilder builder{program.path(), services};
+
+    Fixture() {
+        fs::create_directory(program / "Data");
+        services.answer = destination.path();
+    }
+    fs::path SavePictureFile(const std::string& name, const DibBitmap& picture) {
+        const fs::path path = pictures / name;
+        WriteBytes(path, WriteBmp24(picture));
+        return path;
+    }
+    DibBitmap ContainerPicture(const std::string& name) {
+        const auto bytes = ReadBytes(destination / name);
+        return DecodePicture(JpegInOzj(bytes));
+    }
+};
+
+TEST(InterfaceBuilder, LoadingRunWritesSixContainersAndTidiesUp) {
+    Fixture f;
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("square.bmp", Picture(100, 100))));
+    ASSERT_TRUE(FileExists(f.builder.WorkImagePath()));
+
+    const RunReport report = f.builder.MakeLoading(10);
+    EXPECT_TRUE(report.ran);
+    EXPECT_TRUE(report.failures.empty());
+    EXPECT_EQ(f.services.prompts, std::vector<std::string>{"Saving 6 Loadings parts"});
+    EXPECT_EQ(f.destination.FileNames(), (std::vector<std::string>{"lo_back_im01.ozj", "lo_back_im02.ozj",
+                                                                    "lo_back_im03.ozj", "lo_back_im04.ozj",
+                                                                    "lo_back_im05.ozj", "lo_back_im06.ozj"}));
+    const std::pair<int, int> sizes[] = {{512, 512}, {512, 512}, {256, 512}, {512, 223}, {512, 223}, {256, 223}};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "lo_back_im0" + std::to_string(i + 1) + ".ozj";
+        const auto container = ReadBytes(f.destination / name);
+        clsImage header;
+        header.ReadImageInfo(JpegInOzj(container));
+        EXPECT_EQ(header.Width(), sizes[i].first) << name;
+        EXPECT_EQ(header.Height(), sizes[i].second) << name;
+        EXPECT_NE(std::string(container.begin(), container.end()).find(kJpegComment), std::string::npos);
+    }
+    // Working image, scratch bitmap and intermediate JPEGs are gone.
+    EXPECT_EQ(f.program.FileNames(), std::vector<std::string>{"Data"});
+    EXPECT_TRUE(fs::is_empty(f.program / "Data"));
+    ASSERT_EQ(f.services.messages.size(), 1u);
+    EXPECT_EQ(f.services.messages[0].text, "Your image(s) has been saved to chosen folder");
+    EXPECT_EQ(f.services.messages[0].style, kMessageInformation);
+    EXPECT_EQ(f.services.messages[0].title, kProgramTitle);
+}
+
+TEST(InterfaceBuilder, LoadKeepsItsCopiesAndASecondRunReplacesEverything) {
+    Fixture f;
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(300, 200, 0))));
+    ASSERT_TRUE(f.builder.MakeLoad(10).failures.empty());
+    EXPECT_EQ(f.destination.FileNames(),
+              (std::vector<std::string>{"LSBg01(copia).jpg", "LSBg01.ozj", "LSBg02(copia).jpg", "LSBg02.ozj",
+                                        "LSBg03(copia).jpg", "LSBg03.ozj", "LSBg04(copia).jpg", "LSBg04.ozj"}));
+
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("b.bmp", Picture(300, 200, 250))));
+    ASSERT_TRUE(f.builder.MakeLoad(10).failures.empty());
+    // Blue was 0 in the first picture and 250 in the second.
+    EXPECT_GT(f.ContainerPicture("LSBg03.ozj").PixelAt(10, 10).blue, 200);
+    EXPECT_GT(DecodePicture(ReadBytes(f.destination / "LSBg02(copia).jpg")).PixelAt(10, 10).blue, 200);
+}
+
+TEST(InterfaceBuilder, CancelledPromptAndUnknownCodesDoNothing) {
+    Fixture f;
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(50, 50))));
+    f.services.answer.clear();
+    EXPECT_FALSE(f.builder.MakeHeadboard(10).ran);
+    EXPECT_TRUE(FileExists(f.builder.WorkImagePath()));  // kept for the next run
+    f.services.answer = f.destination.path();
+    for (std::int16_t code : {0, 11, 12, -10}) {
+        EXPECT_FALSE(f.builder.MakeFooter(code).ran);
+        EXPECT_FALSE(f.builder.MakeLoading(code == 11 ? 12 : code).ran);
+    }
+    EXPECT_EQ(f.services.prompts.size(), 1u);
+    EXPECT_TRUE(f.services.messages.empty());
+    EXPECT_TRUE(f.destination.FileNames().empty());
+}
+
+TEST(InterfaceBuilder, OneChoiceServesSeveralKindsAndBothLoadingsMatch) {
+    Fixture f;
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(640, 400, 90))));
+    for (auto run : {&InterfaceBuilder::MakeHeadboard, &InterfaceBuilder::MakeFooter})
+        EXPECT_TRUE((f.builder.*run)(10).failures.empty());
+    EXPECT_TRUE(f.builder.MakeLoading(10).failures.empty());
+    EXPECT_TRUE(f.builder.MakeLoading(11).failures.empty());
+    EXPECT_EQ(f.destination.FileNames().size(), 2u + 2u + 6u + 6u);
+    for (int i = 1; i <= 6; ++i) {
+        const auto one = JpegInOzj(ReadBytes(f.destination / ("lo_back_im0" + std::to_string(i) + ".ozj")));
+        const auto two = JpegInOzj(ReadBytes(f.destination / ("lo_back_s5_im0" + std::to_string(i) + ".ozj")));
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), two.begin(), two.end())) << "tile " << i;
+    }
+}
+
+TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
+    Fixture f;
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("good.bmp", Picture(40, 40))));
+    const fs::path broken = f.pictures / "broken.jpg";
+    WriteBytes(broken, std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'g'});
+
+    EXPECT_FALSE(f.builder.ChoosePicture(broken));
+    ASSERT_EQ(f.services.messages.size(), 1u);
+    EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+    EXPECT_NE(f.services.messages[0].text.find("broken.jpg"), std::string::npos) << f.services.messages[0].text;
+    EXPECT_FALSE(FileExists(f.builder.WorkImagePath()));  // never the previous picture
+
+    const RunReport report = f.builder.MakeHeadboard(10);
+    EXPECT_TRUE(report.ran);
+    EXPECT_FALSE(report.failures.empty());
+    EXPECT_TRUE(f.destination.FileNames().empty());
+    EXPECT_EQ(f.services.messages.back().style, kMessageWarning);
+}
+
+TEST(InterfaceBuilder, FilesThatCannotBeWrittenAreNamedInsteadOfSuccess) {
+    Fixture f;
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(80, 60))));
+    fs::create_directory(f.destination / "lo_back_s5_04.ozj");  // a folder where a container should go
+    const RunReport report = f.builder.MakeFooter(10);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].first.filename(), "lo_back_s5_04.ozj");
+    EXPECT_EQ(report.written.size(), 1u);
+    ASSERT_EQ(f.services.messages.size(), 1u);
+    EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+    EXPECT_NE(f.services.messages[0].text.find("lo_back_s5_04.ozj"), std::string::npos);
+}
+
+TEST(InterfaceBuilder, LeftoverIntermediateJpegsDoNotLeakIntoContainers) {
+    Fixture f;
+    WriteBytes(f.program / "New_lo_back_01.Jpg", WriteBmp24(Picture(4, 4)));  // from an earlier failed run
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(200, 50))));
+    ASSERT_TRUE(f.builder.MakeHeadboard(10).failures.empty());
+    EXPECT_EQ(f.ContainerPicture("New_lo_back_01.ozj").width(), 400);
+}
+
+TEST(InterfaceBuilder, FitModesCropOrPadInsteadOfStretching) {
+    // A square picture, white in its middle third, on the 1280×735 loading canvas.
+    DibBitmap square(300, 300, 24);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 100; x < 200; ++x) square.SetPixel(x, y, {255, 255, 255});
+    struct Case {
+        FitMode fit;
+        int x, y;
+        bool white;
+    };
+    const Case cases[] = {
+        {FitMode::Stretch, 100, 300, false}, {FitMode::Stretch, 640, 300, true},
+        {FitMode::Pad, 100, 300, false},     {FitMode::Pad, 640, 300, true},  {FitMode::Pad, 1200, 300, false},
+        {FitMode::Crop, 300, 300, false},    {FitMode::Crop, 500, 300, true},
+    };
+    for (const Case& c : cases) {
+        DibBitmap canvas(1280, 735, 24);
+        ScaleOntoCanvas(square, canvas, c.fit);
+        EXPECT_EQ(canvas.PixelAt(c.x, c.y).red > 200, c.white) << int(c.fit) << " at " << c.x;
+    }
+    DibBitmap canvas(1280, 735, 24);
+    ScaleOntoCanvas(square, canvas, FitMode::Pad);  // bars are black: the picture is 735 wide, centred
+    EXPECT_EQ(canvas.PixelAt(272, 300), (Rgb{0, 0, 0}));
+}
+
+TEST(TileExport, NeverReplacesAFileAndCarriesTheComment) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> old = {1, 2, 3};
+    WriteBytes(folder / "taken.jpg", old);
+    EXPECT_EQ(SaveCanvasAsJpeg(Picture(256, 512), folder / "taken.jpg", folder.path()), ExportResult::FileExists);
+    EXPECT_EQ(ReadBytes(folder / "taken.jpg"), old);
+
+    ASSERT_EQ(SaveCanvasAsJpeg(Picture(256, 512), folder / "tile.jpg", folder.path()), ExportResult::Written);
+    clsImage header;
+    header.ReadImageInfo(folder / "tile.jpg");
+    EXPECT_EQ(header.Width(), 256);
+    EXPECT_EQ(header.Height(), 512);
+    const auto bytes = ReadBytes(folder / "tile.jpg");
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Creado por Quorvane ( TARNWICK )"), std::string::npos);
+    // The scratch bitmap holds the canvas.
+    EXPECT_EQ(LoadPicture(folder / "qvntemp.tkw").width(), 256);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,124 @@
+#include "imaging/clsImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "imaging/BmpFormat.h"
+#include "jpeg/cJpeg.h"
+#include "platform/FileSystem.h"
+#include "platform/NumberedError.h"
+#include "support/TempFolder.h"
+
+namespace quorvane {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes WithBytes(std::size_t size, std::initializer_list<std::pair<std::size_t, std::uint8_t>> set) {
+    Bytes bytes(size, 0);
+    for (auto [at, value] : set) bytes[at] = value;
+    return bytes;
+}
+
+Bytes Concat(const Bytes& a, const Bytes& b) {
+    Bytes joined(a.size() + b.size());
+    std::copy(a.begin(), a.end(), joined.begin());
+    std::copy(b.begin(), b.end(), joined.begin() + static_cast<std::ptrdiff_t>(a.size()));
+    return joined;
+}
+
+struct Expected {
+    std::int32_t type, width, height;
+    int depth;
+};
+
+void ExpectHeader(const Bytes& file, Expected expected, const char* what) {
+    clsImage header;
+    header.ReadImageInfo(file);
+    EXPECT_EQ(header.ImageType(), expected.type) << what;
+    EXPECT_EQ(header.Width(), expected.width) << what;
+    EXPECT_EQ(header.Height(), expected.height) << what;
+    EXPECT_EQ(header.Depth(), expected.depth) << what;
+    EXPECT_EQ(header.FileSize(), static_cast<std::int32_t>(file.size())) << what;
+}
+
+TEST(clsImage, RecognisesEachFormat) {
+    DibBitmap picture(256, 223, 24);
+    const Bytes jpeg = EncodeJpeg(picture, 75);
+    ExpectHeader(jpeg, {clsImage::kJpeg, 256, 223, 24}, "our JPEG");
+
+    const Bytes prefixed = Concat({1, 2, 3, 0xFF, 0x00}, jpeg);
+    ExpectHeader(prefixed, {clsImage::kJpeg, 256, 223, 24}, "JPEG after other bytes");
+
+    // An APP1 segment of 40000 bytes before the frame header.
+    Bytes segment(4 + 40000, 0x55);  // SOI, then APP1 whose length 0x9C40 counts itself
+    const std::uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE1, 0x9C, 0x40};
+    std::copy(std::begin(head), std::end(head), segment.begin());
+    const Bytes app = Concat(segment, Bytes(jpeg.begin() + 2, jpeg.end()));
+    ExpectHeader(app, {clsImage::kJpeg, 256, 223, 24}, "JPEG with a large segment");
+
+    DibBitmap bmp(800, 600, 24);
+    Bytes bmpFile = WriteBmp24(bmp);
+    ExpectHeader(bmpFile, {clsImage::kBmp, 800, 600, 24}, "BMP");
+    const std::int32_t topDown = -600;
+    std::memcpy(&bmpFile[22], &topDown, 4);
+    ExpectHeader(bmpFile, {clsImage::kBmp, 800, -600, 24}, "top-down BMP");
+
+    ExpectHeader(WithBytes(20, {{0, 'G'}, {1, 'I'}, {2, 'F'}, {6, 10}, {8, 20}, {10, 0xF7}}), {clsImage::kGif, 10, 20, 8},
+                 "GIF");
+    const Bytes png = WithBytes(40, {{0, 0x89}, {1, 'P'}, {2, 'N'}, {18, 0x01}, {19, 0x2C}, {22, 0x00}, {23, 0xC8},
+                                     {24, 8}, {25, 2}});
+    ExpectHeader(png, {clsImage::kPng, 300, 200, 24}, "PNG colour type 2");
+    Bytes png5 = png;
+    png5[25] = 5;
+    ExpectHeader(png5, {clsImage::kUnknown, 0, 0, 0}, "PNG colour type 5");
+    ExpectHeader(WithBytes(128, {{0, 0x0A}, {3, 8}, {8, 0x7F}, {9, 0x02}, {10, 0xDF}, {11, 0x01}, {65, 1}}),
+                 {clsImage::kPcx, 640, 480, 8}, "PCX");
+
+    // TIFF in both byte orders: width (SHORT), height (LONG), bits per sample (SHORT).
+    const Bytes tiffLittle = WithBytes(64, {{0, 'I'}, {1, 'I'}, {2, 42}, {4, 8}, {8, 3},
+                                            {10, 0x00}, {11, 0x01}, {12, 3}, {18, 0x40}, {19, 0x01},
+                                            {22, 0x01}, {23, 0x01}, {24, 4}, {30, 0xF0},
+                                            {34, 0x02}, {35, 0x01}, {36, 3}, {42, 8}});
+    ExpectHeader(tiffLittle, {clsImage::kTiff, 320, 240, 8}, "TIFF II");
+    const Bytes tiffBig = WithBytes(64, {{0, 'M'}, {1, 'M'}, {3, 42}, {7, 8}, {9, 3},
+                                         {10, 0x01}, {11, 0x00}, {13, 3}, {18, 0x01}, {19, 0x40},
+                                         {22, 0x01}, {23, 0x01}, {25, 4}, {33, 0xF0},
+                                         {34, 0x01}, {35, 0x02}, {37, 3}, {43, 8}});
+    ExpectHeader(tiffBig, {clsImage::kTiff, 320, 240, 8}, "TIFF MM");
+    ExpectHeader(WithBytes(64, {{0, 'I'}, {1, 'I'}, {2, 42}, {4, 8}}), {clsImage::kUnknown, 0, 0, 0}, "empty TIFF");
+
+    ExpectHeader(Bytes(100, 0x11), {clsImage::kUnknown, 0, 0, 0}, "nothing known");
+}
+
+TEST(clsImage, ShortAndHostileFilesRaiseErrorsWithoutReadingOutOfBounds) {
+    const struct {
+        Bytes file;
+        int error;
+    } cases[] = {
+        {{}, kErrorSubscriptOutOfRange},
+        {{0x89, 0x50}, kErrorSubscriptOutOfRange},
+        {{0x89, 0x50, 0x4E, 0x47}, kErrorSubscriptOutOfRange},           // PNG signature, no header
+        {WithBytes(40, {{0, 0x0A}}), kErrorSubscriptOutOfRange},          // PCX shorter than 66 bytes
+        {WithBytes(16, {{0, 'I'}, {1, 'I'}, {2, 42}, {4, 0xF0}}), kErrorSubscriptOutOfRange},  // directory past the end
+        {WithBytes(64, {{0, 'I'}, {1, 'I'}, {2, 42}, {4, 8}, {8, 1}, {10, 0x02}, {11, 0x01}, {12, 3}, {19, 0x01}}),
+         kErrorOverflow},  // 256 bits per sample
+    };
+    for (const auto& c : cases) {
+        clsImage header;
+        try {
+            header.ReadImageInfo(c.file);
+            ADD_FAILURE() << c.file.size() << " bytes: no error";
+        } catch (const NumberedError& error) {
+            EXPECT_EQ(error.number(), c.error) << c.file.size() << " bytes";
+        }
+    }
+    clsImage header;
+    testing::TempFolder folder;
+    EXPECT_THROW(header.ReadImageInfo(folder / "missing.jpg"), FileError);
+    EXPECT_EQ(header.ImageType(), 0);
+}
+
+}  // namespace
+}  // namespace quorvane
