@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite: native, native with sanitizers, and the
-# Windows build under Wine. Exits non-zero when any suite fails.
+# Builds and runs every test suite: native, native with sanitizers, the
+# Windows build under Wine, and a short run of every fuzz target. Exits
+# non-zero when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh all || exit 1
@@ -21,6 +22,8 @@ run_suite() {
 }
 
 for preset in native native-asan mingw; do run_suite "$preset"; done
+echo "=== fuzz ==="
+tools/run-fuzzers.sh "${QUORVANE_FUZZ_SECONDS:-10}" || failed+=(fuzz)
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"

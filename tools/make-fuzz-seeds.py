@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Writes the small seed files of the fuzz targets (fuzz/seeds/TARGET/).
+
+Pictures are drawn here byte by byte, or written by our own qvn, so every seed
+is our own. Run from the repository root after building qvn:
+    python3 tools/make-fuzz-seeds.py build/native/src/qvn
+"""
+import os, struct, subprocess, sys, tempfile, zlib
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
+
+def png_rgba():
+    raw = b'\x00' + bytes([255, 0, 0, 255, 255, 255, 255, 128])
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 1, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+GIF = bytes([0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 2, 0, 2, 0, 0xF1, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+             255, 255, 255, 0x21, 0xF9, 4, 1, 0, 0, 3, 0, 0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 3, 0x44, 0x34,
+             5, 0, 0x3B])
+
+def bmp(width, height, bits, palette=b'', pixels=b''):
+    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, 0, 0)
+    offset = 14 + len(header) + len(palette)
+    return b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + header + palette + pixels
+
+def main():
+    qvn = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        picture = os.path.join(work, 'p.bmp')
+        pixels = b''.join(bytes([x * 30, y * 40, 100]) * 1 for y in range(4) for x in range(4))
+        rows = b''.join(pixels[y * 12:(y + 1) * 12] for y in range(4))
+        open(picture, 'wb').write(bmp(4, 4, 24, pixels=rows))
+        out = os.path.join(work, 'out')
+        subprocess.run([qvn, 'make', 'footer', picture, '-o', out], check=True, stdout=subprocess.DEVNULL)
+        ozj = open(os.path.join(out, 'lo_back_s5_03.ozj'), 'rb').read()
+    jpeg = ozj[24:-24]
+    seeds = {
+        'fuzz_header_reader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF,
+                               'small.bmp': bmp(4, 4, 24, pixels=rows)},
+        'fuzz_bmp_reader': {'rgb24.bmp': bmp(4, 4, 24, pixels=rows),
+                            'pal8.bmp': bmp(2, -2, 8, bytes([0, 0, 255, 0, 255, 0, 0, 0]), bytes([0, 1, 0, 0, 1, 0, 0, 0])),
+                            'mono.bmp': bmp(3, 1, 1, bytes([0, 0, 0, 0, 255, 255, 255, 0]), bytes([0xA0, 0, 0, 0]))},
+        'fuzz_picture_loader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF},
+        'fuzz_ozj_unwrap': {'tile.ozj': ozj},
+    }
+    for target, files in seeds.items():
+        folder = os.path.join('fuzz', 'seeds', target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in files.items():
+            open(os.path.join(folder, name), 'wb').write(data)
+
+main()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each for a while (default 15 seconds),
+# starting from the seeds in fuzz/seeds/TARGET.
+#   tools/run-fuzzers.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-15}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+for target in fuzz_header_reader fuzz_bmp_reader fuzz_picture_loader fuzz_ozj_unwrap; do
+  corpus=$(mktemp -d)
+  cp fuzz/seeds/"$target"/* "$corpus"/ 2>/dev/null || true
+  echo "== $target ($seconds s)"
+  log=$(mktemp)
+  status=0
+  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1 ||
+    status=$?
+  tail -n 1 "$log"
+  if [ "$status" -ne 0 ]; then
+    grep -E 'ERROR|SUMMARY|Test unit written' "$log" || tail -n 30 "$log"
+    echo "FAILED: $target"
+    exit 1
+  fi
+  rm -rf "$corpus" "$log"
+done
+echo "Fuzzers passed."
