@@ -210,6 +210,7 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         CommandLineServices services(folder, out, err);
         InterfaceBuilder builder(programFolder.path(), services);
         builder.SetFitMode(fit);
+        builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
         if (!builder.ChoosePicture(picture)) return kExitFailed;
         int status = kExitOk;
         for (const InterfaceKind* kind : kinds) {

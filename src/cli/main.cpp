@@ -19,7 +19,14 @@ int wmain(int argc, wchar_t** argv) {
     return quorvane::RunQvn(args, std::cout, std::cerr);
 }
 #else
+#include <malloc.h>
+
 int main(int argc, char** argv) {
+    // Keep freed picture-sized buffers for reuse instead of handing them back
+    // to the system: every fresh page costs a fault, and a run allocates
+    // several buffers the size of the picture one after another.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1024 << 20);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return quorvane::RunQvn(args, std::cout, std::cerr);
 }

@@ -76,6 +76,7 @@ void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit) {
 InterfaceBuilder::InterfaceBuilder(fs::path programFolder, BuilderServices& services)
     : programFolder_(std::move(programFolder)),
       workImagePath_(programFolder_ / "Data" / "imgtemp.tkw"),
+      scratchFolder_(programFolder_),
       services_(services) {}
 
 void InterfaceBuilder::Warn(const std::string& text) { services_.ShowMessage(text, kMessageWarning, kProgramTitle); }
@@ -95,7 +96,7 @@ std::string InterfaceBuilder::MakeWorkingImage() {
     }
     try {
         const DibBitmap picture = LoadPicture(picturePath_);
-        if (SaveCanvasAsJpeg(picture, workImagePath_, programFolder_) != ExportResult::Written)
+        if (SaveCanvasAsJpeg(picture, workImagePath_, scratchFolder_) != ExportResult::Written)
             return "The working image " + PathText(workImagePath_) + " could not be replaced.";
         return {};
     } catch (const FileError& error) {
@@ -151,7 +152,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         const fs::path jpeg = programFolder_ / tile.JpegName(), container = folder / tile.ContainerName();
         try {
             RemoveStale(jpeg);
-            if (SaveCanvasAsJpeg(tiles[i], jpeg, programFolder_) != ExportResult::Written)
+            if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_) != ExportResult::Written)
                 throw FileError(jpeg, "an older file of this name is in the way");
             ConvertJpegToOzj(jpeg, container);
             written(container);
@@ -163,7 +164,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         const fs::path copy = folder / std::string(kind->tiles[i].copyName);
         try {
             RemoveStale(copy);
-            if (SaveCanvasAsJpeg(tiles[i], copy, programFolder_) != ExportResult::Written)
+            if (SaveCanvasAsJpeg(tiles[i], copy, scratchFolder_) != ExportResult::Written)
                 throw FileError(copy, "an older file of this name could not be removed");
             if (kind->keepsTileCopies) written(copy);
         } catch (const std::exception& error) {

@@ -47,6 +47,9 @@ public:
     // The picture the working image is made from (the main window's file box).
     const std::filesystem::path& PicturePath() const { return picturePath_; }
     void SetFitMode(FitMode mode) { fit_ = mode; }
+    // Whether exports leave the scratch bitmap in the program folder (the
+    // desktop program's behaviour); a private program folder can do without.
+    void SetWritesScratchBitmap(bool writes) { scratchFolder_ = writes ? programFolder_ : std::filesystem::path(); }
 
     // Makes `picture` the working image. A picture that cannot be decoded,
     // or a working image that cannot be replaced, is reported and leaves no
@@ -64,7 +67,7 @@ private:
     std::string MakeWorkingImage();
     void Warn(const std::string& text);
 
-    std::filesystem::path programFolder_, workImagePath_, picturePath_;
+    std::filesystem::path programFolder_, workImagePath_, picturePath_, scratchFolder_;
     BuilderServices& services_;
     FitMode fit_ = FitMode::Stretch;
     clsImage imageInfo_;

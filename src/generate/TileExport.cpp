@@ -1,26 +1,32 @@
 #include "generate/TileExport.h"
 
 #include "imaging/BmpFormat.h"
-#include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
-#include "imaging/cImage.h"
+#include "imaging/PictureLimits.h"
+#include "imaging/Surface.h"
 #include "jpeg/cJpeg.h"
 
 namespace quorvane {
 
 ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::path& destination,
-                              const std::filesystem::path& programFolder) {
-    // The BMP round trip is exact, so the encoder takes the canvas's pixels
-    // straight from memory rather than reading the scratch file back.
-    WriteScratchFile(programFolder / kScratchBitmapName, WriteBmp24(canvas));
+                              const std::filesystem::path& scratchFolder) {
+    // A 24-bit bitmap's own buffer is the BMP file's pixel array, so the
+    // scratch bitmap is written straight from it; and since that round trip
+    // gives back exactly these pixels, the encoder samples the canvas itself
+    // instead of a copy read back from the file.
+    if (canvas.bitCount() != 24) throw PictureError("only 24-bit canvases are exported");
+    if (!scratchFolder.empty()) {
+        const auto header = Bmp24Header(canvas.width(), canvas.height());
+        WriteScratchFile(scratchFolder / kScratchBitmapName,
+                         {std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(canvas.bits(), canvas.sizeInBytes())});
+    }
 
-    cImage image;
-    std::int16_t bitCount = 0;
-    if (!image.CopyStdPicture(canvas, bitCount)) throw PictureError("the canvas could not be copied for encoding");
+    DrawingSurface surface;
+    surface.SelectBitmap(const_cast<DibBitmap*>(&canvas));
     cJpeg encoder;
     encoder.SetQuality(75);
     encoder.SetComment(kJpegComment);
-    if (encoder.SampleHDC(image.hDC(), image.Width(), image.Height(), 0, 0) != cJpeg::kSampled)
+    if (encoder.SampleHDC(&surface, canvas.width(), canvas.height(), 0, 0) != cJpeg::kSampled)
         throw PictureError("the canvas could not be sampled for encoding");
     return encoder.SaveFile(destination) == cJpeg::kSaved ? ExportResult::Written : ExportResult::FileExists;
 }

@@ -18,7 +18,9 @@ enum class ExportResult { Written, FileExists };
 // Never replaces a file: when one exists at `destination` it is left as it
 // is and FileExists is returned. Throws FileError, PictureError or
 // NumberedError when the export fails; no partial file is left behind.
+// `scratchFolder` receives the scratch bitmap; an empty path writes none (for
+// a program folder nobody sees).
 ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::path& destination,
-                              const std::filesystem::path& programFolder);
+                              const std::filesystem::path& scratchFolder);
 
 }  // namespace quorvane

@@ -110,7 +110,7 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
     const std::int64_t stride = (width * bitCount + 31) / 32 * 4;
     in.Need(pixelOffset, static_cast<std::size_t>(stride * (height - 1) + (width * bitCount + 7) / 8));
 
-    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, DibBitmap::Uninitialised);
     for (std::int64_t y = 0; y < height; ++y) {
         const std::int64_t fileRow = topDown ? y : height - 1 - y;
         const std::uint8_t* row = in.At(pixelOffset + static_cast<std::size_t>(fileRow * stride));
@@ -142,27 +142,36 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
     return picture;
 }
 
-std::vector<std::uint8_t> WriteBmp24(const DibBitmap& bitmap) {
-    const std::uint32_t width = static_cast<std::uint32_t>(bitmap.width());
-    const std::uint32_t height = static_cast<std::uint32_t>(bitmap.height());
-    const std::uint32_t stride = (3 * width + 3) / 4 * 4;
-    const std::uint32_t imageSize = stride * height;
-    std::vector<std::uint8_t> file(54 + std::size_t(imageSize), 0);
-    auto put16 = [&](std::size_t at, std::uint32_t v) { file[at] = std::uint8_t(v), file[at + 1] = std::uint8_t(v >> 8); };
+std::array<std::uint8_t, 54> Bmp24Header(std::int32_t width, std::int32_t height) {
+    const std::uint32_t stride = (3 * std::uint32_t(width) + 3) / 4 * 4;
+    const std::uint32_t imageSize = stride * std::uint32_t(height);
+    std::array<std::uint8_t, 54> header{};
+    auto put16 = [&](std::size_t at, std::uint32_t v) { header[at] = std::uint8_t(v), header[at + 1] = std::uint8_t(v >> 8); };
     auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
-    file[0] = 'B', file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
+    header[0] = 'B', header[1] = 'M';
+    put32(2, 54 + imageSize);
     put32(10, 54);
     put32(14, 40);
-    put32(18, width);
-    put32(22, height);
+    put32(18, std::uint32_t(width));
+    put32(22, std::uint32_t(height));
     put16(26, 1);
     put16(28, 24);
     put32(34, imageSize);
     put32(38, 2835);  // 72 dots per inch
     put32(42, 2835);
+    return header;
+}
+
+BmpFile WriteBmp24(const DibBitmap& bitmap) {
+    const std::uint32_t width = static_cast<std::uint32_t>(bitmap.width());
+    const std::uint32_t height = static_cast<std::uint32_t>(bitmap.height());
+    const std::uint32_t stride = (3 * width + 3) / 4 * 4;
+    BmpFile file(54 + std::size_t(stride) * height);
+    const auto header = Bmp24Header(bitmap.width(), bitmap.height());
+    std::copy(header.begin(), header.end(), file.begin());
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* out = file.data() + 54 + std::size_t(height - 1 - y) * stride;  // bottom-up
+        std::fill(out + 3 * std::size_t(width), out + stride, 0);                      // row padding
         if (bitmap.bitCount() == 24) {
             std::memcpy(out, bitmap.row(static_cast<std::int32_t>(y)), 3 * std::size_t(width));
             continue;

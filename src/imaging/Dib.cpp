@@ -1,5 +1,6 @@
 #include "imaging/Dib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,11 +33,21 @@ void FillGreyRamp(std::array<RgbQuad, 256>& palette, int bitCount) {
     }
 }
 
-DibBitmap::DibBitmap(std::int32_t width, std::int32_t height, int bitCount)
+DibBitmap::DibBitmap(std::int32_t width, std::int32_t height, int bitCount, Contents contents)
     : width_(width), height_(height), stride_(DibStride(width, bitCount)), bitCount_(bitCount) {
     const std::int64_t size = std::int64_t(stride_) * height;
     if (size > std::numeric_limits<std::int32_t>::max()) throw OverflowError();
-    if (width > 0 && height > 0) pixels_.assign(static_cast<std::size_t>(size), 0);
+    if (width > 0 && height > 0) {
+        if (contents == Zeroed) {
+            pixels_.assign(static_cast<std::size_t>(size), 0);
+        } else {
+            pixels_.resize(static_cast<std::size_t>(size));
+            const std::size_t used = (std::size_t(width) * bitCount + 7) / 8;
+            for (std::int32_t y = 0; y < height; ++y)
+                std::fill(pixels_.begin() + std::ptrdiff_t(y) * stride_ + std::ptrdiff_t(used),
+                          pixels_.begin() + std::ptrdiff_t(y + 1) * stride_, 0);
+        }
+    }
     if (bitCount <= 8) FillGreyRamp(palette_, bitCount);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/UninitialisedAllocator.h"
+
 namespace quorvane {
 
 struct Rgb {
@@ -27,10 +29,15 @@ std::int32_t DibStride(std::int32_t width, int bitCount);
 
 class DibBitmap {
 public:
+    // Uninitialised: the pixels are left as the memory holds them, for
+    // bitmaps that are about to be overwritten completely (row padding is
+    // still zeroed).
+    enum Contents { Zeroed, Uninitialised };
+
     DibBitmap() = default;
-    // A bitmap of the given size, all bytes zero. bitCount is 1, 4, 8, 16, 24 or 32;
+    // A bitmap of the given size. bitCount is 1, 4, 8, 16, 24 or 32;
     // palette-based bitmaps start with a grey ramp.
-    DibBitmap(std::int32_t width, std::int32_t height, int bitCount);
+    DibBitmap(std::int32_t width, std::int32_t height, int bitCount, Contents contents = Zeroed);
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
@@ -60,7 +67,7 @@ public:
 private:
     std::int32_t width_ = 0, height_ = 0, stride_ = 0;
     int bitCount_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> pixels_;
     std::array<RgbQuad, 256> palette_{};
 };
 

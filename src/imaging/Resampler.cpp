@@ -103,7 +103,9 @@ void ResampleRow(const std::uint8_t* source, const Taps& taps, std::uint16_t* ou
     }
 }
 
-void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down) {
+// Output rows [firstRow, endRow).
+void ResampleRows(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down,
+                  int firstRow, int endRow) {
     // Horizontally resampled source rows, kept in a ring just large enough for
     // the rows one output row reads; every source row is resampled once.
     const std::size_t rowValues = 3 * std::size_t(destination.width);
@@ -111,8 +113,9 @@ void Resample(const PixelRows& source, const PixelRows& destination, const Taps&
     std::vector<std::uint16_t> ring(rowValues * ringSize);
     int nextSourceRow = 0;
     auto ringRow = [&](int sourceRow) { return &ring[rowValues * std::size_t(sourceRow % ringSize)]; };
+    std::vector<const std::uint16_t*> rows(static_cast<std::size_t>(ringSize));
 
-    for (int y = 0; y < destination.height; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         const int first = down.first[y], count = down.count[y];
         nextSourceRow = std::max(nextSourceRow, first);
         for (; nextSourceRow < first + count; ++nextSourceRow)
@@ -125,12 +128,19 @@ void Resample(const PixelRows& source, const PixelRows& destination, const Taps&
             for (std::size_t i = 0; i < rowValues; ++i) out[i] = static_cast<std::uint8_t>((in[i] + 128) >> 8);
             continue;
         }
+        for (int k = 0; k < count; ++k) rows[k] = ringRow(first + k);
         for (std::size_t i = 0; i < rowValues; ++i) {
             int sum = 0;
-            for (int k = 0; k < count; ++k) sum += w[k] * ringRow(first + k)[i];
+            for (int k = 0; k < count; ++k) sum += w[k] * rows[k][i];
             out[i] = static_cast<std::uint8_t>((sum + (1 << 19)) >> 20);
         }
     }
+}
+
+void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down) {
+    ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
+        ResampleRows(source, destination, across, down, static_cast<int>(firstRow), static_cast<int>(endRow));
+    });
 }
 
 void HalveRows(const PixelRows& source, const PixelRows& destination, int firstRow, int endRow);

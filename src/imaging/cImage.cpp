@@ -19,6 +19,10 @@ void cImage::Release() {
 }
 
 bool cImage::Create(std::int32_t lWidth, std::int32_t lHeight, std::int16_t iBitCount) {
+    return Create(lWidth, lHeight, iBitCount, DibBitmap::Zeroed);
+}
+
+bool cImage::Create(std::int32_t lWidth, std::int32_t lHeight, std::int16_t iBitCount, DibBitmap::Contents contents) {
     Release();
     if (iBitCount != 1 && iBitCount != 4 && iBitCount != 8 && iBitCount != 24) return false;
     width_ = lWidth, height_ = lHeight, bitCount_ = iBitCount;
@@ -26,7 +30,7 @@ bool cImage::Create(std::int32_t lWidth, std::int32_t lHeight, std::int16_t iBit
     if (imageSize > std::numeric_limits<std::int32_t>::max() || imageSize < std::numeric_limits<std::int32_t>::min())
         throw OverflowError();
     if (lWidth <= 0 || lHeight <= 0) return false;
-    *bitmap_ = DibBitmap(lWidth, lHeight, iBitCount);
+    *bitmap_ = DibBitmap(lWidth, lHeight, iBitCount, contents);
     surface_->SelectBitmap(bitmap_.get());
     hasBitmap_ = true;
     return true;
@@ -36,7 +40,8 @@ bool cImage::CopyStdPicture(const DibBitmap& TheStdPicture, std::int16_t& iBitCo
     const bool automatic = iBitCount == 0;
     if (automatic)
         iBitCount = static_cast<std::int16_t>(TheStdPicture.bitCount() == 16 ? 24 : TheStdPicture.bitCount());
-    if (!Create(TheStdPicture.width(), TheStdPicture.height(), iBitCount)) return false;
+    // The copy below covers every pixel, so the new bitmap need not be cleared first.
+    if (!Create(TheStdPicture.width(), TheStdPicture.height(), iBitCount, DibBitmap::Uninitialised)) return false;
     if (bitCount_ <= 8 && automatic && TheStdPicture.paletteSize() > 0)
         std::copy_n(TheStdPicture.palette().begin(), std::min(bitmap_->paletteSize(), TheStdPicture.paletteSize()),
                     bitmap_->palette().begin());

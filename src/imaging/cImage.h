@@ -49,6 +49,7 @@ public:
     std::unique_ptr<cImage> Rotate(std::int32_t Degrees) const;
 
 private:
+    bool Create(std::int32_t lWidth, std::int32_t lHeight, std::int16_t iBitCount, DibBitmap::Contents contents);
     void Release();
     bool CopyColourTableTo(cImage& other) const;
 

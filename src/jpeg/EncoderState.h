@@ -9,27 +9,11 @@
 #include <vector>
 
 #include "jpeg/cJpeg.h"
+#include "platform/UninitialisedAllocator.h"
 
 namespace quorvane::jpeg {
 
-// A vector whose new elements are left uninitialised, for arrays that are
-// completely overwritten anyway.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using CoefficientArray = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
+using CoefficientArray = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;  // fully overwritten
 
 struct Component {
     std::int32_t id = 0;  // Ci

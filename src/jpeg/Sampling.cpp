@@ -31,7 +31,7 @@ std::int32_t CheckedInt32(std::int64_t value) {
 
 std::int32_t RoundUpToBlock(std::int64_t value) { return CheckedInt32((value + 7) / 8 * 8); }
 
-using Bytes = std::vector<std::uint8_t, jpeg::UninitialisedAllocator<std::uint8_t>>;
+using Bytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 // Enough work per thread to pay for starting it.
 constexpr long kBlockRowsPerPart = 16;

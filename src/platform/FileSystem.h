@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -44,7 +45,7 @@ bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint
 
 // Overwrites `target` in place, without flushing it to the disk: for working
 // files whose loss or damage costs nothing.
-void WriteScratchFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces);
 
 void DeleteFileOrThrow(const std::filesystem::path& path);
 

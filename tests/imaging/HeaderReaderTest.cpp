@@ -59,7 +59,8 @@ TEST(clsImage, RecognisesEachFormat) {
     ExpectHeader(app, {clsImage::kJpeg, 256, 223, 24}, "JPEG with a large segment");
 
     DibBitmap bmp(800, 600, 24);
-    Bytes bmpFile = WriteBmp24(bmp);
+    const auto written = WriteBmp24(bmp);
+    Bytes bmpFile(written.begin(), written.end());
     ExpectHeader(bmpFile, {clsImage::kBmp, 800, 600, 24}, "BMP");
     const std::int32_t topDown = -600;
     std::memcpy(&bmpFile[22], &topDown, 4);

@@ -30,6 +30,8 @@ const Bytes kGifWithTransparency = {
     0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x03, 0x00, 0x2C,
     0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x03, 0x44, 0x34, 0x05, 0x00, 0x3B};
 
+Bytes Copy(const BmpFile& file) { return Bytes(file.begin(), file.end()); }
+
 DibBitmap Sample(int width, int height) {
     DibBitmap picture(width, height, 24);
     for (int y = 0; y < height; ++y)
@@ -124,10 +126,10 @@ TEST(PictureLoader, PlatformFormatsAndTransparencyOntoBlack) {
 TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
     Bytes truncatedJpeg = EncodeJpeg(Sample(64, 64), 75);
     truncatedJpeg.resize(truncatedJpeg.size() / 3);
-    Bytes bmpTooLarge = WriteBmp24(Sample(2, 2));
+    Bytes bmpTooLarge = Copy(WriteBmp24(Sample(2, 2)));
     const std::int32_t side = 40000;
     std::memcpy(&bmpTooLarge[18], &side, 4);
-    Bytes bmpTruncated = WriteBmp24(Sample(50, 50));
+    Bytes bmpTruncated = Copy(WriteBmp24(Sample(50, 50)));
     bmpTruncated.resize(200);
     Bytes bmpRle = HandMadeBmp(2, 2, 8, 1, {0, 0, 0, 0}, {{0, 0, 0, 1}});
     const std::vector<std::pair<const char*, Bytes>> cases = {

@@ -115,17 +115,19 @@ bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint
     throw FileError(target, "cannot create: " + SystemReason(error));
 }
 
-void WriteScratchFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
     FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0) throw FileError(target, "cannot create: " + SystemReason(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            throw FileError(target, "cannot write: " + SystemReason(errno));
+    for (std::span<const std::uint8_t> bytes : pieces) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                throw FileError(target, "cannot write: " + SystemReason(errno));
+            }
+            done += static_cast<std::size_t>(put);
         }
-        done += static_cast<std::size_t>(put);
     }
     if (file.Close() != 0) throw FileError(target, "cannot write: " + SystemReason(errno));
 }

@@ -59,7 +59,8 @@ DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    picture = DibBitmap(static_cast<std::int32_t>(info.output_width), static_cast<std::int32_t>(info.output_height), 24);
+    picture = DibBitmap(static_cast<std::int32_t>(info.output_width), static_cast<std::int32_t>(info.output_height), 24,
+                        DibBitmap::Uninitialised);
     line.resize(std::size_t(info.output_width) * info.output_components);
     while (info.output_scanline < info.output_height) {
         const auto y = static_cast<std::int32_t>(info.output_scanline);
@@ -103,7 +104,8 @@ DibBitmap DecodePng(std::span<const std::uint8_t> bytes) {
         png_image_free(&image);
         throw PictureError("corrupt or unsupported PNG file (" + message + ")");
     }
-    DibBitmap picture(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height), 24);
+    DibBitmap picture(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height), 24,
+                      DibBitmap::Uninitialised);
     const std::uint8_t* in = pixels.data();
     for (std::int32_t y = 0; y < picture.height(); ++y) {
         std::uint8_t* out = picture.row(y);

@@ -128,16 +128,18 @@ bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint
     return Publish(WriteTemporaryBeside(target, bytes), target, 0);
 }
 
-void WriteScratchFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
     Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw FileError(target, "cannot create: " + SystemReason(GetLastError()));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        DWORD put = 0;
-        if (!WriteFile(file.get(), bytes.data() + done, chunk, &put, nullptr) || put == 0)
-            throw FileError(target, "cannot write: " + SystemReason(GetLastError()));
-        done += put;
+    for (std::span<const std::uint8_t> bytes : pieces) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+            DWORD put = 0;
+            if (!WriteFile(file.get(), bytes.data() + done, chunk, &put, nullptr) || put == 0)
+                throw FileError(target, "cannot write: " + SystemReason(GetLastError()));
+            done += put;
+        }
     }
     if (!file.Close()) throw FileError(target, "cannot write: " + SystemReason(GetLastError()));
 }

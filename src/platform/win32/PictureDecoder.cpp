@@ -77,7 +77,7 @@ DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     std::vector<BYTE> pixels(std::size_t(width) * height * 4);
     Check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()), "decoding");
 
-    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, DibBitmap::Uninitialised);
     for (UINT y = 0; y < height; ++y) {
         const BYTE* in = pixels.data() + std::size_t(y) * width * 4;
         std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
