@@ -1,0 +1,22 @@
+// The interface builder's services for the desktop program: the folder prompt
+// and message boxes, owned by the main window.
+#pragma once
+
+#include <windows.h>
+
+#include "generate/InterfaceBuilder.h"
+
+namespace quorvane {
+
+class WindowBuilderServices : public BuilderServices {
+public:
+    explicit WindowBuilderServices(HWND owner) : owner_(owner) {}
+
+    std::filesystem::path BrowseForFolder(std::string_view title) override;
+    void ShowMessage(std::string_view text, int style, std::string_view title) override;
+
+private:
+    HWND owner_;
+};
+
+}  // namespace quorvane
