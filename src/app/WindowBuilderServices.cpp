@@ -1,7 +1,7 @@
 #include "app/WindowBuilderServices.h"
 
 #include "app/Files.h"
-#include "app/MessageBoxes.h"
+#include "platform/win32/MessageBoxes.h"
 
 namespace quorvane {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/MessageBoxes.h"
+#include "platform/win32/MessageBoxes.h"
 #include "app/WindowBuilderServices.h"
 
 namespace quorvane {

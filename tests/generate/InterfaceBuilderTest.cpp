@@ -140,8 +140,9 @@ TEST(InterfaceBuilder, OneChoiceServesSeveralKindsAndBothLoadingsMatch) {
     EXPECT_TRUE(f.builder.MakeLoading(11).failures.empty());
     EXPECT_EQ(f.destination.FileNames().size(), 2u + 2u + 6u + 6u);
     for (int i = 1; i <= 6; ++i) {
-        const auto one = JpegInOzj(ReadBytes(f.destination / ("lo_back_im0" + std::to_string(i) + ".ozj")));
-        const auto two = JpegInOzj(ReadBytes(f.destination / ("lo_back_s5_im0" + std::to_string(i) + ".ozj")));
+        const auto oneFile = ReadBytes(f.destination / ("lo_back_im0" + std::to_string(i) + ".ozj"));
+        const auto twoFile = ReadBytes(f.destination / ("lo_back_s5_im0" + std::to_string(i) + ".ozj"));
+        const auto one = JpegInOzj(oneFile), two = JpegInOzj(twoFile);
         EXPECT_TRUE(std::equal(one.begin(), one.end(), two.begin(), two.end())) << "tile " << i;
     }
 }

@@ -1,4 +1,4 @@
-#include "app/MessageBoxes.h"
+#include "platform/win32/MessageBoxes.h"
 
 #include <string>
 #include <utility>
