@@ -25,6 +25,12 @@ def bmp(width, height, bits, palette=b'', pixels=b''):
     offset = 14 + len(header) + len(palette)
     return b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + header + palette + pixels
 
+def bag(entries):
+    out = b'QVPB' + struct.pack('<I', len(entries))
+    for name, kind, value in entries:
+        out += struct.pack('<H', len(name)) + name + bytes([kind]) + struct.pack('<I', len(value)) + value
+    return out
+
 def main():
     qvn = sys.argv[1]
     with tempfile.TemporaryDirectory() as work:
@@ -44,6 +50,11 @@ def main():
                             'mono.bmp': bmp(3, 1, 1, bytes([0, 0, 0, 0, 255, 255, 255, 0]), bytes([0xA0, 0, 0, 0]))},
         'fuzz_picture_loader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF},
         'fuzz_ozj_unwrap': {'tile.ozj': ozj},
+        'fuzz_skin_file': {'small.tkw': b'SKIN#' + bytes(6) + bytes(1523) +
+                           bag([(b'SkinPicture', 6, bmp(8, 8, 24, pixels=bytes(24 * 8)))])},
+        'fuzz_property_bag': {'settings.bin': bag([(b'ButtonStyle', 1, struct.pack('<i', 7)),
+                                                   (b'BackColor', 2, struct.pack('<I', 0x8000000F)),
+                                                   (b'FocusRect', 3, b'\x01'), (b'Caption', 4, b'Crear')])},
     }
     for target, files in seeds.items():
         folder = os.path.join('fuzz', 'seeds', target)

@@ -1,0 +1,124 @@
+#include "skin/SkinFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/PropertyBag.h"
+
+namespace quorvane {
+namespace {
+
+Skin SampleSkin() {
+    Skin skin;
+    skin.picture = DibBitmap(64, 32, 24);
+    skin.picture.SetPixel(0, 0, {255, 0, 255});  // the transparent key
+    SkinRecord& r = skin.record;
+    r.frameActive.top = {{0, 0, 8, 24}, {8, 0, 16, 24}, {24, 0, 8, 24}};
+    r.frameActive.left.middle = {0, 24, 4, 4};
+    r.buttons[3].states = {SkinRect{32, 0, 16, 16}, {48, 0, 16, 16}, {32, 16, 16, 16}, {48, 16, 16, 16}};
+    r.buttons[3].offsetX = 22;
+    r.buttons[3].offsetY = 4;
+    r.captionColourActive = 0x00FFFFFF;
+    r.captionFont.bytes[0] = 0xF5;  // height −11
+    std::memcpy(&r.captionFont.bytes[28], "Tahoma", 6);
+    r.captionFormat = 0x24;
+    r.menuBackColour = 0x202020;
+    r.dropShadow = 1;
+    r.minTrackWidth = 200;
+    r.minTrackHeight = 120;
+    r.clientBackColour = 0x303030;
+    r.infoText1 = "Deluxe";
+    return skin;
+}
+
+TEST(SkinFile, RoundTripKeepsEveryFieldAtItsOffset) {
+    const std::vector<std::uint8_t> file = WriteSkinFile(SampleSkin());
+    ASSERT_GT(file.size(), kSkinPictureOffset);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 5), "SKIN#");
+    auto at32 = [&](std::size_t offset) {
+        std::int32_t v;
+        std::memcpy(&v, &file[offset], 4);
+        return v;
+    };
+    EXPECT_EQ(at32(395 + 72 * 3 + 64), 22);  // close button offset x
+    EXPECT_EQ(at32(699), 0x00FFFFFF);        // caption colour, active
+    EXPECT_EQ(file[707], 0xF5);              // caption font height
+    EXPECT_EQ(at32(768), 0x24);              // caption format
+    EXPECT_EQ(at32(1016), 0x202020);         // menu back colour
+    EXPECT_EQ(file[1020], 1);                // drop shadow
+    EXPECT_EQ(at32(1022), 200);              // minimum width
+    EXPECT_EQ(at32(1046), 0x303030);         // client colour
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[1054]), 6), "Deluxe");
+
+    const SkinParseResult parsed = ParseSkinFile(file);
+    ASSERT_EQ(parsed.error, SkinLoadError::None);
+    EXPECT_EQ(parsed.skin.record.buttons[3].states[2], (SkinRect{32, 16, 16, 16}));
+    EXPECT_EQ(parsed.skin.record.minTrackHeight, 120);
+    EXPECT_EQ(parsed.skin.picture.width(), 64);
+    EXPECT_EQ(parsed.skin.picture.PixelAt(0, 0), (Rgb{255, 0, 255}));
+}
+
+TEST(SkinFile, DamagedFilesAreRefusedWithTheRightReason) {
+    const std::vector<std::uint8_t> good = WriteSkinFile(SampleSkin());
+
+    std::vector<std::uint8_t> lowerCase = good;
+    lowerCase[0] = 's', lowerCase[1] = 'k';
+    std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + kSkinPictureOffset);
+    std::vector<std::uint8_t> tooShort(good.begin(), good.begin() + 1000);
+    std::vector<std::uint8_t> pieceOutside = good;
+    const std::int32_t far = 1000;
+    std::memcpy(&pieceOutside[11 + 48 + 16], &far, 4);  // top middle piece's x
+    std::vector<std::uint8_t> negativeSize = good;
+    const std::int32_t negative = -5;
+    std::memcpy(&negativeSize[1030 + 8], &negative, 4);  // client tile width
+    std::vector<std::uint8_t> noPicture = headerOnly;
+    PropertyBag other;
+    other.WriteInteger("Something", 1);
+    const auto bag = other.Contents();
+    noPicture.insert(noPicture.end(), bag.begin(), bag.end());
+    std::vector<std::uint8_t> truncatedBag(good.begin(), good.end() - 10);
+
+    const struct {
+        const char* what;
+        const std::vector<std::uint8_t>& file;
+        SkinLoadError error;
+    } cases[] = {
+        {"lower-case signature", lowerCase, SkinLoadError::BadSignature},
+        {"empty picture block", headerOnly, SkinLoadError::BadPicture},
+        {"shorter than the record", tooShort, SkinLoadError::TooShort},
+        {"piece outside the picture", pieceOutside, SkinLoadError::BadLayout},
+        {"negative tile size", negativeSize, SkinLoadError::BadLayout},
+        {"no SkinPicture", noPicture, SkinLoadError::BadPicture},
+        {"truncated picture", truncatedBag, SkinLoadError::BadPicture},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseSkinFile(c.file).error, c.error) << c.what;
+}
+
+TEST(PropertyBag, TypedValuesCaseInsensitiveNamesAndStrictReading) {
+    PropertyBag bag;
+    bag.WriteInteger("ButtonStyle", 7);
+    bag.WriteColour("BackColor", 0x8000000F);
+    bag.WriteBoolean("FocusRect", true);
+    bag.WriteText("Caption", "Crear");
+    bag.WriteInteger("buttonstyle", 3);  // same property, any case
+
+    PropertyBag copy;
+    copy.SetContents(bag.Contents());
+    EXPECT_EQ(copy.ReadInteger("BUTTONSTYLE", 0), 3);
+    EXPECT_EQ(copy.ReadColour("backcolor", 0), 0x8000000Fu);
+    EXPECT_TRUE(copy.ReadBoolean("FocusRect", false));
+    EXPECT_EQ(copy.ReadText("Caption", ""), "Crear");
+    EXPECT_EQ(copy.ReadInteger("Caption", -1), -1);  // wrong type: the default
+    EXPECT_EQ(copy.ReadInteger("Missing", 12), 12);
+
+    auto bytes = bag.Contents();
+    bytes.push_back(0);
+    EXPECT_THROW(copy.SetContents(bytes), PropertyBagError);
+    bytes.resize(bytes.size() - 3);
+    EXPECT_THROW(copy.SetContents(bytes), PropertyBagError);
+    EXPECT_EQ(copy.ReadInteger("ButtonStyle", 0), 3);  // a failed read leaves the bag as it was
+}
+
+}  // namespace
+}  // namespace quorvane
