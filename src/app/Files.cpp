@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "platform/win32/Text.h"
+
 #include <string>
 #include <utility>
 
@@ -13,25 +15,6 @@ Files::FolderPrompt& TestingPrompt() {
     return prompt;
 }
 
-std::wstring Wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
-class ComApartment {
-public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (initialised_) CoUninitialize();
-    }
-
-private:
-    bool initialised_;
-};
-
 }  // namespace
 
 void SetFolderPromptForTesting(FolderPrompt prompt) { TestingPrompt() = std::move(prompt); }
@@ -39,7 +22,7 @@ void SetFolderPromptForTesting(FolderPrompt prompt) { TestingPrompt() = std::mov
 std::filesystem::path BrowseForFolder(HWND owner, std::string_view title) {
     if (TestingPrompt()) return TestingPrompt()(owner, title);
     const ComApartment apartment;
-    const std::wstring text = Wide(title);
+    const std::wstring text = WideFromUtf8(title);
     BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pidlRoot = nullptr;  // the whole namespace, from the desktop

@@ -31,20 +31,6 @@ std::uint64_t NonzeroMask(const std::int16_t* block) {
 #endif
 }
 
-void CountAcSymbols(const std::int16_t* block, std::uint32_t* counts) {
-    std::uint64_t nonzero = NonzeroMask(block) & ~std::uint64_t(1);
-    int previous = 0;
-    while (nonzero) {
-        const int k = std::countr_zero(nonzero);
-        nonzero &= nonzero - 1;
-        int run = k - previous - 1;
-        for (; run > 15; run -= 16) ++counts[0xF0];  // ZRL
-        ++counts[run * 16 + Category(block[k])];
-        previous = k;
-    }
-    if (previous != 63) ++counts[0x00];  // EOB
-}
-
 void OptimizeHuffman(Frequencies& frequencies, HuffmanTable& table) {
     constexpr int kSymbols = 257;
     std::array<int, kSymbols> codeSize{};

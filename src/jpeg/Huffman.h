@@ -20,9 +20,30 @@ inline int Category(int value) { return std::bit_width(static_cast<unsigned>(std
 // Bit k is set when zig-zag coefficient k of the block is nonzero.
 std::uint64_t NonzeroMask(const std::int16_t* block);
 
-// Adds the AC symbols of one block (64 zig-zag coefficients) to `counts`,
-// exactly as the block will be coded.
-void CountAcSymbols(const std::int16_t* block, std::uint32_t* counts);
+// Walks the AC part of a block (64 zig-zag coefficients) as T.81 F.1.2.2
+// codes it: visit(symbol, value, size) for every run/size symbol with its
+// value, ZRL (0xF0) for each run of 16 zeros before a value, and EOB (0x00)
+// when the block ends in zeros. One definition serves counting and coding.
+template <class Visit>
+inline void ForEachAcSymbol(const std::int16_t* block, Visit&& visit) {
+    std::uint64_t nonzero = NonzeroMask(block) & ~std::uint64_t(1);
+    int previous = 0;
+    while (nonzero) {
+        const int k = std::countr_zero(nonzero);
+        nonzero &= nonzero - 1;
+        int run = k - previous - 1;
+        for (; run > 15; run -= 16) visit(0xF0, 0, 0);
+        const int size = Category(block[k]);
+        visit(run * 16 + size, int(block[k]), size);
+        previous = k;
+    }
+    if (previous != 63) visit(0x00, 0, 0);
+}
+
+// Adds the AC symbols of one block to `counts`.
+inline void CountAcSymbols(const std::int16_t* block, std::uint32_t* counts) {
+    ForEachAcSymbol(block, [counts](int symbol, int, int) { ++counts[symbol]; });
+}
 
 // Builds BITS and HUFFVAL from `frequencies` and leaves every frequency 0.
 void OptimizeHuffman(Frequencies& frequencies, HuffmanTable& table);

@@ -176,18 +176,7 @@ void EncodeBlock(BitWriter& out, const std::int16_t* block, int& predictor, cons
     const int dcSize = Category(diff);
     put(dc, dcSize, diff, dcSize);
 
-    std::uint64_t nonzero = NonzeroMask(block) & ~std::uint64_t(1);
-    int previous = 0;
-    while (nonzero) {
-        const int k = std::countr_zero(nonzero);
-        nonzero &= nonzero - 1;
-        int run = k - previous - 1;
-        for (; run > 15; run -= 16) put(ac, 0xF0, 0, 0);
-        const int size = Category(block[k]);
-        put(ac, run * 16 + size, block[k], size);
-        previous = k;
-    }
-    if (previous != 63) put(ac, 0x00, 0, 0);
+    ForEachAcSymbol(block, [&](int symbol, int value, int size) { put(ac, symbol, value, size); });
 }
 
 class SegmentWriter {

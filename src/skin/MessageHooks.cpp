@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Text.h"
 
 namespace quorvane {
 namespace hooks_detail {
@@ -148,14 +149,6 @@ constexpr std::array<Trampoline, sizeof...(Slots)> MakeTrampolines(std::index_se
 }
 constexpr auto kTrampolines = MakeTrampolines(std::make_index_sequence<kCallbackSlots>());
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                           static_cast<int>(wide.size()));
-    wide.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return wide;
-}
-
 }  // namespace
 
 MessageHooks::MessageHooks(HookOwner& owner) : owner_(owner) {}
@@ -168,7 +161,7 @@ MessageHooks::~MessageHooks() {
 void MessageHooks::zReportError(const char* routine, const std::string& message) {
     const std::string where = std::string(owner_.ClassName()) + "." + routine;
     if (HANDLE log = RegisterEventSourceW(nullptr, L"Quorvane")) {
-        const std::wstring entry = Wide(where + ": " + message);
+        const std::wstring entry = WideFromUtf8(where + ": " + message);
         const wchar_t* strings[] = {entry.c_str()};
         ReportEventW(log, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
         DeregisterEventSource(log);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/PictureLoader.h"
+#include "platform/win32/Text.h"
 
 namespace quorvane {
 namespace {
@@ -25,17 +26,6 @@ public:
 
 private:
     T* p_ = nullptr;
-};
-
-class ComApartment {
-public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (initialised_) CoUninitialize();
-    }
-
-private:
-    bool initialised_;
 };
 
 void Check(HRESULT result, const char* what) {
