@@ -1,0 +1,791 @@
+#include "skin/ClsSkinner.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "generate/InterfaceKinds.h"
+#include "platform/FileSystem.h"
+#include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Text.h"
+
+namespace quorvane {
+namespace {
+
+constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr UINT kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
+constexpr UINT kCaptionDrawMessage = 0xAE;  // undocumented: the system draws caption parts
+constexpr UINT kMenuBarTracking = 0x555;
+
+// GDI objects released on every path.
+struct MemoryCanvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr, old = nullptr;
+    MemoryCanvas(HDC like, int width, int height) {
+        dc = CreateCompatibleDC(like);
+        bitmap = CreateCompatibleBitmap(like, std::max(width, 1), std::max(height, 1));
+        old = static_cast<HBITMAP>(SelectObject(dc, bitmap));
+    }
+    MemoryCanvas(const MemoryCanvas&) = delete;
+    MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+    ~MemoryCanvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+void DeleteRegion(HRGN& region) {
+    if (region) DeleteObject(region);
+    region = nullptr;
+}
+
+// Fills a rectangle of `dc` with the piece as a pattern anchored at the DC's origin.
+void FillWithPiece(HDC dc, HDC skin, int x, int y, int width, int height, const SkinRect& piece) {
+    if (width <= 0 || height <= 0 || piece.width <= 0 || piece.height <= 0) return;
+    MemoryCanvas tile(skin, piece.width, piece.height);
+    BitBlt(tile.dc, 0, 0, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
+    HBRUSH brush = CreatePatternBrush(tile.bitmap);
+    const RECT area{x, y, x + width, y + height};
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+}
+
+void PlacePiece(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {
+    if (piece.width > 0 && piece.height > 0) BitBlt(dc, x, y, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
+}
+
+HFONT CreateSkinFont(const SkinFont& font) {
+    LOGFONTA description{};
+    std::memcpy(&description, font.bytes.data(), std::min<std::size_t>(60, sizeof description));
+    description.lfFaceName[LF_FACESIZE - 1] = '\0';
+    return CreateFontIndirectA(&description);
+}
+
+void SetMenuBackground(HMENU menu, COLORREF colour) {
+    if (!menu) return;
+    MENUINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIM_BACKGROUND | MIM_APPLYTOSUBMENUS;
+    info.hbrBack = CreateSolidBrush(colour);
+    SetMenuInfo(menu, &info);
+}
+
+std::filesystem::path ProgramFolder() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    return std::filesystem::path(path).parent_path();
+}
+
+}  // namespace
+
+ClsSkinner::ClsSkinner() : hooks_(*this), timerId_(reinterpret_cast<UINT_PTR>(this)) {}
+
+ClsSkinner::~ClsSkinner() {
+    if (window_) UnHookForm(window_);
+    if (skinDC_) {
+        SelectObject(skinDC_, skinOldBitmap_);
+        DeleteObject(skinBitmap_);
+        DeleteDC(skinDC_);
+    }
+}
+
+// ---- Loading --------------------------------------------------------------
+
+bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
+    if (window_) FreeFrameResources();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return false;
+    std::vector<std::uint8_t> file;
+    try {
+        file = ReadWholeFile(path);
+    } catch (const FileError&) {
+        return false;
+    }
+    SkinParseResult parsed = ParseSkinFile(file);
+    if (parsed.error == SkinLoadError::BadSignature)
+        ShowMessageBox(window_, "Error: El arhivo no es válido o puede estar dañado", MB_ICONSTOP, kProgramTitle);
+    if (parsed.error != SkinLoadError::None) {
+        if (window_) BuildFrameResources();  // keep drawing the skin we had
+        return false;
+    }
+
+    // The skin DC: a memory DC holding the skin picture as a DIB section.
+    const DibBitmap& picture = parsed.skin.picture;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width();
+    info.bmiHeader.biHeight = picture.height();  // bottom-up, as the picture is stored
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+        if (window_) BuildFrameResources();
+        return false;
+    }
+    std::memcpy(bits, picture.bits(), picture.sizeInBytes());
+    if (skinDC_) {
+        SelectObject(skinDC_, skinOldBitmap_);
+        DeleteObject(skinBitmap_);
+        DeleteDC(skinDC_);
+    }
+    skinDC_ = CreateCompatibleDC(nullptr);
+    skinBitmap_ = bitmap;
+    skinOldBitmap_ = static_cast<HBITMAP>(SelectObject(skinDC_, skinBitmap_));
+    skin_ = std::move(parsed.skin);
+
+    if (window_) {
+        ApplyMenuColours();
+        BuildFrameResources();
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE);
+        SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
+    }
+    return true;
+}
+
+bool ClsSkinner::LoadSkinFromResource(const wchar_t* id, const wchar_t* type) {
+    const std::filesystem::path temporary = ProgramFolder() / L"TempResourceSkin.skin";
+    HRSRC resource = FindResourceW(nullptr, id, type);
+    HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return false;
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data), SizeofResource(nullptr, resource));
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    bool result = false;
+    try {
+        WriteFileReplacing(temporary, bytes);
+        result = LoadSkinFromFile(temporary);
+    } catch (const FileError&) {
+        result = false;
+    }
+    std::filesystem::remove(temporary, ignored);
+    return result;
+}
+
+// ---- Hooking --------------------------------------------------------------
+
+bool ClsSkinner::HookForm(HWND hWnd) {
+    if (window_) UnHookForm(window_);
+    if (!skinDC_) return false;
+    mdiClient_ = FindWindowExW(hWnd, nullptr, L"MDIClient", nullptr);
+    window_ = hWnd;
+    windowDC_ = GetWindowDC(hWnd);
+    style_ = GetWindowLongW(hWnd, GWL_STYLE);
+    exStyle_ = GetWindowLongW(hWnd, GWL_EXSTYLE);
+    menu_ = GetMenu(hWnd);
+    ApplyMenuColours();
+    BuildFrameResources();
+    if (mdiClient_) HookMdiClient();
+
+    bool result = false;
+    if (hooks_.ssc_Subclass(hWnd, 0, 1)) {
+        for (int message : {WM_CREATE, WM_DESTROY, WM_SHOWWINDOW, WM_STYLECHANGED, WM_GETICON, WM_SETICON,
+                            int(kMenuBarTracking)})
+            hooks_.ssc_HookMessage(hWnd, message, WHEN_AFTER);
+        for (int message : {WM_SIZE, WM_PAINT, WM_ERASEBKGND, WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT,
+                            WM_NCMOUSEMOVE, WM_NCLBUTTONUP, int(kCaptionDrawMessage), WM_SYSKEYDOWN, WM_SYSCHAR,
+                            WM_MENUCHAR, WM_SYSCOMMAND, WM_MENUSELECT, WM_ENTERIDLE, WM_HOTKEY})
+            hooks_.ssc_HookMessage(hWnd, message, WHEN_BEFORE);
+        for (int message : {WM_ACTIVATE, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_GETMINMAXINFO, WM_NCLBUTTONDOWN})
+            hooks_.ssc_HookMessage(hWnd, message, WHEN_BOTH);
+        windowHooked_ = true;
+        result = true;
+    }
+    if (!(exStyle_ & WS_EX_MDICHILD)) {
+        // Keep the client size and put the frame around it.
+        const FrameSet& frame = skin_.record.frameActive;
+        RECT client{};
+        GetClientRect(hWnd, &client);
+        POINT origin{0, 0};
+        ClientToScreen(hWnd, &origin);
+        SetWindowPos(hWnd, nullptr, origin.x, origin.y, frame.left.middle.width + client.right + frame.right.middle.width,
+                     frame.top.middle.height + client.bottom + frame.bottom.middle.height, SWP_NOZORDER);
+    }
+    return result;
+}
+
+void ClsSkinner::UnHookForm(HWND hWnd) {
+    StopHoverTimer();
+    if (mdiClientHooked_) {
+        hooks_.ssc_Unhook(mdiClient_);
+        mdiClientHooked_ = false;
+    }
+    if (windowHooked_) {
+        hooks_.ssc_Unhook(hWnd);
+        windowHooked_ = false;
+    }
+    hooks_.ssc_UnhookAll();
+    hooks_.scb_ReleaseAll();
+    FreeFrameResources();
+    if (windowDC_) ReleaseDC(window_, windowDC_);
+    windowDC_ = nullptr;
+    window_ = nullptr;
+    mdiClient_ = nullptr;
+}
+
+void ClsSkinner::SetPaintClientArea(bool value) {
+    paintClientArea_ = value;
+    if (window_) {
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE);
+        SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
+    }
+}
+
+void ClsSkinner::ApplyMenuColours() {
+    if (!window_) return;
+    if (skin_.record.menuBackColour == -1) {
+        SetMenuBackground(menu_, GetSysColor(COLOR_MENU));
+        SetMenuBackground(GetSystemMenu(window_, FALSE), GetSysColor(COLOR_MENU));
+        return;
+    }
+    const auto colour = static_cast<COLORREF>(skin_.record.menuBackColour);
+    if (menu_) {
+        SetMenuBackground(menu_, colour);
+        SetMenu(window_, nullptr);  // the skin draws its own menu bar
+        menuBarPresent_ = GetMenuItemCount(menu_) > 0;
+    }
+    SetMenuBackground(GetSystemMenu(window_, FALSE), colour);
+}
+
+void ClsSkinner::BuildFrameResources() {
+    const FrameSet& frame = skin_.record.frameActive;
+    const FrameGroup* groups[] = {&frame.left, &frame.top, &frame.right, &frame.bottom};
+    for (int g = 0; g < 4; ++g) {
+        pieceRegion_[g * 3] = PieceRegion(groups[g]->first);
+        pieceRegion_[g * 3 + 1] = PieceRegion(groups[g]->middle);
+        pieceRegion_[g * 3 + 2] = PieceRegion(groups[g]->last);
+    }
+    for (int b = 0; b < 4; ++b) {
+        masterButtonRegion_[b] = PieceRegion(skin_.record.buttons[b].states[kNormal]);
+        buttonRegion_[b] = CreateRectRgn(0, 0, 0, 0);
+    }
+    captionFont_ = CreateSkinFont(skin_.record.captionFont);
+    menuFont_ = CreateSkinFont(skin_.record.menuFont);
+    ReadCaption();
+    CopyWindowIcon();
+    if (!(exStyle_ & WS_EX_MDICHILD) && skin_.record.dropShadow != 0) {
+        savedClassStyle_ = GetClassLongPtrW(window_, GCL_STYLE);
+        SetClassLongPtrW(window_, GCL_STYLE, static_cast<LONG_PTR>(*savedClassStyle_ | CS_DROPSHADOW));
+    }
+    if (window_) {
+        MeasureWindow();
+        if (HasStyle(WS_DLGFRAME)) BuildWindowRegion();
+    }
+}
+
+void ClsSkinner::FreeFrameResources() {
+    if (captionFont_) DeleteObject(captionFont_);
+    if (menuFont_) DeleteObject(menuFont_);
+    captionFont_ = menuFont_ = nullptr;
+    for (HRGN& region : pieceRegion_) DeleteRegion(region);
+    for (HRGN& region : masterButtonRegion_) DeleteRegion(region);
+    for (HRGN& region : buttonRegion_) DeleteRegion(region);
+    if (icon_) DestroyIcon(icon_);
+    icon_ = nullptr;
+    if (savedClassStyle_ && window_) SetClassLongPtrW(window_, GCL_STYLE, static_cast<LONG_PTR>(*savedClassStyle_));
+    savedClassStyle_.reset();
+}
+
+void ClsSkinner::ReadCaption() {
+    wchar_t text[256] = {};
+    if (window_) GetWindowTextW(window_, text, 255);
+    caption_ = text;
+}
+
+void ClsSkinner::CopyWindowIcon() {
+    if (icon_) DestroyIcon(icon_);
+    icon_ = nullptr;
+    const int size = skin_.record.iconBox.width;
+    if (!window_ || size <= 0) return;
+    const WPARAM first = size > 20 ? ICON_BIG : ICON_SMALL;
+    HICON source = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, first, 0));
+    if (!source) source = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, first == ICON_BIG ? ICON_SMALL : ICON_BIG, 0));
+    if (source) icon_ = static_cast<HICON>(CopyImage(source, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
+}
+
+void ClsSkinner::HookMdiClient() {
+    SetWindowLongW(mdiClient_, GWL_EXSTYLE, GetWindowLongW(mdiClient_, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
+    if (hooks_.ssc_Subclass(mdiClient_, 0, 3)) {
+        for (int message : {WM_ERASEBKGND, WM_PAINT, WM_MDISETMENU}) hooks_.ssc_HookMessage(mdiClient_, message, WHEN_BEFORE);
+        mdiClientHooked_ = true;
+    }
+}
+
+// The piece's pixels other than the key colour, as a region relative to its top-left.
+HRGN ClsSkinner::PieceRegion(const SkinRect& piece) const {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const DibBitmap& picture = skin_.picture;
+    for (int i = 0; i < piece.height; ++i) {
+        const std::uint8_t* row = picture.row(piece.y + i) + 3 * std::size_t(piece.x);
+        for (int j = 0; j < piece.width;) {
+            auto isKey = [&](int column) {
+                const std::uint8_t* p = row + 3 * std::size_t(column);
+                return p[0] == 255 && p[1] == 0 && p[2] == 255;
+            };
+            while (j < piece.width && isKey(j)) ++j;
+            const int start = j;
+            while (j < piece.width && !isKey(j)) ++j;
+            if (j > start) {
+                HRGN run = CreateRectRgn(start, i, j, i + 1);
+                CombineRgn(region, region, run, RGN_OR);
+                DeleteObject(run);
+            }
+        }
+    }
+    return region;
+}
+
+// ---- Geometry -------------------------------------------------------------
+
+void ClsSkinner::MeasureWindow() {
+    RECT r{};
+    GetWindowRect(window_, &r);
+    width_ = r.right - r.left;
+    height_ = r.bottom - r.top;
+}
+
+void ClsSkinner::BuildWindowRegion() {
+    const FrameSet& f = skin_.record.frameActive;
+    const int W = width_, H = height_;
+    HRGN base = CreateRectRgn(f.left.first.width, f.top.first.height, W - f.right.first.width, H - f.bottom.first.height);
+    auto add = [&](HRGN master, int x, int y, int clipWidth = -1, int clipHeight = -1) {
+        HRGN copy = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(copy, master, nullptr, RGN_COPY);
+        if (clipWidth >= 0) {
+            HRGN clip = CreateRectRgn(0, 0, clipWidth, clipHeight);
+            CombineRgn(copy, copy, clip, RGN_AND);
+            DeleteObject(clip);
+        }
+        OffsetRgn(copy, x, y);
+        CombineRgn(base, base, copy, RGN_OR);
+        DeleteObject(copy);
+    };
+    // Edges: the middle pieces repeated, the last copy cut at the end piece.
+    auto vertical = [&](const FrameGroup& g, HRGN master, int x) {
+        if (g.middle.height <= 0) return;
+        const int end = H - g.last.height;
+        for (int y = g.first.height; y < end; y += g.middle.height)
+            add(master, x, y, g.middle.width, std::min(g.middle.height, end - y));
+    };
+    auto horizontal = [&](const FrameGroup& g, HRGN master, int y, int from, int to) {
+        if (g.middle.width <= 0) return;
+        for (int x = from; x < to; x += g.middle.width) add(master, x, y, std::min(g.middle.width, to - x), g.middle.height);
+    };
+    vertical(f.left, pieceRegion_[1], 0);
+    vertical(f.right, pieceRegion_[7], W - f.right.middle.width);
+    horizontal(f.top, pieceRegion_[4], 0, f.left.first.width + f.top.first.width, W - f.right.first.width - f.top.last.width);
+    horizontal(f.bottom, pieceRegion_[10], H - f.bottom.middle.height, f.left.first.width + f.bottom.first.width,
+               W - f.right.first.width - f.bottom.last.width);
+    add(pieceRegion_[0], 0, 0);
+    add(pieceRegion_[2], 0, H - f.left.last.height);
+    add(pieceRegion_[3], f.left.first.width, 0);
+    add(pieceRegion_[5], W - f.right.last.width - f.top.last.width, 0);
+    add(pieceRegion_[6], W - f.right.first.width, 0);
+    add(pieceRegion_[8], W - f.right.last.width, H - f.right.last.height);
+    add(pieceRegion_[9], f.left.last.width, H - f.bottom.first.height);
+    add(pieceRegion_[11], W - f.right.last.width - f.bottom.last.width, H - f.bottom.last.height);
+    SetWindowRgn(window_, base, TRUE);  // the window owns the region now
+
+    for (int b = 0; b < 4; ++b) {
+        CombineRgn(buttonRegion_[b], masterButtonRegion_[b], nullptr, RGN_COPY);
+        OffsetRgn(buttonRegion_[b], W - skin_.record.buttons[b].offsetX, skin_.record.buttons[b].offsetY);
+    }
+}
+
+void ClsSkinner::CalcClientRect(LPARAM lParam) const {
+    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
+    const FrameSet& f = skin_.record.frameActive;
+    const WINDOWPOS* pos = params->lppos;
+    RECT client{pos->x + f.left.middle.width, pos->y + f.top.middle.height,
+                pos->x + pos->cx - f.right.middle.width, pos->y + pos->cy - f.bottom.middle.height};
+    if (menuBarPresent_) client.top += skin_.record.menuBar.first.height;
+    params->rgrc[0] = client;
+    params->rgrc[1] = client;
+}
+
+int ClsSkinner::HitTestFrame(POINT p, int defaultCode) const {
+    const FrameSet& f = skin_.record.frameActive;
+    const SkinRect& icon = skin_.record.iconBox;
+    if (HasStyle(WS_DLGFRAME) && p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height)
+        return HTSYSMENU;
+    if (!HasStyle(WS_THICKFRAME)) return defaultCode;
+    if (p.x < f.left.first.width)
+        return p.y < f.top.first.height ? HTTOPLEFT : p.y <= height_ - f.bottom.first.height ? HTLEFT : HTBOTTOMLEFT;
+    if (p.x > width_ - f.right.first.width)
+        return p.y < f.top.first.height ? HTTOPRIGHT : p.y <= height_ - f.bottom.first.height ? HTRIGHT : HTBOTTOMRIGHT;
+    return p.y > height_ - f.bottom.first.height ? HTBOTTOM : defaultCode;
+}
+
+int ClsSkinner::HitButton(POINT p) const {
+    if (!HasStyle(WS_SYSMENU)) return -1;
+    const int first = HasStyle(WS_MINIMIZEBOX) || HasStyle(WS_MAXIMIZEBOX) ? 0 : 3;
+    for (int b = first; b < 4; ++b)
+        if (buttonRegion_[b] && PtInRegion(buttonRegion_[b], p.x, p.y)) return b;
+    return -1;
+}
+
+void ClsSkinner::ResetButtonStates() { buttonState_.fill(active_ ? kNormal : kInactive); }
+
+POINT ClsSkinner::CursorInWindow(LPARAM lParam) const {
+    RECT r{};
+    GetWindowRect(window_, &r);
+    return {GET_X_LPARAM(lParam) - r.left, GET_Y_LPARAM(lParam) - r.top};
+}
+
+// ---- Painting -------------------------------------------------------------
+
+void ClsSkinner::PaintFrame() {
+    if (!window_ || !skinDC_ || !HasStyle(WS_DLGFRAME)) return;
+    if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(window_)) return;
+    MeasureWindow();
+    const int W = width_, H = height_;
+    const bool maximized = IsZoomed(window_), minimized = IsIconic(window_);
+    const FrameSet& f = FrameInUse();
+    HDC dc = windowDC_ ? windowDC_ : GetWindowDC(window_);
+    const int M = W - f.left.first.width - f.right.first.width;
+
+    {  // left column
+        MemoryCanvas column(dc, f.left.middle.width, H);
+        FillWithPiece(column.dc, skinDC_, 0, f.left.first.height, f.left.middle.width,
+                      H - f.left.first.height - f.left.last.height, f.left.middle);
+        PlacePiece(column.dc, skinDC_, 0, H - f.left.last.height, f.left.last);
+        PlacePiece(column.dc, skinDC_, 0, 0, f.left.first);
+        GdiTransparentBlt(dc, 0, 0, f.left.first.width, H, column.dc, 0, 0, f.left.first.width, H, kKey);
+    }
+    {  // right column
+        MemoryCanvas column(dc, f.right.middle.width, H);
+        FillWithPiece(column.dc, skinDC_, 0, f.right.first.height, f.right.middle.width,
+                      H - f.right.first.height - f.right.last.height, f.right.middle);
+        PlacePiece(column.dc, skinDC_, 0, H - f.right.last.height, f.right.last);
+        PlacePiece(column.dc, skinDC_, 0, 0, f.right.first);
+        GdiTransparentBlt(dc, W - f.right.middle.width, 0, f.right.middle.width, H, column.dc, 0, 0,
+                          f.right.middle.width, H, kKey);
+    }
+    if (!minimized && M > 0) {  // bottom bar
+        MemoryCanvas bar(dc, M, f.bottom.middle.height);
+        FillWithPiece(bar.dc, skinDC_, f.bottom.first.width, 0, M - f.bottom.first.width - f.bottom.last.width,
+                      f.bottom.middle.height, f.bottom.middle);
+        PlacePiece(bar.dc, skinDC_, 0, 0, f.bottom.first);
+        PlacePiece(bar.dc, skinDC_, M - f.bottom.last.width, 0, f.bottom.last);
+        GdiTransparentBlt(dc, f.left.last.width, H - f.bottom.middle.height, M, f.bottom.middle.height, bar.dc, 0, 0, M,
+                          f.bottom.middle.height, kKey);
+    }
+    if (M > 0) {  // caption bar
+        MemoryCanvas bar(dc, M, f.top.middle.height);
+        FillWithPiece(bar.dc, skinDC_, f.top.first.width, 0, M - f.top.first.width - f.top.last.width,
+                      f.top.middle.height, f.top.middle);
+        PlacePiece(bar.dc, skinDC_, 0, 0, f.top.first);
+        PlacePiece(bar.dc, skinDC_, M - f.top.last.width, 0, f.top.last);
+
+        const SkinRecord& r = skin_.record;
+        RECT text{r.captionLeft - f.left.first.width, r.captionTop, W - r.captionRightMargin - f.right.first.width,
+                  r.captionTop + r.captionHeight};
+        SetBkMode(bar.dc, TRANSPARENT);
+        SetTextColor(bar.dc, active_ ? r.captionColourActive : r.captionColourInactive);
+        HGDIOBJ oldFont = SelectObject(bar.dc, captionFont_);
+        DrawTextW(bar.dc, caption_.c_str(), -1, &text, r.captionFormat | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
+        SelectObject(bar.dc, oldFont);
+
+        if (HasStyle(WS_SYSMENU)) {
+            auto drawButton = [&](int imageOf, int state, int placedAs) {
+                const SkinRect& image = r.buttons[imageOf].states[state];
+                const CaptionButtonSkin& place = r.buttons[placedAs];
+                GdiTransparentBlt(bar.dc, W - place.offsetX - f.right.first.width, place.offsetY, image.width,
+                                  image.height, skinDC_, image.x, image.y, image.width, image.height, kKey);
+            };
+            if (HasStyle(WS_MINIMIZEBOX) || HasStyle(WS_MAXIMIZEBOX)) {
+                drawButton(minimized ? kRestore : kMinimize, HasStyle(WS_MINIMIZEBOX) ? buttonState_[kMinimize] : kInactive,
+                           kMinimize);
+                const int maxImage = maximized ? kRestore : kMaximize;
+                drawButton(maxImage, HasStyle(WS_MAXIMIZEBOX) ? buttonState_[maxImage] : kInactive, maxImage);
+            }
+            drawButton(kClose, buttonState_[kClose], kClose);
+        }
+        if (icon_)
+            DrawIconEx(bar.dc, r.iconBox.x - f.right.first.width, r.iconBox.y, icon_, r.iconBox.width, r.iconBox.height, 0,
+                       nullptr, DI_NORMAL);
+        GdiTransparentBlt(dc, f.left.first.width, 0, M, f.top.middle.height, bar.dc, 0, 0, M, f.top.middle.height, kKey);
+    }
+    if (dc != windowDC_) ReleaseDC(window_, dc);
+}
+
+bool ClsSkinner::PaintClient(HWND window) {
+    const SkinRecord& r = skin_.record;
+    if (r.clientTile.empty()) {
+        if (r.clientBackColour == -1) return false;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(r.clientBackColour));
+        FillRect(dc, &paint.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return true;
+    }
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    const RECT& area = paint.rcPaint;
+    const int tw = r.clientTile.width, th = r.clientTile.height;
+    const int x0 = area.left - area.left % tw, y0 = area.top - area.top % th;
+    const int w = area.right - x0, h = area.bottom - y0;
+    if (w > 0 && h > 0) {
+        MemoryCanvas tiles(dc, w, h);
+        FillWithPiece(tiles.dc, skinDC_, 0, 0, w, h, r.clientTile);
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, tiles.dc, area.left - x0,
+               area.top - y0, SRCCOPY);
+    }
+    EndPaint(window, &paint);
+    return true;
+}
+
+// ---- Hover timer ----------------------------------------------------------
+
+void ClsSkinner::StartHoverTimer() {
+    if (hoverTimerRunning_ || !window_) return;
+    void* callback = hooks_.scb_SetCallbackAddr(4, 2);
+    if (callback && SetTimer(window_, timerId_, 1, reinterpret_cast<TIMERPROC>(callback))) hoverTimerRunning_ = true;
+}
+
+void ClsSkinner::StopHoverTimer() {
+    if (!hoverTimerRunning_) return;
+    KillTimer(window_, timerId_);
+    hoverTimerRunning_ = false;
+}
+
+void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&) {
+    try {
+        HoverTimerProc();
+    } catch (const std::exception& error) {
+        ShowMessageBox(window_, std::string("Error in HoverTimerProc: ") + error.what(), MB_ICONEXCLAMATION, kProgramTitle);
+    }
+}
+
+void ClsSkinner::HoverTimerProc() {
+    if (!window_) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    RECT r{};
+    GetWindowRect(window_, &r);
+    const POINT p{cursor.x - r.left, cursor.y - r.top};
+    for (HRGN region : buttonRegion_)
+        if (region && PtInRegion(region, p.x, p.y)) return;
+    ResetButtonStates();
+    PaintFrame();
+    StopHoverTimer();
+}
+
+// ---- Messages -------------------------------------------------------------
+
+void ClsSkinner::WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
+                               WPARAM wParam, LPARAM lParam, LONG_PTR&) {
+    if (ordinal == 3) MdiClientProc(before, handled, result, window, message, wParam, lParam);
+    else FrameWindowProc(before, handled, result, window, message, wParam, lParam);
+}
+
+void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message,
+                                 WPARAM wParam, LPARAM lParam) {
+    handled = true;
+    switch (message) {
+    case WM_CREATE:
+        if (!mdiClient_) {
+            mdiClient_ = FindWindowExW(window, nullptr, L"MDIClient", nullptr);
+            if (mdiClient_) HookMdiClient();
+        }
+        handled = false;
+        return;
+    case WM_DESTROY:
+        UnHookForm(window);
+        handled = false;
+        return;
+    case WM_SIZE:
+        if (HasStyle(WS_DLGFRAME)) {
+            buttonState_.fill(kNormal);
+            MeasureWindow();
+            BuildWindowRegion();
+        }
+        handled = false;
+        return;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_NCACTIVATE:
+        active_ = wParam != 0;
+        ResetButtonStates();
+        if (before) InvalidateRect(window, nullptr, TRUE);
+        SendMessageW(window, WM_NCPAINT, 0, 0);
+        result = 1;
+        handled = false;
+        return;
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+        if (!paintClientArea_ || mdiClient_ || !PaintClient(window)) handled = false;
+        else result = 0;
+        return;
+    case WM_SHOWWINDOW:
+        menu_ = GetMenu(window);
+        ApplyMenuColours();
+        handled = false;
+        return;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (info->ptMinTrackSize.x == 0 && info->ptMinTrackSize.y == 0) {
+            info->ptMinTrackSize = {skin_.record.minTrackWidth, skin_.record.minTrackHeight};
+            result = DefWindowProcW(window, message, wParam, lParam);
+        }
+        handled = false;
+        return;
+    }
+    case WM_STYLECHANGED:
+        if (static_cast<int>(wParam) == GWL_STYLE) style_ = GetWindowLongW(window, GWL_STYLE);
+        if (static_cast<int>(wParam) == GWL_EXSTYLE) exStyle_ = GetWindowLongW(window, GWL_EXSTYLE);
+        ReadCaption();
+        PaintFrame();
+        return;
+    case WM_GETICON:
+        ReadCaption();
+        PaintFrame();
+        handled = false;
+        return;
+    case WM_SETICON:
+        CopyWindowIcon();
+        PaintFrame();
+        handled = false;
+        return;
+    case WM_NCCALCSIZE:
+        if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(window)) {
+            handled = false;
+            return;
+        }
+        if (HasStyle(WS_DLGFRAME)) {
+            if (wParam) {
+                CalcClientRect(lParam);
+            } else {  // a plain window rectangle: take the frame off it
+                const FrameSet& f = skin_.record.frameActive;
+                auto* r = reinterpret_cast<RECT*>(lParam);
+                r->left += f.left.middle.width, r->top += f.top.middle.height;
+                r->right -= f.right.middle.width, r->bottom -= f.bottom.middle.height;
+                if (menuBarPresent_) r->top += skin_.record.menuBar.first.height;
+            }
+        }
+        result = 0;
+        return;
+    case WM_NCHITTEST: {
+        const POINT p = CursorInWindow(lParam);
+        ResetButtonStates();
+        const int button = HitButton(p);
+        if (button >= 0) {
+            buttonState_[button] = GetKeyState(VK_LBUTTON) < 0 ? kPressed : kHot;
+            if (button == kMaximize) buttonState_[kRestore] = buttonState_[kMaximize];
+            result = button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
+            StopHoverTimer();
+            StartHoverTimer();
+            PaintFrame();
+            return;
+        }
+        const int code = HitTestFrame(p, static_cast<int>(wParam));
+        if (code == static_cast<int>(wParam)) handled = false;  // the window's own answer
+        else result = code;
+        return;
+    }
+    case WM_NCPAINT:
+        if (windowDC_) ReleaseDC(window, windowDC_);
+        windowDC_ = GetWindowDC(window);
+        PaintFrame();
+        result = 0;
+        return;
+    case WM_NCMOUSEMOVE:
+        if (wParam != lastHitCode_) {
+            PaintFrame();
+            lastHitCode_ = wParam;
+        }
+        result = 1;
+        handled = false;
+        return;
+    case WM_NCLBUTTONDOWN: {
+        if (!before) {
+            PaintFrame();
+            return;
+        }
+        const POINT p = CursorInWindow(lParam);
+        if (HasStyle(WS_SYSMENU)) {
+            ResetButtonStates();
+            const int button = HitButton(p);
+            if (button >= 0) {
+                buttonState_[button] = kPressed;
+                if (button == kMaximize) buttonState_[kRestore] = kPressed;
+                PaintFrame();
+                return;
+            }
+        }
+        const SkinRect& icon = skin_.record.iconBox;
+        if (p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height) {
+            RECT r{};
+            GetWindowRect(window, &r);
+            const UINT command = TrackPopupMenuEx(GetSystemMenu(window, FALSE), TPM_RETURNCMD, r.left + icon.x,
+                                                  r.top + icon.y + icon.height, window, nullptr);
+            if (command) PostMessageW(window, WM_SYSCOMMAND, command, 0);
+        }
+        if (wParam == HTSYSMENU || wParam == HTREDUCE || wParam == HTZOOM || wParam == HTCLOSE || wParam == HTHELP) {
+            result = DefWindowProcW(window, message, HTCAPTION, lParam);
+            return;
+        }
+        handled = false;
+        return;
+    }
+    case WM_NCLBUTTONUP: {
+        result = 0;
+        if (!HasStyle(WS_SYSMENU)) return;
+        const int button = HitButton(CursorInWindow(lParam));
+        if (button == kMinimize && HasStyle(WS_MINIMIZEBOX))
+            SendMessageW(window, WM_SYSCOMMAND, IsIconic(window) ? SC_RESTORE : SC_MINIMIZE, 0);
+        else if ((button == kMaximize || button == kRestore) && HasStyle(WS_MAXIMIZEBOX))
+            SendMessageW(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, 0);
+        else if (button == kClose)
+            SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    case kCaptionDrawMessage:
+        PaintFrame();
+        result = 0;
+        return;
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case WM_MENUCHAR:
+        if (!menuBarPresent_) handled = false;  // the skinned menu bar handles the keyboard
+        else result = 0;
+        return;
+    case WM_SYSCOMMAND:
+        PaintFrame();
+        handled = false;
+        return;
+    default:
+        handled = false;  // menu bar tracking belongs to the skinned menu bar
+        return;
+    }
+}
+
+void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
+                               LPARAM) {
+    handled = false;
+    if (message == WM_PAINT || message == WM_ERASEBKGND) {
+        if (paintClientArea_ && PaintClient(window)) {
+            handled = true;
+            result = 0;
+        }
+    } else if (message == WM_MDISETMENU) {
+        HMENU menu = reinterpret_cast<HMENU>(wParam);
+        if (menu && GetMenuItemCount(menu) > 0) {
+            if (skin_.record.menuBackColour != -1) SetMenuBackground(menu, static_cast<COLORREF>(skin_.record.menuBackColour));
+            menuBarPresent_ = true;
+            SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
+        } else {
+            menuBarPresent_ = false;
+        }
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,107 @@
+// ClsSkinner: draws a top-level window's frame, caption buttons and client
+// background from a skin file, and gives the window the skin's shape. It
+// hooks the window's messages (MessageHooks) and does its work in
+// FrameWindowProc, HoverTimerProc and MdiClientProc.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "skin/MessageHooks.h"
+#include "skin/SkinFile.h"
+
+namespace quorvane {
+
+class ClsSkinner : public HookOwner {
+public:
+    static constexpr int kMinimize = 0, kMaximize = 1, kRestore = 2, kClose = 3;
+    static constexpr int kNormal = 0, kHot = 1, kPressed = 2, kInactive = 3;
+
+    ClsSkinner();
+    ClsSkinner(const ClsSkinner&) = delete;
+    ClsSkinner& operator=(const ClsSkinner&) = delete;
+    ~ClsSkinner() override;
+
+    bool LoadSkinFromFile(const std::filesystem::path& path);
+    // A skin stored among the program's resources, by way of a temporary file
+    // "TempResourceSkin.skin" in the program folder that is always removed.
+    bool LoadSkinFromResource(const wchar_t* id, const wchar_t* type);
+
+    bool HookForm(HWND hWnd);
+    void UnHookForm(HWND hWnd);
+    bool PaintClientArea() const { return paintClientArea_; }
+    void SetPaintClientArea(bool value);
+
+    // Inspection, for tests and tools.
+    bool HasSkin() const { return skinDC_ != nullptr; }
+    const Skin& LoadedSkin() const { return skin_; }
+    int ButtonState(int button) const { return buttonState_[button]; }
+    HRGN ButtonRegion(int button) const { return buttonRegion_[button]; }
+
+    // HookOwner.
+    const char* ClassName() const override { return "ClsSkinner"; }
+    bool HasWindowHandler(int ordinal) const override { return ordinal == 1 || ordinal == 3; }
+    void WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
+                       WPARAM wParam, LPARAM lParam, LONG_PTR& userValue) override;
+    bool HasCallbackHandler(int ordinal) const override { return ordinal == 2; }
+    void CallbackHandler(int ordinal, std::span<const std::uintptr_t> parameters, LRESULT& result) override;
+
+private:
+    void FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
+                         LPARAM lParam);
+    void MdiClientProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
+                       LPARAM lParam);
+    void HoverTimerProc();
+
+    void BuildFrameResources();
+    void FreeFrameResources();
+    void ApplyMenuColours();
+    void ReadCaption();
+    void CopyWindowIcon();
+    void HookMdiClient();
+    HRGN PieceRegion(const SkinRect& piece) const;
+    void MeasureWindow();
+    void BuildWindowRegion();
+    void PaintFrame();
+    void CalcClientRect(LPARAM lParam) const;
+    int HitTestFrame(POINT p, int defaultCode) const;
+    int HitButton(POINT p) const;  // −1 when none
+    void ResetButtonStates();
+    bool PaintClient(HWND window);
+    void StartHoverTimer();
+    void StopHoverTimer();
+    POINT CursorInWindow(LPARAM lParam) const;
+
+    bool HasStyle(LONG bits) const { return (style_ & bits) != 0; }
+    const FrameSet& FrameInUse() const { return active_ ? skin_.record.frameActive : skin_.record.frameInactive; }
+
+    MessageHooks hooks_;
+    Skin skin_;
+    HDC skinDC_ = nullptr;
+    HBITMAP skinBitmap_ = nullptr, skinOldBitmap_ = nullptr;
+
+    HWND window_ = nullptr, mdiClient_ = nullptr;
+    HDC windowDC_ = nullptr;
+    LONG style_ = 0, exStyle_ = 0;
+    HMENU menu_ = nullptr;
+    bool menuBarPresent_ = false, mdiClientHooked_ = false, windowHooked_ = false;
+    bool paintClientArea_ = false, hoverTimerRunning_ = false, active_ = true;
+    int width_ = 0, height_ = 0;
+    std::wstring caption_;
+    HFONT captionFont_ = nullptr, menuFont_ = nullptr;
+    HICON icon_ = nullptr;
+    std::optional<ULONG_PTR> savedClassStyle_;
+    std::array<HRGN, 12> pieceRegion_{};  // Left, Top, Right, Bottom × first, middle, last
+    std::array<HRGN, 4> masterButtonRegion_{}, buttonRegion_{};
+    std::array<int, 4> buttonState_{};
+    WPARAM lastHitCode_ = 0;
+    UINT_PTR timerId_;
+};
+
+}  // namespace quorvane
