@@ -144,6 +144,10 @@ bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
         BuildFrameResources();
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE);
         SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
+        if (HasStyle(WS_DLGFRAME)) {
+            MeasureWindow();
+            BuildWindowRegion();
+        }
     }
     return true;
 }
@@ -207,19 +211,22 @@ bool ClsSkinner::HookForm(HWND hWnd) {
         SetWindowPos(hWnd, nullptr, origin.x, origin.y, frame.left.middle.width + client.right + frame.right.middle.width,
                      frame.top.middle.height + client.bottom + frame.bottom.middle.height, SWP_NOZORDER);
     }
+    // The client size is kept, so no WM_SIZE follows the resize: shape the
+    // window for its new outer size here.
+    if (HasStyle(WS_DLGFRAME)) {
+        MeasureWindow();
+        BuildWindowRegion();
+    }
     return result;
 }
 
 void ClsSkinner::UnHookForm(HWND hWnd) {
     StopHoverTimer();
-    if (mdiClientHooked_) {
-        hooks_.ssc_Unhook(mdiClient_);
-        mdiClientHooked_ = false;
-    }
-    if (windowHooked_) {
-        hooks_.ssc_Unhook(hWnd);
-        windowHooked_ = false;
-    }
+    // A destroyed window's hook has already released itself.
+    if (mdiClientHooked_ && hooks_.IsSubclassed(mdiClient_)) hooks_.ssc_Unhook(mdiClient_);
+    mdiClientHooked_ = false;
+    if (windowHooked_ && hooks_.IsSubclassed(hWnd)) hooks_.ssc_Unhook(hWnd);
+    windowHooked_ = false;
     hooks_.ssc_UnhookAll();
     hooks_.scb_ReleaseAll();
     FreeFrameResources();
@@ -272,10 +279,6 @@ void ClsSkinner::BuildFrameResources() {
     if (!(exStyle_ & WS_EX_MDICHILD) && skin_.record.dropShadow != 0) {
         savedClassStyle_ = GetClassLongPtrW(window_, GCL_STYLE);
         SetClassLongPtrW(window_, GCL_STYLE, static_cast<LONG_PTR>(*savedClassStyle_ | CS_DROPSHADOW));
-    }
-    if (window_) {
-        MeasureWindow();
-        if (HasStyle(WS_DLGFRAME)) BuildWindowRegion();
     }
 }
 
@@ -598,7 +601,7 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
         }
         handled = false;
         return;
-    case WM_DESTROY:
+    case WM_DESTROY:  // reached only while an outer call of the hook runs; otherwise the hook frees itself first
         UnHookForm(window);
         handled = false;
         return;

@@ -57,6 +57,9 @@ public:
     void ssc_HookMessage(HWND hWnd, int message, int when);
     void ssc_UnhookMessage(HWND hWnd, int message, int when);
     void ssc_Unhook(HWND hWnd);
+    // Whether the window is still hooked through this registry (a hook frees
+    // itself when its window is destroyed); reports nothing.
+    bool IsSubclassed(HWND hWnd) const { return windows_.count(hWnd) != 0; }
     void ssc_UnhookAll();
     LRESULT ssc_CallPrevious(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     LONG_PTR ssc_GetUserData(HWND hWnd, int kind = kSubclass);

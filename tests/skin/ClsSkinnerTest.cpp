@@ -1,0 +1,211 @@
+#include "skin/ClsSkinner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/MessageBoxes.h"
+#include "support/TempFolder.h"
+
+namespace quorvane {
+namespace {
+
+std::filesystem::path DeluxeSkin() {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return std::filesystem::path(path).parent_path() / L"Data" / L"Skins" / L"Deluxe.tkw";
+}
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A window whose client area is 300×200 before it is skinned.
+HWND MakeWindow(DWORD style) {
+    static const ATOM atom = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = L"QuorvaneSkinnerTest";
+        return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    RECT r{0, 0, 300, 200};
+    AdjustWindowRect(&r, style, FALSE);
+    HWND window = CreateWindowExW(0, L"QuorvaneSkinnerTest", L"Skinned", style, 100, 100, r.right - r.left,
+                                  r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+void Pump() {
+    MSG msg;
+    for (int i = 0; i < 5; ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(5);
+    }
+}
+
+class ClsSkinnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHandlerForTesting([this](HWND, std::string_view text, int style, std::string_view) {
+            messages.emplace_back(std::string(text), style);
+            return IDOK;
+        });
+        ASSERT_TRUE(skinner->LoadSkinFromFile(DeluxeSkin())) << "missing " << DeluxeSkin().string();
+    }
+    void TearDown() override {
+        for (HWND w : windows)
+            if (IsWindow(w)) DestroyWindow(w);
+        skinner.reset();  // while the message-box seam still answers
+        EXPECT_TRUE(messages.empty() || messages[0].second == MB_ICONSTOP) << messages.back().first;
+        SetMessageBoxHandlerForTesting({});
+    }
+    HWND Skinned(DWORD style) {
+        HWND window = MakeWindow(style);
+        windows.push_back(window);
+        EXPECT_TRUE(skinner->HookForm(window));
+        Pump();
+        return window;
+    }
+    // lParam of a non-client mouse message for a point relative to the window.
+    static LPARAM At(HWND window, int x, int y) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return MAKELPARAM(r.left + x, r.top + y);
+    }
+    static SIZE WindowSize(HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return {r.right - r.left, r.bottom - r.top};
+    }
+
+    std::optional<ClsSkinner> skinner{std::in_place};
+    std::vector<std::pair<std::string, int>> messages;
+    std::vector<HWND> windows;
+};
+
+TEST_F(ClsSkinnerTest, LoadingRefusesMissingAndForeignFiles) {
+    ClsSkinner other;
+    testing::TempFolder folder;
+    EXPECT_FALSE(other.LoadSkinFromFile(folder / "missing.tkw"));
+    EXPECT_TRUE(messages.empty());
+
+    auto bytes = testing::ReadBytes(DeluxeSkin());
+    bytes[0] = 's', bytes[1] = 'k', bytes[2] = 'i', bytes[3] = 'n';
+    testing::WriteBytes(folder / "lower.tkw", bytes);
+    EXPECT_FALSE(other.LoadSkinFromFile(folder / "lower.tkw"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, "Error: El arhivo no es válido o puede estar dañado");
+    EXPECT_EQ(messages[0].second, MB_ICONSTOP);
+
+    bytes = testing::ReadBytes(DeluxeSkin());
+    bytes.resize(1534);  // header and record, no picture
+    testing::WriteBytes(folder / "short.tkw", bytes);
+    EXPECT_FALSE(other.LoadSkinFromFile(folder / "short.tkw"));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(other.HookForm(MakeWindow(WS_OVERLAPPEDWINDOW)));  // no skin: nothing happens
+}
+
+TEST_F(ClsSkinnerTest, FrameGoesAroundTheClientArea) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+    const SIZE size = WindowSize(window);
+    EXPECT_EQ(size.cx, 300 + 6 + 6);
+    EXPECT_EQ(size.cy, 200 + 30 + 6);
+}
+
+TEST_F(ClsSkinnerTest, HitTestsFollowTheSkin) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    const SIZE size = WindowSize(window);
+    const int W = size.cx, H = size.cy;
+    struct Case {
+        int x, y;
+        LRESULT code;
+    };
+    const Case cases[] = {
+        {W - 28 + 10, 6 + 9, HTCLOSE},  {W - 72 + 10, 6 + 9, HTREDUCE}, {W - 50 + 10, 6 + 9, HTZOOM},
+        {2, H / 2, HTLEFT},             {W - 2, H / 2, HTRIGHT},        {W / 2, H - 2, HTBOTTOM},
+        {W - 2, H - 2, HTBOTTOMRIGHT},  {1, 10, HTTOPLEFT},             {14, 12, HTSYSMENU},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, At(window, c.x, c.y)), c.code) << c.x << "," << c.y;
+    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+}
+
+TEST_F(ClsSkinnerTest, OnlyTheCloseButtonWithoutMinimizeAndMaximizeBoxes) {
+    HWND window = Skinned(WS_CAPTION | WS_SYSMENU);
+    const int W = WindowSize(window).cx;
+    EXPECT_NE(SendMessageW(window, WM_NCHITTEST, 0, At(window, W - 72 + 10, 15)), HTREDUCE);
+    EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, At(window, W - 28 + 10, 15)), HTCLOSE);
+}
+
+TEST_F(ClsSkinnerTest, CommandsAreSentOnlyOnReleaseOverTheButton) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    const int W = WindowSize(window).cx;
+    const LPARAM close = At(window, W - 28 + 10, 15), caption = At(window, W / 2, 15);
+    SendMessageW(window, WM_NCLBUTTONDOWN, HTCLOSE, close);
+    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kPressed);
+    SendMessageW(window, WM_NCLBUTTONUP, HTCAPTION, caption);
+    Pump();
+    EXPECT_TRUE(IsWindow(window));
+    SendMessageW(window, WM_NCLBUTTONUP, HTCLOSE, close);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(ClsSkinnerTest, ShapeAndPixelsComeFromTheSkin) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    const SIZE size = WindowSize(window);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(window, region), ERROR);
+    EXPECT_FALSE(PtInRegion(region, 0, 0));  // the rounded corner is key colour
+    EXPECT_TRUE(PtInRegion(region, 3, 15));
+    RECT box{};
+    GetRgnBox(region, &box);
+    EXPECT_TRUE(PtInRegion(region, size.cx / 2, size.cy - 1))
+        << "box " << box.left << "," << box.top << "-" << box.right << "," << box.bottom << " size " << size.cx << "x"
+        << size.cy << " mid " << PtInRegion(region, size.cx / 2, size.cy - 6) << PtInRegion(region, 20, size.cy - 3);
+    EXPECT_FALSE(PtInRegion(region, size.cx - 1, 0));
+    DeleteObject(region);
+
+    SendMessageW(window, WM_NCPAINT, 1, 0);
+    HDC dc = GetWindowDC(window);
+    EXPECT_EQ(GetPixel(dc, size.cx / 2, 28), RGB(212, 175, 96));  // the gold line under the caption
+    EXPECT_EQ(GetPixel(dc, 0, size.cy / 2), RGB(12, 15, 24));      // the dark outer edge
+    ReleaseDC(window, dc);
+}
+
+TEST_F(ClsSkinnerTest, WindowsWithoutADialogFrameKeepTheirWholeArea) {
+    HWND window = Skinned(WS_POPUP);
+    RECT client{};
+    GetClientRect(window, &client);
+    const SIZE size = WindowSize(window);
+    EXPECT_EQ(client.right, size.cx);
+    EXPECT_EQ(client.bottom, size.cy);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(window, region), ERROR);
+    DeleteObject(region);
+}
+
+TEST_F(ClsSkinnerTest, UnhookingGivesTheWindowItsProcedureBack) {
+    HWND window = MakeWindow(WS_OVERLAPPEDWINDOW);
+    windows.push_back(window);
+    const LONG_PTR original = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    ASSERT_TRUE(skinner->HookForm(window));
+    EXPECT_NE(GetWindowLongPtrW(window, GWLP_WNDPROC), original);
+    skinner->UnHookForm(window);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), original);
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace quorvane
