@@ -207,5 +207,50 @@ TEST_F(ClsSkinnerTest, UnhookingGivesTheWindowItsProcedureBack) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(ClsSkinnerTest, SkinsLoadFromResourcesWithoutLeavingTheTemporaryFile) {
+    const auto temporary = DeluxeSkin().parent_path().parent_path().parent_path() / L"TempResourceSkin.skin";
+    ClsSkinner fromResource;
+    EXPECT_TRUE(fromResource.LoadSkinFromResource(L"DELUXE", MAKEINTRESOURCEW(10)));  // RT_RCDATA
+    EXPECT_EQ(fromResource.LoadedSkin().record.minTrackWidth, 240);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(fromResource.LoadSkinFromResource(L"NOSUCHSKIN", MAKEINTRESOURCEW(10)));
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+TEST_F(ClsSkinnerTest, MinimumTrackingSizeAndActivationFollowTheSkin) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    MINMAXINFO info{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 240);
+    EXPECT_EQ(info.ptMinTrackSize.y, 120);
+
+    const int W = WindowSize(window).cx;
+    SendMessageW(window, WM_NCACTIVATE, FALSE, 0);
+    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kInactive);
+    HDC dc = GetWindowDC(window);
+    EXPECT_EQ(GetPixel(dc, W / 2, 28), RGB(110, 112, 118));  // the inactive frame's grey trim
+    ReleaseDC(window, dc);
+    SendMessageW(window, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+}
+
+TEST_F(ClsSkinnerTest, HoverLightsAButtonUntilTheCursorLeaves) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int W = r.right - r.left;
+    SetCursorPos(r.left + W - 28 + 10, r.top + 15);
+    SendMessageW(window, WM_NCHITTEST, 0, At(window, W - 28 + 10, 15));
+    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kHot);
+    HDC dc = GetWindowDC(window);
+    const COLORREF hot = GetPixel(dc, W - 28 + 10, 6 + 3);  // the plate's gold top
+    ReleaseDC(window, dc);
+    EXPECT_GT(GetRValue(hot), 180) << std::hex << hot;
+
+    SetCursorPos(r.left + W / 2, r.top + 100);  // into the client area
+    for (int i = 0; i < 100 && skinner->ButtonState(ClsSkinner::kClose) != ClsSkinner::kNormal; ++i) Pump();
+    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+}
+
 }  // namespace
 }  // namespace quorvane
