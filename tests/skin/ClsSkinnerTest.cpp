@@ -252,5 +252,25 @@ TEST_F(ClsSkinnerTest, HoverLightsAButtonUntilTheCursorLeaves) {
     EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
 }
 
+TEST_F(ClsSkinnerTest, AnMdiClientIsHookedAndPaintedFromTheSkin) {
+    HWND frame = MakeWindow(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    windows.push_back(frame);
+    CLIENTCREATESTRUCT create{};
+    HWND mdi = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, frame,
+                               nullptr, GetModuleHandleW(nullptr), &create);
+    ASSERT_TRUE(mdi);
+    skinner->SetPaintClientArea(true);
+    ASSERT_TRUE(skinner->HookForm(frame));
+    EXPECT_EQ(GetWindowLongW(mdi, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    RedrawWindow(mdi, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump();
+    HDC dc = GetDC(mdi);
+    const COLORREF pixel = GetPixel(dc, 50, 50);
+    ReleaseDC(mdi, dc);
+    // The client tile's colours: a dark blue-grey weave.
+    EXPECT_LT(GetRValue(pixel), 48) << std::hex << pixel;
+    EXPECT_GT(GetBValue(pixel), GetRValue(pixel)) << std::hex << pixel;
+}
+
 }  // namespace
 }  // namespace quorvane
