@@ -57,6 +57,16 @@ void PlacePiece(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {
     if (piece.width > 0 && piece.height > 0) BitBlt(dc, x, y, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
 }
 
+// A side of the frame: the middle piece tiled down the column, the end
+// pieces placed over it, then drawn to the window without the key colour.
+void PaintColumn(HDC window, HDC skin, const FrameGroup& g, int x, int width, int height) {
+    MemoryCanvas column(window, g.middle.width, height);
+    FillWithPiece(column.dc, skin, 0, g.first.height, g.middle.width, height - g.first.height - g.last.height, g.middle);
+    PlacePiece(column.dc, skin, 0, height - g.last.height, g.last);
+    PlacePiece(column.dc, skin, 0, 0, g.first);
+    GdiTransparentBlt(window, x, 0, width, height, column.dc, 0, 0, width, height, kKey);
+}
+
 HFONT CreateSkinFont(const SkinFont& font) {
     LOGFONTA description{};
     std::memcpy(&description, font.bytes.data(), std::min<std::size_t>(60, sizeof description));
@@ -453,23 +463,8 @@ void ClsSkinner::PaintFrame() {
     HDC dc = windowDC_ ? windowDC_ : GetWindowDC(window_);
     const int M = W - f.left.first.width - f.right.first.width;
 
-    {  // left column
-        MemoryCanvas column(dc, f.left.middle.width, H);
-        FillWithPiece(column.dc, skinDC_, 0, f.left.first.height, f.left.middle.width,
-                      H - f.left.first.height - f.left.last.height, f.left.middle);
-        PlacePiece(column.dc, skinDC_, 0, H - f.left.last.height, f.left.last);
-        PlacePiece(column.dc, skinDC_, 0, 0, f.left.first);
-        GdiTransparentBlt(dc, 0, 0, f.left.first.width, H, column.dc, 0, 0, f.left.first.width, H, kKey);
-    }
-    {  // right column
-        MemoryCanvas column(dc, f.right.middle.width, H);
-        FillWithPiece(column.dc, skinDC_, 0, f.right.first.height, f.right.middle.width,
-                      H - f.right.first.height - f.right.last.height, f.right.middle);
-        PlacePiece(column.dc, skinDC_, 0, H - f.right.last.height, f.right.last);
-        PlacePiece(column.dc, skinDC_, 0, 0, f.right.first);
-        GdiTransparentBlt(dc, W - f.right.middle.width, 0, f.right.middle.width, H, column.dc, 0, 0,
-                          f.right.middle.width, H, kKey);
-    }
+    PaintColumn(dc, skinDC_, f.left, 0, f.left.first.width, H);
+    PaintColumn(dc, skinDC_, f.right, W - f.right.middle.width, f.right.middle.width, H);
     if (!minimized && M > 0) {  // bottom bar
         MemoryCanvas bar(dc, M, f.bottom.middle.height);
         FillWithPiece(bar.dc, skinDC_, f.bottom.first.width, 0, M - f.bottom.first.width - f.bottom.last.width,
