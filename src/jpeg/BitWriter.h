@@ -53,6 +53,12 @@ public:
         if (count_ >= 32) EmitWord();
     }
 
+    void Write32(std::uint32_t word) {
+        pending_ = (pending_ << 32) | word;
+        count_ += 32;
+        EmitWord();
+    }
+
     void Flush() {
         if (count_ % 8 != 0) Write((1u << (8 - count_ % 8)) - 1, 8 - count_ % 8);
         while (count_ >= 8) {
@@ -87,6 +93,30 @@ private:
     ByteBuffer& out_;
     std::uint64_t pending_ = 0;
     int count_ = 0;  // bits in `pending_` not yet written
+};
+
+// Coded bits without byte stuffing, for a part of a scan coded on its own;
+// AppendTo feeds them to the scan's writer, which stuffs them.
+class RawBits {
+public:
+    // `length` is at most 27, as for BitWriter.
+    void Write(std::uint32_t bits, int length) {
+        pending_ = (pending_ << length) | (bits & ((1u << length) - 1));
+        count_ += length;
+        if (count_ >= 32) {
+            count_ -= 32;
+            words_.push_back(static_cast<std::uint32_t>(pending_ >> count_));
+        }
+    }
+    void AppendTo(BitWriter& out) const {
+        for (std::uint32_t word : words_) out.Write32(word);
+        if (count_ > 0) out.Write(static_cast<std::uint32_t>(pending_), count_);
+    }
+
+private:
+    std::vector<std::uint32_t> words_;
+    std::uint64_t pending_ = 0;
+    int count_ = 0;
 };
 
 }  // namespace quorvane::jpeg

@@ -10,6 +10,7 @@
 #include "jpeg/Huffman.h"
 #include "jpeg/Latin1.h"
 #include "platform/FileSystem.h"
+#include "platform/ParallelFor.h"
 
 namespace quorvane {
 namespace {
@@ -44,47 +45,94 @@ std::vector<std::vector<int>> PlanScans(const std::vector<Component>& components
     return scans;
 }
 
-// Visits the blocks of an interleaved scan in MCU order (T.81 A.2.3):
-// visit(componentIndex, block), where block is nullptr for a dummy block
-// (outside the image, coded as DC difference 0 and EOB).
-template <class Visit>
-void WalkInterleaved(const cJpeg::State& s, const std::vector<int>& scan, Visit&& visit) {
-    const std::int64_t mcuColumns = (std::int64_t(s.width) + 8 * s.hMax - 1) / (8 * s.hMax);
-    const std::int64_t mcuRows = (std::int64_t(s.height) + 8 * s.vMax - 1) / (8 * s.vMax);
-    struct Walk {
+// The blocks of one scan in coding order (T.81 A.2.3), cut into units that
+// can be walked independently: MCU rows of an interleaved scan, block rows of
+// a single-component one. Walk(first, end, visit) calls visit(component,
+// block) for every block of units [first, end); block is nullptr for a dummy
+// block (outside the image: DC difference 0 and EOB).
+class ScanWalk {
+public:
+    ScanWalk(const cJpeg::State& s, const std::vector<int>& scan) : s_(s), scan_(scan) {
+        if (scan.size() == 1) {
+            units_ = s.components[scan[0]].blocksHigh;
+            return;
+        }
+        mcuColumns_ = (std::int64_t(s.width) + 8 * s.hMax - 1) / (8 * s.hMax);
+        mcuRows_ = (std::int64_t(s.height) + 8 * s.vMax - 1) / (8 * s.vMax);
+        units_ = mcuRows_;
+        for (int index : scan) {
+            const Component& c = s.components[index];
+            Geometry g{&c, std::size_t(c.blocksWide), 0, c.coefficients.size()};
+            g.lastColumnBlocks = g.rowBlocks % c.h == 0 ? c.h : g.rowBlocks % c.h;
+            // Rows can start anywhere only when each MCU row uses exactly one
+            // row of blocks per block row of the MCU; otherwise walk it whole.
+            if (std::size_t(mcuColumns_ - 1) * c.h + g.lastColumnBlocks != g.rowBlocks) units_ = 1;
+            geometry_.push_back(g);
+        }
+        if (units_ == 1) wholeWalkOnly_ = true;
+    }
+
+    std::int64_t Units() const { return units_; }
+
+    // The DC predictor of a component when the walk starts at `first`: the DC
+    // of the last real block coded before it.
+    int PredictorBefore(int index, std::int64_t first) const {
+        const Component& c = s_.components[index];
+        if (first == 0) return 0;
+        const std::size_t blocksBefore = std::size_t(first) * (scan_.size() == 1 ? 1 : c.v) * c.blocksWide;
+        return c.coefficients[(blocksBefore - 1) * 64];
+    }
+
+    template <class Visit>
+    void Walk(std::int64_t first, std::int64_t end, Visit&& visit) const {
+        if (scan_.size() == 1) {
+            const Component& c = s_.components[scan_[0]];
+            for (std::size_t b = std::size_t(first) * c.blocksWide; b < std::size_t(end) * c.blocksWide; ++b)
+                visit(scan_[0], c.coefficients.data() + b * 64);
+            return;
+        }
+        const std::int64_t lastRow = wholeWalkOnly_ ? mcuRows_ : end;
+        std::vector<std::array<std::size_t, 4>> position(geometry_.size());
+        for (std::size_t i = 0; i < geometry_.size(); ++i)
+            for (int v = 0; v < geometry_[i].component->v; ++v)
+                position[i][v] = (std::size_t(first) * geometry_[i].component->v + v) * geometry_[i].rowBlocks * 64;
+        for (std::int64_t my = first; my < lastRow; ++my) {
+            for (std::int64_t mx = 0; mx < mcuColumns_; ++mx) {
+                const bool lastColumn = mx == mcuColumns_ - 1;
+                for (std::size_t i = 0; i < geometry_.size(); ++i) {
+                    const Geometry& g = geometry_[i];
+                    for (int v = 0; v < g.component->v; ++v)
+                        for (int h = 1; h <= g.component->h; ++h) {
+                            std::size_t& p = position[i][v];
+                            if ((lastColumn && std::size_t(h) > g.lastColumnBlocks) || p >= g.end) {
+                                visit(scan_[i], nullptr);
+                            } else {
+                                visit(scan_[i], g.component->coefficients.data() + p);
+                                p += 64;
+                            }
+                        }
+                }
+            }
+            for (std::size_t i = 0; i < geometry_.size(); ++i)
+                for (int v = 0; v < geometry_[i].component->v; ++v)
+                    position[i][v] += (geometry_[i].component->v - 1) * geometry_[i].rowBlocks * 64;
+        }
+    }
+
+private:
+    struct Geometry {
         const Component* component;
         std::size_t rowBlocks, lastColumnBlocks, end;
-        std::array<std::size_t, 4> position;  // in coefficients, one per block row of the MCU
     };
-    std::vector<Walk> walks;
-    for (int index : scan) {
-        const Component& c = s.components[index];
-        Walk w{&c, std::size_t(c.blocksWide), 0, c.coefficients.size(), {}};
-        w.lastColumnBlocks = w.rowBlocks % c.h == 0 ? c.h : w.rowBlocks % c.h;
-        for (int v = 0; v < c.v; ++v) w.position[v] = v * w.rowBlocks * 64;
-        walks.push_back(w);
-    }
-    for (std::int64_t my = 0; my < mcuRows; ++my) {
-        for (std::int64_t mx = 0; mx < mcuColumns; ++mx) {
-            const bool lastColumn = mx == mcuColumns - 1;
-            for (std::size_t i = 0; i < walks.size(); ++i) {
-                Walk& w = walks[i];
-                for (int v = 0; v < w.component->v; ++v)
-                    for (int h = 1; h <= w.component->h; ++h) {
-                        std::size_t& p = w.position[v];
-                        if ((lastColumn && std::size_t(h) > w.lastColumnBlocks) || p >= w.end) {
-                            visit(scan[i], nullptr);
-                        } else {
-                            visit(scan[i], w.component->coefficients.data() + p);
-                            p += 64;
-                        }
-                    }
-            }
-        }
-        for (Walk& w : walks)
-            for (int v = 0; v < w.component->v; ++v) w.position[v] += (w.component->v - 1) * w.rowBlocks * 64;
-    }
-}
+    const cJpeg::State& s_;
+    const std::vector<int>& scan_;
+    std::vector<Geometry> geometry_;
+    std::int64_t mcuColumns_ = 0, mcuRows_ = 0, units_ = 0;
+    bool wholeWalkOnly_ = false;
+};
+
+// Enough blocks per part to pay for a thread.
+constexpr long kUnitsPerPart = 8;
 
 struct Tables {
     std::array<HuffmanTable, 4> dc, ac;
@@ -99,26 +147,32 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
     std::vector<std::array<std::uint32_t, 12>> dcCounts(n);
     std::vector<std::uint32_t> dummyBlocks(n, 0);
     for (const std::vector<int>& scan : scans) {
-        if (scan.size() == 1) {
-            const Component& c = s.components[scan[0]];
-            int predictor = 0;
-            for (std::size_t b = 0; b < c.blockCount(); ++b) {
-                const int dc = c.coefficients[b * 64];
-                ++dcCounts[scan[0]][Category(dc - predictor)];
-                predictor = dc;
-            }
-            continue;
-        }
-        std::array<int, 3> predictor{};
-        WalkInterleaved(s, scan, [&](int index, const std::int16_t* block) {
-            if (!block) {
-                ++dcCounts[index][0];
-                ++dummyBlocks[index];
-                return;
-            }
-            ++dcCounts[index][Category(block[0] - predictor[index])];
-            predictor[index] = block[0];
+        const ScanWalk walk(s, scan);
+        struct Counts {
+            std::vector<std::array<std::uint32_t, 12>> dc;
+            std::vector<std::uint32_t> dummies;
+        };
+        std::vector<Counts> parts(ParallelParts(), Counts{std::vector<std::array<std::uint32_t, 12>>(n),
+                                                          std::vector<std::uint32_t>(n, 0)});
+        ParallelFor(walk.Units(), kUnitsPerPart, [&](long first, long end, int part) {
+            Counts& counts = parts[part];
+            std::array<int, 3> predictor{};
+            for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
+            walk.Walk(first, end, [&](int index, const std::int16_t* block) {
+                if (!block) {
+                    ++counts.dc[index][0];
+                    ++counts.dummies[index];
+                    return;
+                }
+                ++counts.dc[index][Category(block[0] - predictor[index])];
+                predictor[index] = block[0];
+            });
         });
+        for (const Counts& counts : parts)
+            for (std::size_t c = 0; c < n; ++c) {
+                for (int symbol = 0; symbol < 12; ++symbol) dcCounts[c][symbol] += counts.dc[c][symbol];
+                dummyBlocks[c] += counts.dummies[c];
+            }
     }
 
     Tables tables;
@@ -162,7 +216,8 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
 
 // Codes one block (T.81 F.1.2): the DC difference, then runs of zeros and
 // values, ZRL for every 16 zeros before a value, EOB after the last value.
-void EncodeBlock(BitWriter& out, const std::int16_t* block, int& predictor, const HuffmanTable& dc,
+template <class Sink>
+void EncodeBlock(Sink& out, const std::int16_t* block, int& predictor, const HuffmanTable& dc,
                  const HuffmanTable& ac) {
     auto put = [&](const HuffmanTable& table, int symbol, int value, int size) {
         const int length = table.length[symbol];
@@ -273,17 +328,17 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
                 const Tables& tables) {
     for (const std::vector<int>& scan : scans) {
         WriteScanHeader(out, s, scan);
-        BitWriter bits(out);
-        if (scan.size() == 1) {
-            const Component& c = s.components[scan[0]];
-            int predictor = 0;
-            for (std::size_t b = 0; b < c.blockCount(); ++b)
-                EncodeBlock(bits, c.coefficients.data() + b * 64, predictor, tables.dc[c.dcTable()],
-                            tables.ac[c.acTable()]);
-        } else {
+        // Parts of the scan are coded side by side into plain bit strings;
+        // byte stuffing depends on the byte boundaries of the whole scan, so
+        // it happens as the parts are joined, in order.
+        const ScanWalk walk(s, scan);
+        std::vector<RawBits> parts(ParallelParts());
+        ParallelFor(walk.Units(), kUnitsPerPart, [&](long first, long end, int part) {
+            RawBits& bits = parts[part];
             std::array<int, 3> predictor{};
+            for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
             std::array<std::int16_t, 64> dummy{};
-            WalkInterleaved(s, scan, [&](int index, const std::int16_t* block) {
+            walk.Walk(first, end, [&](int index, const std::int16_t* block) {
                 const Component& c = s.components[index];
                 if (!block) {
                     dummy[0] = static_cast<std::int16_t>(predictor[index]);  // DC difference 0
@@ -291,7 +346,9 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
                 }
                 EncodeBlock(bits, block, predictor[index], tables.dc[c.dcTable()], tables.ac[c.acTable()]);
             });
-        }
+        });
+        BitWriter bits(out);
+        for (const RawBits& part : parts) part.AppendTo(bits);
         bits.Flush();
     }
 }

@@ -12,8 +12,15 @@
 
 namespace quorvane {
 
+// Tests set how many ranges work is cut into (0: one per core).
+inline int& ParallelPartsOverride() {
+    static int parts = 0;
+    return parts;
+}
+
 // How many ranges ParallelFor uses at most on this machine.
 inline int ParallelParts() {
+    if (ParallelPartsOverride() > 0) return ParallelPartsOverride();
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 8u));
 }

@@ -8,6 +8,7 @@
 #include "imaging/cImage.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
+#include "platform/ParallelFor.h"
 #include "support/TempFolder.h"
 
 #ifdef QUORVANE_HAVE_LIBJPEG
@@ -116,6 +117,24 @@ TEST(cJpegStream, LargeFactorsSplitIntoTwoScans) {
 #ifdef QUORVANE_HAVE_LIBJPEG
     EXPECT_GT(testing::Psnr(testing::DecodeJpeg(jpeg).pixels, Pattern(70, 70)), 28.0);
 #endif
+}
+
+// Work cut into parts for several threads must give the bytes that one part gives.
+TEST(cJpegStream, PartsCodedSideBySideGiveTheSameFile) {
+    const DibBitmap picture = Pattern(700, 517);
+    const std::function<void(cJpeg&)> settings[] = {
+        {}, [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 0, 0, 0, 0); },
+        [](cJpeg& e) { e.SetSamplingFrequencies(4, 4, 1, 1, 1, 1); },
+        [](cJpeg& e) { e.SetSamplingFrequencies(2, 1, 1, 1, 1, 1); }};
+    for (std::size_t i = 0; i < std::size(settings); ++i) {
+        ParallelPartsOverride() = 1;
+        const Bytes serial = Encode(picture, settings[i]);
+        for (int parts : {2, 3, 8}) {
+            ParallelPartsOverride() = parts;
+            EXPECT_EQ(Encode(picture, settings[i]), serial) << "settings " << i << ", " << parts << " parts";
+        }
+    }
+    ParallelPartsOverride() = 0;
 }
 
 TEST(cJpegStream, CommentOutsideLatin1IsAnOverflow) {
