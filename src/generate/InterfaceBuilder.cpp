@@ -83,21 +83,26 @@ void InterfaceBuilder::Warn(const std::string& text) { services_.ShowMessage(tex
 
 bool InterfaceBuilder::ChoosePicture(const fs::path& picture) {
     picturePath_ = picture;
-    const std::string failure = MakeWorkingImage();
+    const std::string failure = MakeWorkingImage(false);
     if (!failure.empty()) Warn(failure);
     return failure.empty();
 }
 
-std::string InterfaceBuilder::MakeWorkingImage() {
+std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
     try {
         RemoveStale(workImagePath_);
     } catch (const FileError& error) {
         return "The working image could not be replaced, so the picture was not taken.\n\n" + std::string(error.what());
     }
     try {
-        const DibBitmap picture = LoadPicture(picturePath_);
-        if (SaveCanvasAsJpeg(picture, workImagePath_, scratchFolder_) != ExportResult::Written)
-            return "The working image " + PathText(workImagePath_) + " could not be replaced.";
+        const std::string notReplaced = "The working image " + PathText(workImagePath_) + " could not be replaced.";
+        std::vector<std::uint8_t> pictureBytes = ReadWholeFile(picturePath_);
+        if (mayReuse && !encodedWorkingImage_.empty() && pictureBytes == encodedPicture_)
+            return WriteNewFile(workImagePath_, encodedWorkingImage_) ? std::string() : notReplaced;
+        const DibBitmap picture = DecodePicture(pictureBytes);
+        if (SaveCanvasAsJpeg(picture, workImagePath_, scratchFolder_) != ExportResult::Written) return notReplaced;
+        encodedPicture_ = std::move(pictureBytes);
+        encodedWorkingImage_ = ReadWholeFile(workImagePath_);
         return {};
     } catch (const FileError& error) {
         return "The picture could not be used.\n\n" + std::string(error.what());
@@ -118,18 +123,24 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
     // from the same picture, so several kinds can come from one choice.
     if (!FileExists(workImagePath_)) {
         const std::string failure =
-            picturePath_.empty() ? std::string("No picture has been chosen.") : MakeWorkingImage();
+            picturePath_.empty() ? std::string("No picture has been chosen.") : MakeWorkingImage(true);
         if (!failure.empty()) {
             report.failures.emplace_back(picturePath_, failure);
             Warn(failure + "\n\nNo file was written.");
             return report;
         }
     }
-    DibBitmap picture;
     try {
-        imageInfo_.ReadImageInfo(workImagePath_);
-        picture = LoadPicture(workImagePath_);
-        if (imageInfo_.Width() != picture.width() || imageInfo_.Height() != picture.height())
+        std::vector<std::uint8_t> working = ReadWholeFile(workImagePath_);
+        imageInfo_.ReadImageInfo(working);
+        // The same bytes decode to the same pixels: the buffer from an earlier
+        // run of the same working image serves again.
+        if (working != picBufferSource_ || picBuffer_.empty()) {
+            picBufferSource_.clear();
+            picBuffer_ = DecodePicture(working);
+            picBufferSource_ = std::move(working);
+        }
+        if (imageInfo_.Width() != picBuffer_.width() || imageInfo_.Height() != picBuffer_.height())
             throw PictureError("its header and its pixels disagree about its size");
     } catch (const std::exception& error) {
         const std::string failure = "The working image " + PathText(workImagePath_) + " could not be read: " + error.what();
@@ -139,7 +150,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
     }
 
     DibBitmap canvas(kind->canvasWidth, kind->canvasHeight, 24);
-    ScaleOntoCanvas(picture, canvas, fit_);
+    ScaleOntoCanvas(picBuffer_, canvas, fit_);
     std::vector<DibBitmap> tiles;
     for (const Tile& tile : kind->tiles) tiles.push_back(CutTile(canvas, tile));
 

@@ -63,14 +63,21 @@ public:
     RunReport Run(RunProcedure procedure, std::int16_t variantCode);
 
 private:
-    // Empty on success, otherwise what went wrong.
-    std::string MakeWorkingImage();
+    // Empty on success, otherwise what went wrong. `mayReuse`: when the
+    // picture's bytes are those last encoded, write that encoding again
+    // instead of encoding anew (the encoder is deterministic).
+    std::string MakeWorkingImage(bool mayReuse);
     void Warn(const std::string& text);
 
     std::filesystem::path programFolder_, workImagePath_, picturePath_, scratchFolder_;
     BuilderServices& services_;
     FitMode fit_ = FitMode::Stretch;
     clsImage imageInfo_;
+    // The last picture encoded and its working image; the decoded working
+    // image (the window's picture buffer) and the bytes it was decoded from.
+    std::vector<std::uint8_t> encodedPicture_, encodedWorkingImage_;
+    DibBitmap picBuffer_;
+    std::vector<std::uint8_t> picBufferSource_;
 };
 
 // Scales `picture` onto the whole of `canvas` by `fit`, smoothly resampled.

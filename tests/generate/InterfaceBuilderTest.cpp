@@ -147,6 +147,18 @@ TEST(InterfaceBuilder, OneChoiceServesSeveralKindsAndBothLoadingsMatch) {
     }
 }
 
+TEST(InterfaceBuilder, ARebuiltWorkingImageFollowsAPictureChangedOnDisk) {
+    Fixture f;
+    const fs::path path = f.SavePictureFile("changing.bmp", Picture(200, 100, 0));
+    ASSERT_TRUE(f.builder.ChoosePicture(path));
+    ASSERT_TRUE(f.builder.MakeFooter(10).failures.empty());
+    EXPECT_LT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 40);
+
+    f.SavePictureFile("changing.bmp", Picture(200, 100, 250));  // same file, new content
+    ASSERT_TRUE(f.builder.MakeFooter(10).failures.empty());
+    EXPECT_GT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 200);
+}
+
 TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
     Fixture f;
     ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("good.bmp", Picture(40, 40))));
