@@ -1,12 +1,21 @@
 // An allocator whose value-initialisation leaves elements uninitialised, for
 // large buffers that are completely overwritten anyway (zero-filling them
 // first costs a pass over memory and, for fresh pages, a fault per page).
+// Blocks of picture size are taken from LargeBlock, which asks the system
+// for huge pages where it has them.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
 namespace quorvane {
+
+namespace large_block {
+inline constexpr std::size_t kThreshold = 4u << 20;
+void* Allocate(std::size_t bytes);
+void Free(void* block, std::size_t bytes) noexcept;
+}  // namespace large_block
 
 template <class T>
 struct UninitialisedAllocator : std::allocator<T> {
@@ -17,6 +26,15 @@ struct UninitialisedAllocator : std::allocator<T> {
     UninitialisedAllocator() = default;
     template <class U>
     UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) >= large_block::kThreshold) return static_cast<T*>(large_block::Allocate(n * sizeof(T)));
+        return std::allocator<T>::allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) >= large_block::kThreshold) large_block::Free(p, n * sizeof(T));
+        else std::allocator<T>::deallocate(p, n);
+    }
 
     template <class U>
     void construct(U* p) noexcept {
