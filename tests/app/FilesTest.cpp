@@ -18,14 +18,18 @@ class DialogCanceller {
 public:
     explicit DialogCanceller(std::atomic<bool>& seenTitle, std::wstring expectedText)
         : thread_([this, &seenTitle, text = std::move(expectedText)] {
+              // The dialog may be found before its controls have their text:
+              // keep looking for the text a while before pressing Cancel.
+              HWND dialog = nullptr;
               for (int attempt = 0; attempt < 200 && !stop_; ++attempt) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                  HWND dialog = FindWindowW(L"#32770", nullptr);
-                  if (!dialog) continue;
-                  seenTitle = FindText(dialog, text);
-                  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                  return;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                  dialog = FindWindowW(L"#32770", nullptr);
+                  if (dialog && FindText(dialog, text)) {
+                      seenTitle = true;
+                      break;
+                  }
               }
+              if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
           }) {}
     ~DialogCanceller() {
         stop_ = true;
