@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "generate/InterfaceBuilder.h"
 #include "imaging/Surface.h"
 #include "imaging/cImage.h"
 #include "jpeg/cJpeg.h"
@@ -26,11 +27,7 @@ DibBitmap& Photo4k() {
     static DibBitmap photo = [] {
         DibBitmap original = testing::DecodeJpeg(testing::ReadBytes(gPhoto)).pixels;
         DibBitmap scaled(3840, 2160, 24);
-        DrawingSurface from, to;
-        from.SelectBitmap(&original);
-        to.SelectBitmap(&scaled);
-        to.SetStretchBltMode(kStretchHalftone);
-        StretchBlt(&to, 0, 0, 3840, 2160, &from, 0, 0, original.width(), original.height());
+        ScaleOntoCanvas(original, scaled, FitMode::Stretch);
         return scaled;
     }();
     return photo;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "generate/InterfaceBuilder.h"
 #include "imaging/cImage.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
@@ -253,11 +254,7 @@ TEST(cJpegDecodes, PhotographsMatchLibjpegTurbo) {
         if (!std::filesystem::exists(photo)) GTEST_SKIP() << "mate-backgrounds is not installed";
         DibBitmap original = testing::DecodeJpeg(testing::ReadBytes(photo)).pixels;
         DibBitmap source(1280, 735, 24);
-        DrawingSurface from, to;
-        from.SelectBitmap(&original);
-        to.SelectBitmap(&source);
-        to.SetStretchBltMode(kStretchHalftone);
-        ASSERT_TRUE(StretchBlt(&to, 0, 0, 1280, 735, &from, 0, 0, original.width(), original.height()));
+        ScaleOntoCanvas(original, source, FitMode::Stretch);
 
         const Bytes ours = Encode(source);
         const Bytes theirs = testing::EncodeWithLibjpeg(source, 75);
