@@ -16,7 +16,6 @@ struct WindowHook {
     int nesting = 0;              // invocations of this hook now running
     bool releasePending = false;  // restore the previous procedure and free at the next chance
     HWND window = nullptr;
-    bool unicode = false;
     HookOwner* owner = nullptr;
     int ordinal = 0;
     WNDPROC previous = nullptr;
@@ -26,7 +25,6 @@ struct WindowHook {
     int before[MSG_ENTRIES + 1] = {};
     int after[MSG_ENTRIES + 1] = {};
     LONG_PTR userValue = 0;
-    MessageHooks* registry = nullptr;
     std::map<HWND, WindowHook*>* registryMap = nullptr;
 };
 
@@ -170,7 +168,7 @@ void MessageHooks::zReportError(const char* routine, const std::string& message)
 }
 
 bool MessageHooks::ssc_Subclass(HWND hWnd, LONG_PTR userValue, int ordinal, HookOwner* owner, bool /*ideSafety*/,
-                                bool unicode) {
+                                bool /*unicode*/) {
     if (!IsWindow(hWnd)) {
         zReportError("ssc_Subclass", "Invalid window handle");
         return false;
@@ -196,8 +194,6 @@ bool MessageHooks::ssc_Subclass(HWND hWnd, LONG_PTR userValue, int ordinal, Hook
     hook->owner = owner;
     hook->ordinal = ordinal;
     hook->userValue = userValue;
-    hook->unicode = unicode && IsWindowUnicode(hWnd);
-    hook->registry = this;
     hook->registryMap = &windows_;
 
     auto& outermost = OutermostHooks();
@@ -346,7 +342,6 @@ int MessageHooks::TableEntry(HWND hWnd, int when, int index) {
 }
 
 void* MessageHooks::scb_SetCallbackAddr(int paramCount, int ordinal, HookOwner* owner, bool /*ideSafety*/) {
-    callbackRegistry_ = true;
     auto& slots = CallbackSlots();
     if (const auto found = callbacks_.find(ordinal); found != callbacks_.end())
         return reinterpret_cast<void*>(kTrampolines[static_cast<std::size_t>(found->second - slots.data())]);
@@ -381,7 +376,6 @@ void MessageHooks::scb_Release(int id) {
 
 void MessageHooks::scb_ReleaseAll() {
     while (!callbacks_.empty()) scb_Release(std::prev(callbacks_.end())->first);
-    callbackRegistry_ = false;
 }
 
 }  // namespace quorvane

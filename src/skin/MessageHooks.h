@@ -52,6 +52,9 @@ public:
     MessageHooks& operator=(const MessageHooks&) = delete;
     ~MessageHooks();  // releases every hook and callback
 
+    // `ideSafety` and `unicode` are accepted for the callers' sake: there is
+    // no development environment to guard against, and the hook always calls
+    // the W entry points, which translate for ANSI windows themselves.
     bool ssc_Subclass(HWND hWnd, LONG_PTR userValue, int ordinal, HookOwner* owner = nullptr, bool ideSafety = true,
                       bool unicode = false);
     void ssc_HookMessage(HWND hWnd, int message, int when);
@@ -84,7 +87,7 @@ private:
     void zReportError(const char* routine, const std::string& message);
 
     HookOwner& owner_;
-    bool subclassRegistry_ = false, callbackRegistry_ = false;  // created on first use
+    bool subclassRegistry_ = false;  // created on first use
     std::map<HWND, hooks_detail::WindowHook*> windows_;
     std::map<int, hooks_detail::CallbackSlot*> callbacks_;
 };
