@@ -77,9 +77,8 @@ bool cImage::PaintHDC(SurfaceHandle lHDC, std::int32_t lDestLeft, std::int32_t l
     return hasBitmap_ && BitBlt(lHDC, lDestLeft, lDestTop, width_, height_, hDC(), 0, 0, eRop);
 }
 
-bool cImage::CopyColourTableTo(cImage& other) const {
+void cImage::CopyColourTableTo(cImage& other) const {
     if (bitCount_ <= 8) other.bitmap_->palette() = bitmap_->palette();
-    return true;
 }
 
 std::unique_ptr<cImage> cImage::Greyscale() const {

@@ -51,7 +51,7 @@ public:
 private:
     bool Create(std::int32_t lWidth, std::int32_t lHeight, std::int16_t iBitCount, DibBitmap::Contents contents);
     void Release();
-    bool CopyColourTableTo(cImage& other) const;
+    void CopyColourTableTo(cImage& other) const;
 
     std::unique_ptr<DrawingSurface> surface_;
     std::unique_ptr<DibBitmap> bitmap_;

@@ -69,7 +69,6 @@ public:
             if (std::size_t(mcuColumns_ - 1) * c.h + g.lastColumnBlocks != g.rowBlocks) units_ = 1;
             geometry_.push_back(g);
         }
-        if (units_ == 1) wholeWalkOnly_ = true;
     }
 
     std::int64_t Units() const { return units_; }
@@ -91,7 +90,8 @@ public:
                 visit(scan_[0], c.coefficients.data() + b * 64);
             return;
         }
-        const std::int64_t lastRow = wholeWalkOnly_ ? mcuRows_ : end;
+        // A scan that cannot be cut is one unit: all its MCU rows.
+        const std::int64_t lastRow = units_ == 1 ? mcuRows_ : end;
         std::vector<std::array<std::size_t, 4>> position(geometry_.size());
         for (std::size_t i = 0; i < geometry_.size(); ++i)
             for (int v = 0; v < geometry_[i].component->v; ++v)
@@ -128,7 +128,6 @@ private:
     const std::vector<int>& scan_;
     std::vector<Geometry> geometry_;
     std::int64_t mcuColumns_ = 0, mcuRows_ = 0, units_ = 0;
-    bool wholeWalkOnly_ = false;
 };
 
 // Enough blocks per part to pay for a thread.
