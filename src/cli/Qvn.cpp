@@ -52,26 +52,25 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Files to work on and the optional output folder.
-struct FileArguments {
-    std::vector<fs::path> inputs;
-    std::optional<fs::path> outputFolder;
+// Positional arguments and the values of -o and --fit.
+struct Parsed {
+    std::vector<std::string> positional;
+    std::optional<std::string> output, fit;
 };
 
-FileArguments ParseFileArguments(std::span<const std::string> args) {
-    FileArguments parsed;
+Parsed ParseOptions(std::span<const std::string> args, bool allowFit) {
+    Parsed parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 == args.size()) throw UsageError(arg + " needs a folder");
-            parsed.outputFolder = PathFromUtf8(args[++i]);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option " + arg);
-        } else {
-            parsed.inputs.push_back(PathFromUtf8(arg));
-        }
+        auto value = [&]() -> std::string {
+            if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "-o" || arg == "--output") parsed.output = value();
+        else if (allowFit && arg == "--fit") parsed.fit = value();
+        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
+        else parsed.positional.push_back(arg);
     }
-    if (parsed.inputs.empty()) throw UsageError("no input file given");
     return parsed;
 }
 
@@ -91,15 +90,19 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 int ConvertEach(std::span<const std::string> args, std::string_view extension,
                 std::vector<std::uint8_t> (*convert)(std::span<const std::uint8_t>), std::ostream& out,
                 std::ostream& err) {
-    const FileArguments files = ParseFileArguments(args);
+    const Parsed parsed = ParseOptions(args, false);
+    if (parsed.positional.empty()) throw UsageError("no input file given");
+    std::optional<fs::path> outputFolder;
+    if (parsed.output) outputFolder = PathFromUtf8(*parsed.output);
     std::error_code notFolder;
-    if (files.outputFolder && !fs::is_directory(*files.outputFolder, notFolder)) {
-        err << "qvn: " << PathText(*files.outputFolder) << ": not a folder\n";
+    if (outputFolder && !fs::is_directory(*outputFolder, notFolder)) {
+        err << "qvn: " << PathText(*outputFolder) << ": not a folder\n";
         return kExitFailed;
     }
     int status = kExitOk;
-    for (const fs::path& input : files.inputs) {
-        const fs::path output = OutputPathFor(input, files.outputFolder, extension);
+    for (const std::string& argument : parsed.positional) {
+        const fs::path input = PathFromUtf8(argument);
+        const fs::path output = OutputPathFor(input, outputFolder, extension);
         try {
             if (SameFile(input, output)) throw FileError(input, "would be replaced by its own output");
             const std::vector<std::uint8_t> bytes = ReadWholeFile(input);
@@ -163,28 +166,6 @@ const InterfaceKind& ParseKind(const std::string& name) {
     const InterfaceKind* kind = KindByCliName(name);
     if (!kind) throw UsageError("unknown kind " + name + " (headboard, loading1, loading2, footer or load)");
     return *kind;
-}
-
-// Positional arguments and the values of -o and --fit.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::optional<std::string> output, fit;
-};
-
-Parsed ParseOptions(std::span<const std::string> args, bool allowFit) {
-    Parsed parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        if (arg == "-o" || arg == "--output") parsed.output = value();
-        else if (allowFit && arg == "--fit") parsed.fit = value();
-        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
-        else parsed.positional.push_back(arg);
-    }
-    return parsed;
 }
 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
