@@ -83,13 +83,6 @@ void SetMenuBackground(HMENU menu, COLORREF colour) {
     SetMenuInfo(menu, &info);
 }
 
-std::filesystem::path ProgramFolder() {
-    std::wstring path(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
-    return std::filesystem::path(path).parent_path();
-}
-
 }  // namespace
 
 ClsSkinner::ClsSkinner() : hooks_(*this), timerId_(reinterpret_cast<UINT_PTR>(this)) {}

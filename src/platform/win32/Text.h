@@ -1,10 +1,11 @@
-// Text conversions at the boundary to the Windows API: the core keeps UTF-8,
-// the W functions take UTF-16.
+// Small helpers at the boundary to the Windows API: text conversion (the core
+// keeps UTF-8, the W functions take UTF-16), the program folder, COM.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ inline std::wstring WideFromUtf8(std::string_view utf8) {
     if (length > 0)
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
     return wide;
+}
+
+// The folder that holds the running program.
+inline std::filesystem::path ProgramFolder() {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return std::filesystem::path(path).parent_path();
 }
 
 // COM for the calling thread for the object's lifetime (single-threaded apartment).

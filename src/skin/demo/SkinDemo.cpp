@@ -14,17 +14,12 @@
 
 #include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/Text.h"
 #include "skin/ClsSkinner.h"
 
 namespace {
 
 using namespace quorvane;
-
-std::filesystem::path ProgramFolder() {
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return std::filesystem::path(path).parent_path();
-}
 
 LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
