@@ -19,38 +19,25 @@ constexpr UINT kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAM
 constexpr UINT kCaptionDrawMessage = 0xAE;  // undocumented: the system draws caption parts
 constexpr UINT kMenuBarTracking = 0x555;
 
-// GDI objects released on every path.
-struct MemoryCanvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr, old = nullptr;
-    MemoryCanvas(HDC like, int width, int height) {
-        dc = CreateCompatibleDC(like);
-        bitmap = CreateCompatibleBitmap(like, std::max(width, 1), std::max(height, 1));
-        old = static_cast<HBITMAP>(SelectObject(dc, bitmap));
-    }
-    MemoryCanvas(const MemoryCanvas&) = delete;
-    MemoryCanvas& operator=(const MemoryCanvas&) = delete;
-    ~MemoryCanvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
+// A scratch bitmap compatible with a DC, selected into a memory DC of its own.
+struct Scratch {
+    gdi::MemoryDc dc;
+    gdi::Bitmap bitmap;
+    gdi::Selection selection;
+    Scratch(HDC like, int width, int height)
+        : dc(like),
+          bitmap(CreateCompatibleBitmap(like, std::max(width, 1), std::max(height, 1))),
+          selection(dc.get(), bitmap.get()) {}
 };
-
-void DeleteRegion(HRGN& region) {
-    if (region) DeleteObject(region);
-    region = nullptr;
-}
 
 // Fills a rectangle of `dc` with the piece as a pattern anchored at the DC's origin.
 void FillWithPiece(HDC dc, HDC skin, int x, int y, int width, int height, const SkinRect& piece) {
     if (width <= 0 || height <= 0 || piece.width <= 0 || piece.height <= 0) return;
-    MemoryCanvas tile(skin, piece.width, piece.height);
-    BitBlt(tile.dc, 0, 0, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
-    HBRUSH brush = CreatePatternBrush(tile.bitmap);
+    Scratch tile(skin, piece.width, piece.height);
+    BitBlt(tile.dc.get(), 0, 0, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
+    const gdi::Brush brush(CreatePatternBrush(tile.bitmap.get()));
     const RECT area{x, y, x + width, y + height};
-    FillRect(dc, &area, brush);
-    DeleteObject(brush);
+    FillRect(dc, &area, brush.get());
 }
 
 void PlacePiece(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {
@@ -60,26 +47,28 @@ void PlacePiece(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {
 // A side of the frame: the middle piece tiled down the column, the end
 // pieces placed over it, then drawn to the window without the key colour.
 void PaintColumn(HDC window, HDC skin, const FrameGroup& g, int x, int width, int height) {
-    MemoryCanvas column(window, g.middle.width, height);
-    FillWithPiece(column.dc, skin, 0, g.first.height, g.middle.width, height - g.first.height - g.last.height, g.middle);
-    PlacePiece(column.dc, skin, 0, height - g.last.height, g.last);
-    PlacePiece(column.dc, skin, 0, 0, g.first);
-    GdiTransparentBlt(window, x, 0, width, height, column.dc, 0, 0, width, height, kKey);
+    Scratch column(window, g.middle.width, height);
+    FillWithPiece(column.dc.get(), skin, 0, g.first.height, g.middle.width, height - g.first.height - g.last.height,
+                  g.middle);
+    PlacePiece(column.dc.get(), skin, 0, height - g.last.height, g.last);
+    PlacePiece(column.dc.get(), skin, 0, 0, g.first);
+    GdiTransparentBlt(window, x, 0, width, height, column.dc.get(), 0, 0, width, height, kKey);
 }
 
-HFONT CreateSkinFont(const SkinFont& font) {
+gdi::Font CreateSkinFont(const SkinFont& font) {
     LOGFONTA description{};
     std::memcpy(&description, font.bytes.data(), std::min<std::size_t>(60, sizeof description));
     description.lfFaceName[LF_FACESIZE - 1] = '\0';
-    return CreateFontIndirectA(&description);
+    return gdi::Font(CreateFontIndirectA(&description));
 }
 
-void SetMenuBackground(HMENU menu, COLORREF colour) {
+// The menu keeps using the brush: its owner must outlive the menu's use of it.
+void SetMenuBackground(HMENU menu, HBRUSH brush) {
     if (!menu) return;
     MENUINFO info{};
     info.cbSize = sizeof info;
     info.fMask = MIM_BACKGROUND | MIM_APPLYTOSUBMENUS;
-    info.hbrBack = CreateSolidBrush(colour);
+    info.hbrBack = brush;
     SetMenuInfo(menu, &info);
 }
 
@@ -89,11 +78,7 @@ ClsSkinner::ClsSkinner() : hooks_(*this), timerId_(reinterpret_cast<UINT_PTR>(th
 
 ClsSkinner::~ClsSkinner() {
     if (window_) UnHookForm(window_);
-    if (skinDC_) {
-        SelectObject(skinDC_, skinOldBitmap_);
-        DeleteObject(skinBitmap_);
-        DeleteDC(skinDC_);
-    }
+    ReleaseMenuColours();
 }
 
 // ---- Loading --------------------------------------------------------------
@@ -116,30 +101,20 @@ bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
         return false;
     }
 
-    // The skin DC: a memory DC holding the skin picture as a DIB section.
+    // The skin picture on a drawing surface of its own.
     const DibBitmap& picture = parsed.skin.picture;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.width();
-    info.bmiHeader.biHeight = picture.height();  // bottom-up, as the picture is stored
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
+    std::unique_ptr<Canvas> canvas;
+    try {
+        canvas = std::make_unique<Canvas>(picture.width(), picture.height());
+    } catch (const std::runtime_error&) {
         if (window_) BuildFrameResources();
         return false;
     }
-    std::memcpy(bits, picture.bits(), picture.sizeInBytes());
-    if (skinDC_) {
-        SelectObject(skinDC_, skinOldBitmap_);
-        DeleteObject(skinBitmap_);
-        DeleteDC(skinDC_);
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x, p += 3) canvas->SetPixel(x, y, RGB(p[2], p[1], p[0]));
     }
-    skinDC_ = CreateCompatibleDC(nullptr);
-    skinBitmap_ = bitmap;
-    skinOldBitmap_ = static_cast<HBITMAP>(SelectObject(skinDC_, skinBitmap_));
+    skinCanvas_ = std::move(canvas);
     skin_ = std::move(parsed.skin);
 
     if (window_) {
@@ -179,10 +154,9 @@ bool ClsSkinner::LoadSkinFromResource(const wchar_t* id, const wchar_t* type) {
 
 bool ClsSkinner::HookForm(HWND hWnd) {
     if (window_) UnHookForm(window_);
-    if (!skinDC_) return false;
+    if (!skinCanvas_) return false;
     mdiClient_ = FindWindowExW(hWnd, nullptr, L"MDIClient", nullptr);
     window_ = hWnd;
-    windowDC_ = GetWindowDC(hWnd);
     style_ = GetWindowLongW(hWnd, GWL_STYLE);
     exStyle_ = GetWindowLongW(hWnd, GWL_EXSTYLE);
     menu_ = GetMenu(hWnd);
@@ -233,8 +207,6 @@ void ClsSkinner::UnHookForm(HWND hWnd) {
     hooks_.ssc_UnhookAll();
     hooks_.scb_ReleaseAll();
     FreeFrameResources();
-    if (windowDC_) ReleaseDC(window_, windowDC_);
-    windowDC_ = nullptr;
     window_ = nullptr;
     mdiClient_ = nullptr;
 }
@@ -250,17 +222,45 @@ void ClsSkinner::SetPaintClientArea(bool value) {
 void ClsSkinner::ApplyMenuColours() {
     if (!window_) return;
     if (skin_.record.menuBackColour == -1) {
-        SetMenuBackground(menu_, GetSysColor(COLOR_MENU));
-        SetMenuBackground(GetSystemMenu(window_, FALSE), GetSysColor(COLOR_MENU));
+        ColourMenu(menu_, GetSysColorBrush(COLOR_MENU));
+        ColourMenu(GetSystemMenu(window_, FALSE), GetSysColorBrush(COLOR_MENU));
         return;
     }
-    const auto colour = static_cast<COLORREF>(skin_.record.menuBackColour);
+    HBRUSH brush = MenuBrush();
     if (menu_) {
-        SetMenuBackground(menu_, colour);
+        ColourMenu(menu_, brush);
         SetMenu(window_, nullptr);  // the skin draws its own menu bar
         menuBarPresent_ = GetMenuItemCount(menu_) > 0;
     }
-    SetMenuBackground(GetSystemMenu(window_, FALSE), colour);
+    ColourMenu(GetSystemMenu(window_, FALSE), brush);
+}
+
+// One brush for the skin's menu colour, kept while menus use it.
+HBRUSH ClsSkinner::MenuBrush() {
+    const auto colour = static_cast<COLORREF>(skin_.record.menuBackColour);
+    if (!menuBrush_ || menuBrushColour_ != colour) {
+        gdi::Brush brush(CreateSolidBrush(colour));
+        for (HMENU menu : colouredMenus_)
+            if (IsMenu(menu)) SetMenuBackground(menu, brush.get());
+        menuBrush_ = std::move(brush);
+        menuBrushColour_ = colour;
+    }
+    return menuBrush_.get();
+}
+
+void ClsSkinner::ColourMenu(HMENU menu, HBRUSH brush) {
+    if (!menu) return;
+    SetMenuBackground(menu, brush);
+    if (std::find(colouredMenus_.begin(), colouredMenus_.end(), menu) == colouredMenus_.end())
+        colouredMenus_.push_back(menu);
+}
+
+// Menus still alive get the system's brush back before ours is deleted.
+void ClsSkinner::ReleaseMenuColours() {
+    for (HMENU menu : colouredMenus_)
+        if (IsMenu(menu)) SetMenuBackground(menu, GetSysColorBrush(COLOR_MENU));
+    colouredMenus_.clear();
+    menuBrush_.Reset();
 }
 
 void ClsSkinner::BuildFrameResources() {
@@ -273,7 +273,7 @@ void ClsSkinner::BuildFrameResources() {
     }
     for (int b = 0; b < 4; ++b) {
         masterButtonRegion_[b] = PieceRegion(skin_.record.buttons[b].states[kNormal]);
-        buttonRegion_[b] = CreateRectRgn(0, 0, 0, 0);
+        buttonRegion_[b].Reset(CreateRectRgn(0, 0, 0, 0));
     }
     captionFont_ = CreateSkinFont(skin_.record.captionFont);
     menuFont_ = CreateSkinFont(skin_.record.menuFont);
@@ -286,14 +286,12 @@ void ClsSkinner::BuildFrameResources() {
 }
 
 void ClsSkinner::FreeFrameResources() {
-    if (captionFont_) DeleteObject(captionFont_);
-    if (menuFont_) DeleteObject(menuFont_);
-    captionFont_ = menuFont_ = nullptr;
-    for (HRGN& region : pieceRegion_) DeleteRegion(region);
-    for (HRGN& region : masterButtonRegion_) DeleteRegion(region);
-    for (HRGN& region : buttonRegion_) DeleteRegion(region);
-    if (icon_) DestroyIcon(icon_);
-    icon_ = nullptr;
+    captionFont_.Reset();
+    menuFont_.Reset();
+    for (gdi::Region& region : pieceRegion_) region.Reset();
+    for (gdi::Region& region : masterButtonRegion_) region.Reset();
+    for (gdi::Region& region : buttonRegion_) region.Reset();
+    icon_.Reset();
     if (savedClassStyle_ && window_) SetClassLongPtrW(window_, GCL_STYLE, static_cast<LONG_PTR>(*savedClassStyle_));
     savedClassStyle_.reset();
 }
@@ -305,14 +303,13 @@ void ClsSkinner::ReadCaption() {
 }
 
 void ClsSkinner::CopyWindowIcon() {
-    if (icon_) DestroyIcon(icon_);
-    icon_ = nullptr;
+    icon_.Reset();
     const int size = skin_.record.iconBox.width;
     if (!window_ || size <= 0) return;
     const WPARAM first = size > 20 ? ICON_BIG : ICON_SMALL;
     HICON source = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, first, 0));
     if (!source) source = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, first == ICON_BIG ? ICON_SMALL : ICON_BIG, 0));
-    if (source) icon_ = static_cast<HICON>(CopyImage(source, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
+    if (source) icon_.Reset(static_cast<HICON>(CopyImage(source, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE)));
 }
 
 void ClsSkinner::HookMdiClient() {
@@ -324,8 +321,8 @@ void ClsSkinner::HookMdiClient() {
 }
 
 // The piece's pixels other than the key colour, as a region relative to its top-left.
-HRGN ClsSkinner::PieceRegion(const SkinRect& piece) const {
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
+gdi::Region ClsSkinner::PieceRegion(const SkinRect& piece) const {
+    gdi::Region region(CreateRectRgn(0, 0, 0, 0));
     const DibBitmap& picture = skin_.picture;
     for (int i = 0; i < piece.height; ++i) {
         const std::uint8_t* row = picture.row(piece.y + i) + 3 * std::size_t(piece.x);
@@ -338,9 +335,8 @@ HRGN ClsSkinner::PieceRegion(const SkinRect& piece) const {
             const int start = j;
             while (j < piece.width && !isKey(j)) ++j;
             if (j > start) {
-                HRGN run = CreateRectRgn(start, i, j, i + 1);
-                CombineRgn(region, region, run, RGN_OR);
-                DeleteObject(run);
+                const gdi::Region run(CreateRectRgn(start, i, j, i + 1));
+                CombineRgn(region.get(), region.get(), run.get(), RGN_OR);
             }
         }
     }
@@ -359,27 +355,26 @@ void ClsSkinner::MeasureWindow() {
 void ClsSkinner::BuildWindowRegion() {
     const FrameSet& f = skin_.record.frameActive;
     const int W = width_, H = height_;
-    HRGN base = CreateRectRgn(f.left.first.width, f.top.first.height, W - f.right.first.width, H - f.bottom.first.height);
-    auto add = [&](HRGN master, int x, int y, int clipWidth = -1, int clipHeight = -1) {
-        HRGN copy = CreateRectRgn(0, 0, 0, 0);
-        CombineRgn(copy, master, nullptr, RGN_COPY);
+    gdi::Region base(
+        CreateRectRgn(f.left.first.width, f.top.first.height, W - f.right.first.width, H - f.bottom.first.height));
+    auto add = [&](const gdi::Region& master, int x, int y, int clipWidth = -1, int clipHeight = -1) {
+        const gdi::Region copy(CreateRectRgn(0, 0, 0, 0));
+        CombineRgn(copy.get(), master.get(), nullptr, RGN_COPY);
         if (clipWidth >= 0) {
-            HRGN clip = CreateRectRgn(0, 0, clipWidth, clipHeight);
-            CombineRgn(copy, copy, clip, RGN_AND);
-            DeleteObject(clip);
+            const gdi::Region clip(CreateRectRgn(0, 0, clipWidth, clipHeight));
+            CombineRgn(copy.get(), copy.get(), clip.get(), RGN_AND);
         }
-        OffsetRgn(copy, x, y);
-        CombineRgn(base, base, copy, RGN_OR);
-        DeleteObject(copy);
+        OffsetRgn(copy.get(), x, y);
+        CombineRgn(base.get(), base.get(), copy.get(), RGN_OR);
     };
     // Edges: the middle pieces repeated, the last copy cut at the end piece.
-    auto vertical = [&](const FrameGroup& g, HRGN master, int x) {
+    auto vertical = [&](const FrameGroup& g, const gdi::Region& master, int x) {
         if (g.middle.height <= 0) return;
         const int end = H - g.last.height;
         for (int y = g.first.height; y < end; y += g.middle.height)
             add(master, x, y, g.middle.width, std::min(g.middle.height, end - y));
     };
-    auto horizontal = [&](const FrameGroup& g, HRGN master, int y, int from, int to) {
+    auto horizontal = [&](const FrameGroup& g, const gdi::Region& master, int y, int from, int to) {
         if (g.middle.width <= 0) return;
         for (int x = from; x < to; x += g.middle.width) add(master, x, y, std::min(g.middle.width, to - x), g.middle.height);
     };
@@ -396,11 +391,11 @@ void ClsSkinner::BuildWindowRegion() {
     add(pieceRegion_[8], W - f.right.last.width, H - f.right.last.height);
     add(pieceRegion_[9], f.left.last.width, H - f.bottom.first.height);
     add(pieceRegion_[11], W - f.right.last.width - f.bottom.last.width, H - f.bottom.last.height);
-    SetWindowRgn(window_, base, TRUE);  // the window owns the region now
+    if (SetWindowRgn(window_, base.get(), TRUE)) base.Release();  // the window owns the region now
 
     for (int b = 0; b < 4; ++b) {
-        CombineRgn(buttonRegion_[b], masterButtonRegion_[b], nullptr, RGN_COPY);
-        OffsetRgn(buttonRegion_[b], W - skin_.record.buttons[b].offsetX, skin_.record.buttons[b].offsetY);
+        CombineRgn(buttonRegion_[b].get(), masterButtonRegion_[b].get(), nullptr, RGN_COPY);
+        OffsetRgn(buttonRegion_[b].get(), W - skin_.record.buttons[b].offsetX, skin_.record.buttons[b].offsetY);
     }
 }
 
@@ -432,7 +427,7 @@ int ClsSkinner::HitButton(POINT p) const {
     if (!HasStyle(WS_SYSMENU)) return -1;
     const int first = HasStyle(WS_MINIMIZEBOX) || HasStyle(WS_MAXIMIZEBOX) ? 0 : 3;
     for (int b = first; b < 4; ++b)
-        if (buttonRegion_[b] && PtInRegion(buttonRegion_[b], p.x, p.y)) return b;
+        if (buttonRegion_[b] && PtInRegion(buttonRegion_[b].get(), p.x, p.y)) return b;
     return -1;
 }
 
@@ -447,48 +442,53 @@ POINT ClsSkinner::CursorInWindow(LPARAM lParam) const {
 // ---- Painting -------------------------------------------------------------
 
 void ClsSkinner::PaintFrame() {
-    if (!window_ || !skinDC_ || !HasStyle(WS_DLGFRAME)) return;
+    if (!window_ || !skinCanvas_ || !HasStyle(WS_DLGFRAME)) return;
     if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(window_)) return;
     MeasureWindow();
     const int W = width_, H = height_;
     const bool maximized = IsZoomed(window_), minimized = IsIconic(window_);
     const FrameSet& f = FrameInUse();
-    HDC dc = windowDC_ ? windowDC_ : GetWindowDC(window_);
+    const gdi::WindowDc windowDc(window_, gdi::WindowDc::Whole);
+    if (!windowDc) return;
+    HDC dc = windowDc.get();
+    HDC skinDC = skinCanvas_->dc();
     const int M = W - f.left.first.width - f.right.first.width;
 
-    PaintColumn(dc, skinDC_, f.left, 0, f.left.first.width, H);
-    PaintColumn(dc, skinDC_, f.right, W - f.right.middle.width, f.right.middle.width, H);
+    PaintColumn(dc, skinDC, f.left, 0, f.left.first.width, H);
+    PaintColumn(dc, skinDC, f.right, W - f.right.middle.width, f.right.middle.width, H);
     if (!minimized && M > 0) {  // bottom bar
-        MemoryCanvas bar(dc, M, f.bottom.middle.height);
-        FillWithPiece(bar.dc, skinDC_, f.bottom.first.width, 0, M - f.bottom.first.width - f.bottom.last.width,
+        Scratch bar(dc, M, f.bottom.middle.height);
+        FillWithPiece(bar.dc.get(), skinDC, f.bottom.first.width, 0, M - f.bottom.first.width - f.bottom.last.width,
                       f.bottom.middle.height, f.bottom.middle);
-        PlacePiece(bar.dc, skinDC_, 0, 0, f.bottom.first);
-        PlacePiece(bar.dc, skinDC_, M - f.bottom.last.width, 0, f.bottom.last);
-        GdiTransparentBlt(dc, f.left.last.width, H - f.bottom.middle.height, M, f.bottom.middle.height, bar.dc, 0, 0, M,
+        PlacePiece(bar.dc.get(), skinDC, 0, 0, f.bottom.first);
+        PlacePiece(bar.dc.get(), skinDC, M - f.bottom.last.width, 0, f.bottom.last);
+        GdiTransparentBlt(dc, f.left.last.width, H - f.bottom.middle.height, M, f.bottom.middle.height, bar.dc.get(), 0, 0, M,
                           f.bottom.middle.height, kKey);
     }
     if (M > 0) {  // caption bar
-        MemoryCanvas bar(dc, M, f.top.middle.height);
-        FillWithPiece(bar.dc, skinDC_, f.top.first.width, 0, M - f.top.first.width - f.top.last.width,
+        Scratch bar(dc, M, f.top.middle.height);
+        FillWithPiece(bar.dc.get(), skinDC, f.top.first.width, 0, M - f.top.first.width - f.top.last.width,
                       f.top.middle.height, f.top.middle);
-        PlacePiece(bar.dc, skinDC_, 0, 0, f.top.first);
-        PlacePiece(bar.dc, skinDC_, M - f.top.last.width, 0, f.top.last);
+        PlacePiece(bar.dc.get(), skinDC, 0, 0, f.top.first);
+        PlacePiece(bar.dc.get(), skinDC, M - f.top.last.width, 0, f.top.last);
 
         const SkinRecord& r = skin_.record;
         RECT text{r.captionLeft - f.left.first.width, r.captionTop, W - r.captionRightMargin - f.right.first.width,
                   r.captionTop + r.captionHeight};
-        SetBkMode(bar.dc, TRANSPARENT);
-        SetTextColor(bar.dc, active_ ? r.captionColourActive : r.captionColourInactive);
-        HGDIOBJ oldFont = SelectObject(bar.dc, captionFont_);
-        DrawTextW(bar.dc, caption_.c_str(), -1, &text, r.captionFormat | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
-        SelectObject(bar.dc, oldFont);
+        SetBkMode(bar.dc.get(), TRANSPARENT);
+        SetTextColor(bar.dc.get(), active_ ? r.captionColourActive : r.captionColourInactive);
+        {
+            const gdi::Selection font(bar.dc.get(), captionFont_.get());
+            DrawTextW(bar.dc.get(), caption_.c_str(), -1, &text,
+                      r.captionFormat | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
+        }
 
         if (HasStyle(WS_SYSMENU)) {
             auto drawButton = [&](int imageOf, int state, int placedAs) {
                 const SkinRect& image = r.buttons[imageOf].states[state];
                 const CaptionButtonSkin& place = r.buttons[placedAs];
-                GdiTransparentBlt(bar.dc, W - place.offsetX - f.right.first.width, place.offsetY, image.width,
-                                  image.height, skinDC_, image.x, image.y, image.width, image.height, kKey);
+                GdiTransparentBlt(bar.dc.get(), W - place.offsetX - f.right.first.width, place.offsetY, image.width,
+                                  image.height, skinDC, image.x, image.y, image.width, image.height, kKey);
             };
             if (HasStyle(WS_MINIMIZEBOX) || HasStyle(WS_MAXIMIZEBOX)) {
                 drawButton(minimized ? kRestore : kMinimize, HasStyle(WS_MINIMIZEBOX) ? buttonState_[kMinimize] : kInactive,
@@ -499,38 +499,35 @@ void ClsSkinner::PaintFrame() {
             drawButton(kClose, buttonState_[kClose], kClose);
         }
         if (icon_)
-            DrawIconEx(bar.dc, r.iconBox.x - f.right.first.width, r.iconBox.y, icon_, r.iconBox.width, r.iconBox.height, 0,
+            DrawIconEx(bar.dc.get(), r.iconBox.x - f.right.first.width, r.iconBox.y, icon_.get(), r.iconBox.width,
+                       r.iconBox.height, 0,
                        nullptr, DI_NORMAL);
-        GdiTransparentBlt(dc, f.left.first.width, 0, M, f.top.middle.height, bar.dc, 0, 0, M, f.top.middle.height, kKey);
+        GdiTransparentBlt(dc, f.left.first.width, 0, M, f.top.middle.height, bar.dc.get(), 0, 0, M,
+                          f.top.middle.height, kKey);
     }
-    if (dc != windowDC_) ReleaseDC(window_, dc);
 }
 
 bool ClsSkinner::PaintClient(HWND window) {
     const SkinRecord& r = skin_.record;
     if (r.clientTile.empty()) {
         if (r.clientBackColour == -1) return false;
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(r.clientBackColour));
-        FillRect(dc, &paint.rcPaint, brush);
-        DeleteObject(brush);
-        EndPaint(window, &paint);
+        const gdi::PaintDc paint(window);
+        const gdi::Brush brush(CreateSolidBrush(static_cast<COLORREF>(r.clientBackColour)));
+        FillRect(paint.get(), &paint.Area(), brush.get());
         return true;
     }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    const RECT& area = paint.rcPaint;
+    const gdi::PaintDc paint(window);
+    HDC dc = paint.get();
+    const RECT& area = paint.Area();
     const int tw = r.clientTile.width, th = r.clientTile.height;
     const int x0 = area.left - area.left % tw, y0 = area.top - area.top % th;
     const int w = area.right - x0, h = area.bottom - y0;
     if (w > 0 && h > 0) {
-        MemoryCanvas tiles(dc, w, h);
-        FillWithPiece(tiles.dc, skinDC_, 0, 0, w, h, r.clientTile);
-        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, tiles.dc, area.left - x0,
+        Scratch tiles(dc, w, h);
+        FillWithPiece(tiles.dc.get(), skinCanvas_->dc(), 0, 0, w, h, r.clientTile);
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, tiles.dc.get(), area.left - x0,
                area.top - y0, SRCCOPY);
     }
-    EndPaint(window, &paint);
     return true;
 }
 
@@ -548,13 +545,7 @@ void ClsSkinner::StopHoverTimer() {
     hoverTimerRunning_ = false;
 }
 
-void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&) {
-    try {
-        HoverTimerProc();
-    } catch (const std::exception& error) {
-        ShowMessageBox(window_, std::string("Error in HoverTimerProc: ") + error.what(), MB_ICONEXCLAMATION, kProgramTitle);
-    }
-}
+void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&) { HoverTimerProc(); }
 
 void ClsSkinner::HoverTimerProc() {
     if (!window_) return;
@@ -563,8 +554,8 @@ void ClsSkinner::HoverTimerProc() {
     RECT r{};
     GetWindowRect(window_, &r);
     const POINT p{cursor.x - r.left, cursor.y - r.top};
-    for (HRGN region : buttonRegion_)
-        if (region && PtInRegion(region, p.x, p.y)) return;
+    for (const gdi::Region& region : buttonRegion_)
+        if (region && PtInRegion(region.get(), p.x, p.y)) return;
     ResetButtonStates();
     PaintFrame();
     StopHoverTimer();
@@ -683,8 +674,6 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
         return;
     }
     case WM_NCPAINT:
-        if (windowDC_) ReleaseDC(window, windowDC_);
-        windowDC_ = GetWindowDC(window);
         PaintFrame();
         result = 0;
         return;
@@ -770,7 +759,7 @@ void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window
     } else if (message == WM_MDISETMENU) {
         HMENU menu = reinterpret_cast<HMENU>(wParam);
         if (menu && GetMenuItemCount(menu) > 0) {
-            if (skin_.record.menuBackColour != -1) SetMenuBackground(menu, static_cast<COLORREF>(skin_.record.menuBackColour));
+            if (skin_.record.menuBackColour != -1) ColourMenu(menu, MenuBrush());
             menuBarPresent_ = true;
             SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
         } else {

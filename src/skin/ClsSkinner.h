@@ -12,7 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/win32/Canvas.h"
+#include "platform/win32/Gdi.h"
 #include "skin/MessageHooks.h"
 #include "skin/SkinFile.h"
 
@@ -39,10 +42,10 @@ public:
     void SetPaintClientArea(bool value);
 
     // Inspection, for tests and tools.
-    bool HasSkin() const { return skinDC_ != nullptr; }
+    bool HasSkin() const { return skinCanvas_ != nullptr; }
     const Skin& LoadedSkin() const { return skin_; }
     int ButtonState(int button) const { return buttonState_[button]; }
-    HRGN ButtonRegion(int button) const { return buttonRegion_[button]; }
+    HRGN ButtonRegion(int button) const { return buttonRegion_[button].get(); }
 
     // HookOwner.
     const char* ClassName() const override { return "ClsSkinner"; }
@@ -62,10 +65,13 @@ private:
     void BuildFrameResources();
     void FreeFrameResources();
     void ApplyMenuColours();
+    HBRUSH MenuBrush();
+    void ColourMenu(HMENU menu, HBRUSH brush);
+    void ReleaseMenuColours();
     void ReadCaption();
     void CopyWindowIcon();
     void HookMdiClient();
-    HRGN PieceRegion(const SkinRect& piece) const;
+    gdi::Region PieceRegion(const SkinRect& piece) const;
     void MeasureWindow();
     void BuildWindowRegion();
     void PaintFrame();
@@ -83,22 +89,23 @@ private:
 
     MessageHooks hooks_;
     Skin skin_;
-    HDC skinDC_ = nullptr;
-    HBITMAP skinBitmap_ = nullptr, skinOldBitmap_ = nullptr;
+    std::unique_ptr<Canvas> skinCanvas_;
+    gdi::Brush menuBrush_;
+    COLORREF menuBrushColour_ = 0;
+    std::vector<HMENU> colouredMenus_;
 
     HWND window_ = nullptr, mdiClient_ = nullptr;
-    HDC windowDC_ = nullptr;
     LONG style_ = 0, exStyle_ = 0;
     HMENU menu_ = nullptr;
     bool menuBarPresent_ = false, mdiClientHooked_ = false, windowHooked_ = false;
     bool paintClientArea_ = false, hoverTimerRunning_ = false, active_ = true;
     int width_ = 0, height_ = 0;
     std::wstring caption_;
-    HFONT captionFont_ = nullptr, menuFont_ = nullptr;
-    HICON icon_ = nullptr;
+    gdi::Font captionFont_, menuFont_;
+    gdi::Icon icon_;
     std::optional<ULONG_PTR> savedClassStyle_;
-    std::array<HRGN, 12> pieceRegion_{};  // Left, Top, Right, Bottom × first, middle, last
-    std::array<HRGN, 4> masterButtonRegion_{}, buttonRegion_{};
+    std::array<gdi::Region, 12> pieceRegion_;  // Left, Top, Right, Bottom × first, middle, last
+    std::array<gdi::Region, 4> masterButtonRegion_, buttonRegion_;
     std::array<int, 4> buttonState_{};
     WPARAM lastHitCode_ = 0;
     UINT_PTR timerId_;

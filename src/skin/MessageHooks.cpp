@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Window.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
@@ -86,13 +87,27 @@ void FreeHook(WindowHook* hook) {
     delete hook;
 }
 
+// The hook's boundary: an owner's failure is reported and counts as "not
+// handled", so the window's own procedure still runs and the nesting count
+// stays right.
+void CallOwner(WindowHook* hook, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
+               WPARAM wParam, LPARAM lParam) {
+    try {
+        hook->owner->WindowHandler(hook->ordinal, before, handled, result, window, message, wParam, lParam,
+                                   hook->userValue);
+    } catch (...) {
+        handled = false;
+        const std::string where = std::string(hook->owner->ClassName()) + ".WindowHandler";
+        ReportWindowError(nullptr, where.c_str(), std::current_exception());
+    }
+}
+
 LRESULT Dispatch(WindowHook* hook, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ++hook->nesting;
     bool handled = false;
     LRESULT result = 0;
     if (hook->owner && Matches(hook->before, message))
-        hook->owner->WindowHandler(hook->ordinal, true, handled, result, window, message, wParam, lParam,
-                                   hook->userValue);
+        CallOwner(hook, true, handled, result, window, message, wParam, lParam);
     if (message == WM_DESTROY) {
         hook->releasePending = true;  // the window gets its own procedure back before it dies
     } else if (handled) {
@@ -105,8 +120,7 @@ LRESULT Dispatch(WindowHook* hook, HWND window, UINT message, WPARAM wParam, LPA
         return result;
     }
     if (hook->owner && Matches(hook->after, message))
-        hook->owner->WindowHandler(hook->ordinal, false, handled, result, window, message, wParam, lParam,
-                                   hook->userValue);
+        CallOwner(hook, false, handled, result, window, message, wParam, lParam);
     --hook->nesting;
     return result;
 }
@@ -137,7 +151,12 @@ LRESULT CALLBACK CallbackTrampoline(std::uintptr_t a, std::uintptr_t b, std::uin
     if (!slot.used || !slot.owner) return 0;
     const std::uintptr_t parameters[4] = {a, b, c, d};
     LRESULT result = 0;
-    slot.owner->CallbackHandler(slot.ordinal, std::span<const std::uintptr_t>(parameters, slot.paramCount), result);
+    try {
+        slot.owner->CallbackHandler(slot.ordinal, std::span<const std::uintptr_t>(parameters, slot.paramCount), result);
+    } catch (...) {
+        const std::string where = std::string(slot.owner->ClassName()) + ".CallbackHandler";
+        ReportWindowError(nullptr, where.c_str(), std::current_exception());
+    }
     return result;
 }
 

@@ -9,46 +9,15 @@
 
 #include "platform/win32/MessageBoxes.h"
 #include "support/TempFolder.h"
+#include "support/Win32.h"
 
 namespace quorvane {
 namespace {
 
-std::filesystem::path DeluxeSkin() {
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return std::filesystem::path(path).parent_path() / L"Data" / L"Skins" / L"Deluxe.tkw";
-}
+using testing::DeluxeSkinPath;
+using testing::MakeTestWindow;
 
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// A window whose client area is 300×200 before it is skinned.
-HWND MakeWindow(DWORD style) {
-    static const ATOM atom = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = L"QuorvaneSkinnerTest";
-        return RegisterClassW(&wc);
-    }();
-    (void)atom;
-    RECT r{0, 0, 300, 200};
-    AdjustWindowRect(&r, style, FALSE);
-    HWND window = CreateWindowExW(0, L"QuorvaneSkinnerTest", L"Skinned", style, 100, 100, r.right - r.left,
-                                  r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 5; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    }
-}
+void Pump() { testing::PumpMessages(); }
 
 class ClsSkinnerTest : public ::testing::Test {
 protected:
@@ -57,7 +26,7 @@ protected:
             messages.emplace_back(std::string(text), style);
             return IDOK;
         });
-        ASSERT_TRUE(skinner->LoadSkinFromFile(DeluxeSkin())) << "missing " << DeluxeSkin().string();
+        ASSERT_TRUE(skinner->LoadSkinFromFile(DeluxeSkinPath())) << "missing " << DeluxeSkinPath().string();
     }
     void TearDown() override {
         for (HWND w : windows)
@@ -67,7 +36,7 @@ protected:
         SetMessageBoxHandlerForTesting({});
     }
     HWND Skinned(DWORD style) {
-        HWND window = MakeWindow(style);
+        HWND window = MakeTestWindow(style);
         windows.push_back(window);
         EXPECT_TRUE(skinner->HookForm(window));
         Pump();
@@ -96,7 +65,7 @@ TEST_F(ClsSkinnerTest, LoadingRefusesMissingAndForeignFiles) {
     EXPECT_FALSE(other.LoadSkinFromFile(folder / "missing.tkw"));
     EXPECT_TRUE(messages.empty());
 
-    auto bytes = testing::ReadBytes(DeluxeSkin());
+    auto bytes = testing::ReadBytes(DeluxeSkinPath());
     bytes[0] = 's', bytes[1] = 'k', bytes[2] = 'i', bytes[3] = 'n';
     testing::WriteBytes(folder / "lower.tkw", bytes);
     EXPECT_FALSE(other.LoadSkinFromFile(folder / "lower.tkw"));
@@ -104,12 +73,12 @@ TEST_F(ClsSkinnerTest, LoadingRefusesMissingAndForeignFiles) {
     EXPECT_EQ(messages[0].first, "Error: El arhivo no es válido o puede estar dañado");
     EXPECT_EQ(messages[0].second, MB_ICONSTOP);
 
-    bytes = testing::ReadBytes(DeluxeSkin());
+    bytes = testing::ReadBytes(DeluxeSkinPath());
     bytes.resize(1534);  // header and record, no picture
     testing::WriteBytes(folder / "short.tkw", bytes);
     EXPECT_FALSE(other.LoadSkinFromFile(folder / "short.tkw"));
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_FALSE(other.HookForm(MakeWindow(WS_OVERLAPPEDWINDOW)));  // no skin: nothing happens
+    EXPECT_FALSE(other.HookForm(MakeTestWindow(WS_OVERLAPPEDWINDOW)));  // no skin: nothing happens
 }
 
 TEST_F(ClsSkinnerTest, FrameGoesAroundTheClientArea) {
@@ -197,7 +166,7 @@ TEST_F(ClsSkinnerTest, WindowsWithoutADialogFrameKeepTheirWholeArea) {
 }
 
 TEST_F(ClsSkinnerTest, UnhookingGivesTheWindowItsProcedureBack) {
-    HWND window = MakeWindow(WS_OVERLAPPEDWINDOW);
+    HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW);
     windows.push_back(window);
     const LONG_PTR original = GetWindowLongPtrW(window, GWLP_WNDPROC);
     ASSERT_TRUE(skinner->HookForm(window));
@@ -208,7 +177,7 @@ TEST_F(ClsSkinnerTest, UnhookingGivesTheWindowItsProcedureBack) {
 }
 
 TEST_F(ClsSkinnerTest, SkinsLoadFromResourcesWithoutLeavingTheTemporaryFile) {
-    const auto temporary = DeluxeSkin().parent_path().parent_path().parent_path() / L"TempResourceSkin.skin";
+    const auto temporary = DeluxeSkinPath().parent_path().parent_path().parent_path() / L"TempResourceSkin.skin";
     ClsSkinner fromResource;
     EXPECT_TRUE(fromResource.LoadSkinFromResource(L"DELUXE", MAKEINTRESOURCEW(10)));  // RT_RCDATA
     EXPECT_EQ(fromResource.LoadedSkin().record.minTrackWidth, 240);
@@ -253,7 +222,7 @@ TEST_F(ClsSkinnerTest, HoverLightsAButtonUntilTheCursorLeaves) {
 }
 
 TEST_F(ClsSkinnerTest, AnMdiClientIsHookedAndPaintedFromTheSkin) {
-    HWND frame = MakeWindow(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    HWND frame = MakeTestWindow(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
     windows.push_back(frame);
     CLIENTCREATESTRUCT create{};
     HWND mdi = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, frame,
@@ -270,6 +239,24 @@ TEST_F(ClsSkinnerTest, AnMdiClientIsHookedAndPaintedFromTheSkin) {
     // The client tile's colours: a dark blue-grey weave.
     EXPECT_LT(GetRValue(pixel), 48) << std::hex << pixel;
     EXPECT_GT(GetBValue(pixel), GetRValue(pixel)) << std::hex << pixel;
+}
+
+TEST_F(ClsSkinnerTest, HookCyclesWithAMenuLeaveNoGdiObjectBehind) {
+    HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW);
+    windows.push_back(window);
+    HMENU menu = CreateMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"&File");
+    SetMenu(window, menu);
+    ASSERT_TRUE(skinner->HookForm(window));  // warm-up: caches of the system fill once
+    skinner->UnHookForm(window);
+    const int before = testing::GdiObjectCapacity();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(skinner->HookForm(window));
+        SendMessageW(window, WM_NCPAINT, 1, 0);
+        skinner->UnHookForm(window);
+    }
+    EXPECT_EQ(before - testing::GdiObjectCapacity(), 0);
+    DestroyMenu(menu);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,22 @@ TEST_F(MessageHooksTest, BeforeAndAfterHandlersSurroundThePreviousProcedure) {
     EXPECT_EQ(owner.calls.size(), 1u);
     EXPECT_TRUE(OriginalSaw().empty());
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(MessageHooksTest, AFailingHandlerIsReportedAndTheWindowKeepsItsOwnProcedure) {
+    MessageHooks hooks(owner);
+    ASSERT_TRUE(hooks.ssc_Subclass(window, 0, 1));
+    hooks.ssc_HookMessage(window, kAsk, WHEN_BEFORE);
+    owner.react = [](bool, bool& handled, LRESULT&, UINT) {
+        handled = true;
+        throw std::runtime_error("broken handler");
+    };
+    EXPECT_EQ(SendMessageW(window, kAsk, 0, 0), 42);  // the failure counts as not handled
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Error in ClsSkinner.WindowHandler: broken handler");
+    owner.react = nullptr;
+    hooks.ssc_Unhook(window);  // the nesting count came back to zero: the unhook is immediate
+    EXPECT_FALSE(hooks.IsSubclassed(window));
 }
 
 TEST_F(MessageHooksTest, SecondHookOfAWindowIsRefusedAndTheFirstKeepsWorking) {
