@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-#   tools/install-deps.sh native   compiler, CMake, Ninja, libraries, GoogleTest, Google Benchmark
+#   tools/install-deps.sh native   compiler, CMake, Ninja, libraries, GoogleTest, Google Benchmark, and
+#                                  dosfstools and fusefat, with which a test writes files on a FAT image
 #   tools/install-deps.sh all      also MinGW-w64, Wine, Xvfb, clang's libFuzzer and the photographs the tests encode
 set -euo pipefail
 
-native=(g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev libjpeg62-turbo-dev libpng-dev libgif-dev)
+native=(g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+        dosfstools fusefat)
 windows=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth fonts-wine mate-backgrounds clang libclang-rt-14-dev)
 
 wanted=("${native[@]}")

@@ -43,6 +43,20 @@ void WriteFileReplacing(const std::filesystem::path& target, std::span<const std
 // already exists at `target`.
 bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+#ifndef _WIN32
+// How WriteNewFile puts its complete temporary file under a name that must
+// not be taken, in the order it tries them; each one serves file systems that
+// refuse the one before. A rename that refuses to replace is refused by FUSE
+// and network file systems that know no rename flags; a hard link, by FAT and
+// exFAT. The last resort creates the name exclusively and writes it in place:
+// it never replaces a file and removes its file when a write fails, but a
+// reader may see the file before it is complete.
+enum class NewFilePublishing { RenameNoReplace, HardLink, ExclusiveCreate };
+
+// WriteNewFile starting at `first`, so that tests can force the fallbacks.
+bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, NewFilePublishing first);
+#endif
+
 // Overwrites `target` in place, without flushing it to the disk: for working
 // files whose loss or damage costs nothing.
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces);

@@ -6,6 +6,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace quorvane {
@@ -89,6 +95,96 @@ TEST(FileSystem, FailuresNameTheFile) {
         }
     }
 }
+
+#ifndef _WIN32
+constexpr struct {
+    NewFilePublishing first;
+    const char* name;
+} kPublishingWays[] = {
+    {NewFilePublishing::RenameNoReplace, "rename"},
+    {NewFilePublishing::HardLink, "hard link"},
+    {NewFilePublishing::ExclusiveCreate, "exclusive create"},
+};
+
+// Each way, forced, writes the whole file with the permissions of an ordinary
+// new file, never replaces it, and leaves nothing else behind.
+TEST(FileSystem, EveryWayOfWritingANewFileKeepsItsPromises) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const std::vector<std::uint8_t> bytes(70000, 7), other{1, 2, 3};
+    for (const auto& way : kPublishingWays) {
+        SCOPED_TRACE(way.name);
+        TempFolder folder;
+        ASSERT_TRUE(WriteNewFile(folder / "tile.jpg", bytes, way.first));
+        EXPECT_FALSE(WriteNewFile(folder / "tile.jpg", other, way.first));
+        EXPECT_EQ(ReadBytes(folder / "tile.jpg"), bytes);
+        struct stat info {};
+        ASSERT_EQ(::stat((folder / "tile.jpg").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+        EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"tile.jpg"});
+    }
+}
+
+// A write that fails part way (here at the file size limit) leaves no file.
+TEST(FileSystem, AFailedNewFileLeavesNothing) {
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // write() then fails with EFBIG
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (const auto& way : kPublishingWays) {
+        TempFolder folder;
+        EXPECT_THROW(WriteNewFile(folder / "tile.jpg", std::vector<std::uint8_t>(10000, 1), way.first), FileError)
+            << way.name;
+        EXPECT_TRUE(folder.FileNames().empty()) << way.name;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+}
+
+// A FAT image mounted for one test: by the kernel where it has a FAT driver,
+// else through fusefat. Needs root (or FUSE rights) and dosfstools.
+class MountedFatImage {
+public:
+    explicit MountedFatImage(const std::filesystem::path& folder) : mountPoint_(folder / "fat") {
+        const std::string image = "'" + (folder / "fat.img").string() + "'", at = "'" + mountPoint_.string() + "'";
+        std::filesystem::create_directory(mountPoint_);
+        if (!Run("mkfs.vfat -C " + image + " 8192")) return;
+        if (Run("mount -t vfat -o loop " + image + " " + at)) unmount_ = "umount " + at;
+        else if (Run("fusefat -o rw+ " + image + " " + at)) unmount_ = "fusermount -u " + at;
+    }
+    ~MountedFatImage() {
+        if (!unmount_.empty()) Run(unmount_);
+    }
+    bool mounted() const { return !unmount_.empty(); }
+    const std::filesystem::path& path() const { return mountPoint_; }
+
+private:
+    static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+    std::filesystem::path mountPoint_;
+    std::string unmount_;
+};
+
+// FAT has no hard links and keeps no permissions (fusefat even refuses
+// chmod); new files and replacements must still be written there.
+TEST(FileSystem, WritesOnAFatFileSystem) {
+    TempFolder folder;
+    MountedFatImage fat(folder.path());
+    if (!fat.mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (needs root, dosfstools, fusefat)";
+    const std::vector<std::uint8_t> copy(30000, 5), other{1, 2, 3};
+    ASSERT_TRUE(WriteNewFile(fat.path() / "LSBg01(copia).jpg", copy));
+    EXPECT_FALSE(WriteNewFile(fat.path() / "LSBg01(copia).jpg", other));
+    EXPECT_EQ(ReadBytes(fat.path() / "LSBg01(copia).jpg"), copy);
+    WriteFileReplacing(fat.path() / "LSBg01.ozj", copy);
+    WriteFileReplacing(fat.path() / "LSBg01.ozj", other);
+    EXPECT_EQ(ReadBytes(fat.path() / "LSBg01.ozj"), other);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fat.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LSBg01(copia).jpg", "LSBg01.ozj"}));
+}
+#endif
 
 }  // namespace
 }  // namespace quorvane

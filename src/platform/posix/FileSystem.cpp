@@ -1,6 +1,8 @@
 #include "platform/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -60,37 +62,62 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
 
 namespace {
 
-// Writes `bytes` into a new temporary file beside `target`, flushed to the
-// disk, and returns its path. Nothing is left behind on failure.
-std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    std::string pattern = target.string() + ".XXXXXX.part";
-    const int suffixLength = 5;  // ".part"
-    FileDescriptor file(::mkstemps(pattern.data(), suffixLength));
-    if (file.get() < 0) throw FileError(target, "cannot create: " + SystemReason(errno));
-    const std::filesystem::path temporary = pattern;
-
-    auto fail = [&](const std::string& what, int error) {
-        file.Close();
-        ::unlink(temporary.c_str());
-        throw FileError(target, what + SystemReason(error));
-    };
+// Writes all of `bytes`; returns 0, or the errno of the failed write.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            fail("cannot write: ", errno);
+            return errno;
         }
         done += static_cast<std::size_t>(put);
     }
-    // mkstemps creates the file readable by its owner only; give it the
-    // permissions an ordinary new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(file.get(), 0666 & ~mask) != 0) fail("cannot set permissions: ", errno);
-    if (::fsync(file.get()) != 0) fail("cannot write: ", errno);
-    if (file.Close() != 0) fail("cannot write: ", errno);
-    return temporary;
+    return 0;
+}
+
+// Creates `path`, which must not exist, writes `bytes` into it and flushes it
+// to the disk. On failure the file is removed and FileError names `target`.
+// Returns false when `path` exists already.
+bool WriteExclusively(const std::filesystem::path& path, const std::filesystem::path& target,
+                      std::span<const std::uint8_t> bytes) {
+    // 0666 and no chmod afterwards: the umask gives the file the permissions
+    // an ordinary new file gets, and FAT file systems, which keep no
+    // permissions, refuse chmod.
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        if (errno == EEXIST) return false;
+        throw FileError(target, "cannot create: " + SystemReason(errno));
+    }
+    int error = WriteAll(file.get(), bytes);
+    if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+    if (file.Close() != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(path.c_str());
+        throw FileError(target, "cannot write: " + SystemReason(error));
+    }
+    return true;
+}
+
+// Writes `bytes` into a new temporary file beside `target`, flushed to the
+// disk, and returns its path. Nothing is left behind on failure.
+std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path temporary =
+            target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+        if (WriteExclusively(temporary, target, bytes)) return temporary;
+    }
+    throw FileError(target, "cannot create a temporary file beside it");
+}
+
+// Errors by which a file system says that it does not offer an operation at
+// all, rather than that the operation failed.
+bool RenameFlagsRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+bool HardLinksRefused(int error) {
+    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 }  // namespace
@@ -105,30 +132,37 @@ void WriteFileReplacing(const std::filesystem::path& target, std::span<const std
 }
 
 bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    return WriteNewFile(target, bytes, NewFilePublishing::RenameNoReplace);
+}
+
+bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, NewFilePublishing first) {
+    if (first == NewFilePublishing::ExclusiveCreate) return WriteExclusively(target, target, bytes);
+
     const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes);
+    if (first == NewFilePublishing::RenameNoReplace) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+        const int error = errno;
+        if (!RenameFlagsRefused(error)) {
+            ::unlink(temporary.c_str());
+            if (error == EEXIST) return false;
+            throw FileError(target, "cannot create: " + SystemReason(error));
+        }
+    }
     // link() publishes the complete file and fails if the name is taken.
     const int result = ::link(temporary.c_str(), target.c_str());
     const int error = errno;
     ::unlink(temporary.c_str());
     if (result == 0) return true;
     if (error == EEXIST) return false;
-    throw FileError(target, "cannot create: " + SystemReason(error));
+    if (!HardLinksRefused(error)) throw FileError(target, "cannot create: " + SystemReason(error));
+    return WriteExclusively(target, target, bytes);
 }
 
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
     FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0) throw FileError(target, "cannot create: " + SystemReason(errno));
-    for (std::span<const std::uint8_t> bytes : pieces) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                throw FileError(target, "cannot write: " + SystemReason(errno));
-            }
-            done += static_cast<std::size_t>(put);
-        }
-    }
+    for (std::span<const std::uint8_t> bytes : pieces)
+        if (const int error = WriteAll(file.get(), bytes)) throw FileError(target, "cannot write: " + SystemReason(error));
     if (file.Close() != 0) throw FileError(target, "cannot write: " + SystemReason(errno));
 }
 
