@@ -3,34 +3,55 @@
 #include "platform/ParallelFor.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quorvane {
 namespace {
 
-// Weights are fixed-point with 12 fraction bits and sum to exactly 4096 for
-// every output pixel; integer arithmetic keeps results identical everywhere.
-constexpr int kWeightBits = 12;
-constexpr int kWeightOne = 1 << kWeightBits;
+// Weights are fixed-point with 16 fraction bits, never negative, and sum to
+// exactly 65536 for every output pixel, so each output is a true weighted
+// average that lies between the smallest and largest input it reads. 16 bits
+// keep every tap of the largest reduction the picture limits allow (16384
+// source pixels onto one) at 4 units or more. Integer arithmetic keeps results
+// identical everywhere.
+constexpr int kWeightBits = 16;
+constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+
+// The horizontal pass keeps 8 fraction bits (values up to 255·256); the
+// vertical pass sums weight × value in 32 unsigned bits.
+constexpr std::uint32_t kRowValueMax = 255u << 8;
+static_assert(std::uint64_t(kWeightOne) * 255 + (1u << (kWeightBits - 9)) <= 0x7FFFFFFF);
+static_assert(std::uint64_t(kWeightOne) * kRowValueMax + (1u << (kWeightBits + 7)) <= 0xFFFFFFFF);
 
 struct Taps {
-    std::vector<int> first;           // first source index of each output pixel
-    std::vector<int> count;           // number of source pixels it reads
-    std::vector<std::int16_t> weight; // `maxCount` weights per output pixel
+    std::vector<int> first;             // first source index of each output pixel
+    std::vector<int> count;             // number of source pixels it reads
+    std::vector<std::uint32_t> weight;  // `maxCount` weights per output pixel
     int maxCount = 1;
 };
 
-// Turns exact integer coverages into weights summing to kWeightOne; the
-// rounding remainder goes to the largest weight, where it matters least.
-void NormaliseWeights(std::int16_t* weights, const std::int64_t* coverage, int count, std::int64_t total) {
-    int sum = 0, largest = 0;
+// Turns exact integer coverages (summing to `total`) into weights summing to
+// kWeightOne. Each weight is the difference of the rounded running sums, so no
+// weight is negative and the rounding error never accumulates past half a
+// unit; rounding each weight alone and giving the remainder to one tap drives
+// that tap below zero once there are a few hundred taps.
+void NormaliseWeights(std::uint32_t* weights, const std::int64_t* coverage, int count, std::int64_t total) {
+    std::int64_t covered = 0, before = 0;
     for (int k = 0; k < count; ++k) {
-        weights[k] = static_cast<std::int16_t>((coverage[k] * kWeightOne + total / 2) / total);
-        sum += weights[k];
-        if (weights[k] > weights[largest]) largest = k;
+        covered += coverage[k];
+        const std::int64_t upTo = (covered * kWeightOne + total / 2) / total;
+        weights[k] = static_cast<std::uint32_t>(upTo - before);
+        before = upTo;
     }
-    weights[largest] = static_cast<std::int16_t>(weights[largest] + kWeightOne - sum);
+    assert(covered == total && before == kWeightOne);
+}
+
+template <typename T>
+T Saturate(std::uint32_t value) {
+    return static_cast<T>(std::min<std::uint32_t>(value, std::numeric_limits<T>::max()));
 }
 
 // Reduction: output pixel i covers [i·N, (i+1)·N) and source pixel j covers
@@ -71,7 +92,7 @@ Taps MakeTaps(int sourceLength, int targetLength) {
         const std::int64_t position = std::max<std::int64_t>((2 * i + 1) * S - T, 0);
         const int left = static_cast<int>(position / (2 * T));
         const std::int64_t fraction = position % (2 * T);
-        std::int16_t* w = &taps.weight[std::size_t(i) * 2];
+        std::uint32_t* w = &taps.weight[std::size_t(i) * 2];
         taps.first[i] = left;
         if (left + 1 >= sourceLength || fraction == 0) {
             taps.count[i] = 1;
@@ -85,21 +106,23 @@ Taps MakeTaps(int sourceLength, int targetLength) {
     return taps;
 }
 
-// Horizontal pass of one source row into 16-bit values scaled by 256.
+// Horizontal pass of one source row into values scaled by 256.
 void ResampleRow(const std::uint8_t* source, const Taps& taps, std::uint16_t* out) {
+    constexpr int shift = kWeightBits - 8;
+    constexpr std::uint32_t half = 1u << (shift - 1);
     const std::size_t width = taps.first.size();
     for (std::size_t i = 0; i < width; ++i) {
         const std::uint8_t* p = source + 3 * std::size_t(taps.first[i]);
-        const std::int16_t* w = &taps.weight[i * taps.maxCount];
-        int b = 0, g = 0, r = 0;
+        const std::uint32_t* w = &taps.weight[i * taps.maxCount];
+        std::uint32_t b = 0, g = 0, r = 0;
         for (int k = 0; k < taps.count[i]; ++k, p += 3) {
             b += w[k] * p[0];
             g += w[k] * p[1];
             r += w[k] * p[2];
         }
-        out[3 * i] = static_cast<std::uint16_t>((b + 8) >> 4);
-        out[3 * i + 1] = static_cast<std::uint16_t>((g + 8) >> 4);
-        out[3 * i + 2] = static_cast<std::uint16_t>((r + 8) >> 4);
+        out[3 * i] = Saturate<std::uint16_t>((b + half) >> shift);
+        out[3 * i + 1] = Saturate<std::uint16_t>((g + half) >> shift);
+        out[3 * i + 2] = Saturate<std::uint16_t>((r + half) >> shift);
     }
 }
 
@@ -121,18 +144,20 @@ void ResampleRows(const PixelRows& source, const PixelRows& destination, const T
         for (; nextSourceRow < first + count; ++nextSourceRow)
             ResampleRow(source.row(nextSourceRow), across, ringRow(nextSourceRow));
 
-        const std::int16_t* w = &down.weight[std::size_t(y) * down.maxCount];
+        const std::uint32_t* w = &down.weight[std::size_t(y) * down.maxCount];
         std::uint8_t* out = destination.row(y);
         if (count == 1) {
             const std::uint16_t* in = ringRow(first);
-            for (std::size_t i = 0; i < rowValues; ++i) out[i] = static_cast<std::uint8_t>((in[i] + 128) >> 8);
+            for (std::size_t i = 0; i < rowValues; ++i) out[i] = Saturate<std::uint8_t>((in[i] + 128u) >> 8);
             continue;
         }
+        constexpr int shift = kWeightBits + 8;
+        constexpr std::uint32_t half = 1u << (shift - 1);
         for (int k = 0; k < count; ++k) rows[k] = ringRow(first + k);
         for (std::size_t i = 0; i < rowValues; ++i) {
-            int sum = 0;
+            std::uint32_t sum = 0;
             for (int k = 0; k < count; ++k) sum += w[k] * rows[k][i];
-            out[i] = static_cast<std::uint8_t>((sum + (1 << 19)) >> 20);
+            out[i] = Saturate<std::uint8_t>((sum + half) >> shift);
         }
     }
 }
@@ -145,8 +170,8 @@ void Resample(const PixelRows& source, const PixelRows& destination, const Taps&
 
 void HalveRows(const PixelRows& source, const PixelRows& destination, int firstRow, int endRow);
 
-// The common 2×2 reduction (4:2:0 chroma). Each weight is 2048, so the
-// general two-pass result reduces exactly to (a + b + c + d + 2) >> 2.
+// The common 2×2 reduction (4:2:0 chroma). Each weight is kWeightOne / 2, so
+// the general two-pass result reduces exactly to (a + b + c + d + 2) >> 2.
 void HalveBothWays(const PixelRows& source, const PixelRows& destination) {
     ParallelFor(destination.height, 64, [&](long firstRow, long endRow, int) {
         HalveRows(source, destination, static_cast<int>(firstRow), static_cast<int>(endRow));

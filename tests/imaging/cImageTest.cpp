@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "imaging/Resampler.h"
 #include "platform/NumberedError.h"
 
@@ -100,6 +103,67 @@ TEST(Resampler, FlatStaysFlatAndTheMeanHolds) {
         for (int x = 0; x < sw; ++x) inMean += ramp.PixelAt(x, 0).red;
         EXPECT_NEAR(outMean / (dw * dh), inMean / sw, 1.0) << sw << "->" << dw;
     }
+}
+
+// kLines lines side by side, bright with a dark pixel every kLines pixels,
+// line k's first at k, resampled along the lines from `from` to `to` pixels.
+// Every source position is dark in one line, and no output of a reduction by
+// less than kLines reads two dark pixels of one line, so a tap weighted below
+// zero lifts its output above the bright level (or wraps it round below the
+// dark one). Checks that every output lies between dark and bright, that each
+// line keeps its mean, and that a flat picture stays exactly flat.
+void CheckResamplingAlongLines(int from, int to, bool down) {
+    constexpr int kLines = 250;
+    constexpr std::uint8_t kDark = 10, kBright = 250;
+    const Rgb colour{201, 7, 99};
+    const auto xy = [&](int line, int along) { return down ? std::pair{line, along} : std::pair{along, line}; };
+    auto rows = [](DibBitmap& b) { return PixelRows{b.row(0), -std::ptrdiff_t(b.stride()), b.width(), b.height()}; };
+    const auto [sw, sh] = xy(kLines, from);
+    const auto [dw, dh] = xy(kLines, to);
+    const auto [flatW, flatH] = xy(3, from);
+    const auto [flatOutW, flatOutH] = xy(3, to);
+
+    DibBitmap lines(sw, sh, 24), flat(flatW, flatH, 24);
+    std::fill_n(lines.bits(), lines.sizeInBytes(), kBright);
+    std::vector<double> inMean(kLines, kBright);
+    for (int line = 0; line < kLines; ++line)
+        for (int along = line; along < from; along += kLines) {
+            const auto [x, y] = xy(line, along);
+            lines.SetPixel(x, y, {kDark, kDark, kDark});
+            inMean[line] -= double(kBright - kDark) / from;
+        }
+    for (int y = 0; y < flatH; ++y)
+        for (int x = 0; x < flatW; ++x) flat.SetPixel(x, y, colour);
+
+    DibBitmap linesOut(dw, dh, 24), flatOut(flatOutW, flatOutH, 24);
+    ResampleSmooth(rows(lines), rows(linesOut));
+    ResampleSmooth(rows(flat), rows(flatOut));
+    for (int line = 0; line < kLines; ++line) {
+        double sum = 0;
+        for (int along = 0; along < to; ++along) {
+            const auto [x, y] = xy(line, along);
+            const Rgb p = linesOut.PixelAt(x, y);
+            ASSERT_TRUE(p.red >= kDark && p.red <= kBright) << int(p.red) << " at " << x << "," << y;
+            sum += p.red;
+        }
+        ASSERT_NEAR(sum / to, inMean[line], 1.0) << "line " << line;
+    }
+    for (int y = 0; y < flatOutH; ++y)
+        for (int x = 0; x < flatOutW; ++x) ASSERT_EQ(flatOut.PixelAt(x, y), colour) << x << "," << y;
+}
+
+// The extreme ratios that the picture limits allow, down and across: a tall
+// or wide picture onto the Headboard's 69 or the Footer's 100 pixels, 16384
+// onto 1 and 1 onto 16384.
+TEST(Resampler, ExtremeRatiosStayWithinTheInputRange) {
+    const struct {
+        int from, to;
+    } cases[] = {{16148, 69}, {13879, 100}, {16384, 1}, {1, 16384}};
+    for (const auto& c : cases)
+        for (bool down : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + (down ? " down" : " across"));
+            CheckResamplingAlongLines(c.from, c.to, down);
+        }
 }
 
 // The 2×2 shortcut must give what the general grid reduction gives.
