@@ -1,5 +1,6 @@
 #include "imaging/clsImage.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/FileSystem.h"
@@ -102,8 +103,13 @@ void clsImage::TestTiff(bool littleEndian) {
         const std::int64_t entry = directory + 2 + 12 * std::int64_t(i);
         const int tag = read16(entry);
         if (tag < 256 || tag > 258) continue;
+        const int type = read16(entry + 2);
+        if (tag == 258) {
+            depth_ = TiffBitsPerPixel(entry, type, littleEndian);
+            continue;
+        }
         std::int32_t value;
-        switch (read16(entry + 2)) {  // field type
+        switch (type) {
         case 1: value = At(entry + 8); break;
         case 3: value = read16(entry + 8); break;
         case 4: value = read32(entry + 8); break;
@@ -111,16 +117,36 @@ void clsImage::TestTiff(bool littleEndian) {
         }
         if (tag == 256) width_ = value;
         if (tag == 257) height_ = value;
-        if (tag == 258) {
-            if (value > 255) throw OverflowError();
-            depth_ = static_cast<std::uint8_t>(value);
-        }
     }
     if (depth_ == 0 || width_ <= 0 || height_ <= 0) {
         imageType_ = kUnknown;
         width_ = height_ = 0;
         depth_ = 0;
     }
+}
+
+// TIFF 6.0: BitsPerSample holds one value per sample, three for RGB, and
+// values that do not fit in the entry's four value bytes lie at the offset
+// those bytes hold. The depth is their sum, the bits of one pixel (24 for
+// 8-bit RGB). Values are unsigned, as TIFF defines BYTE, SHORT and LONG.
+std::uint8_t clsImage::TiffBitsPerPixel(std::int64_t entry, int type, bool littleEndian) const {
+    auto read16 = [&](std::int64_t i) { return std::uint32_t(littleEndian ? Le16(i) : Be16(i)) & 0xFFFF; };
+    auto read32 = [&](std::int64_t i) { return std::uint32_t(littleEndian ? Le32(i) : Be32(i)); };
+    const int size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0;  // BYTE, SHORT, LONG
+    if (size == 0) return 0;
+    // A count of 0 or 1 reads the one value in the entry, as a reader that
+    // ignores the count does.
+    const std::uint32_t count = std::max<std::uint32_t>(read32(entry + 4), 1);
+    const std::int64_t values = std::uint64_t(count) * size <= 4 ? entry + 8 : std::int64_t(read32(entry + 8));
+    std::uint64_t bits = 0;
+    // Every value is read, so a count reaching past the file's end raises the
+    // subscript error; the loop ends there at the latest.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::int64_t at = values + std::int64_t(i) * size;
+        bits += size == 1 ? At(at) : size == 2 ? read16(at) : read32(at);
+        if (bits > 255) throw OverflowError();
+    }
+    return static_cast<std::uint8_t>(bits);
 }
 
 void clsImage::SearchJpegFrame() {

@@ -22,7 +22,8 @@ public:
 
     // Throws FileError when the file cannot be read, and NumberedError 9 when
     // the file is too short for the bytes a test reads (6 for a TIFF depth
-    // above 255); the properties then keep what was set before.
+    // above 255); the properties then keep what was set before. A TIFF's
+    // depth is the sum of its bits per sample: 24 for 8-bit RGB.
     void ReadImageInfo(const std::filesystem::path& sFileName);
     // The same for bytes already in memory.
     void ReadImageInfo(std::span<const std::uint8_t> bytes);
@@ -30,6 +31,7 @@ public:
 private:
     void Recognise();
     void TestTiff(bool littleEndian);
+    std::uint8_t TiffBitsPerPixel(std::int64_t entry, int type, bool littleEndian) const;
     void SearchJpegFrame();
 
     std::uint8_t At(std::int64_t index) const;
