@@ -251,6 +251,16 @@ int Preview(std::span<const std::string> args, std::ostream& out, std::ostream& 
     return kExitOk;
 }
 
+// What a numbered error of the header reader says about the file.
+std::string HeaderProblem(const NumberedError& error) {
+    switch (error.number()) {
+    case kErrorSubscriptOutOfRange:
+        return "the file ends inside its header (too short, or a header offset points past its end)";
+    case kErrorOverflow: return "a value in its header is out of range";
+    default: return error.what();
+    }
+}
+
 int Info(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     if (args.empty()) throw UsageError("info takes one or more pictures");
     static const char* const kFormats[] = {"unknown", "GIF", "JPEG", "PNG", "BMP", "PCX", "TIFF"};
@@ -271,8 +281,8 @@ int Info(std::span<const std::string> args, std::ostream& out, std::ostream& err
         } catch (const FileError& failure) {
             err << "qvn: " << failure.what() << "\n";
             status = kExitFailed;
-        } catch (const NumberedError&) {
-            err << "qvn: " << PathText(file) << ": too short to be a picture\n";
+        } catch (const NumberedError& error) {
+            err << "qvn: " << PathText(file) << ": " << HeaderProblem(error) << "\n";
             status = kExitFailed;
         }
     }

@@ -125,6 +125,28 @@ TEST(Qvn, MakeReportsAPictureItCannotRead) {
     EXPECT_NE(missing.err.find("missing.png"), std::string::npos);
 }
 
+// A header that cannot be read is reported with its cause.
+TEST(Qvn, InfoSaysWhatIsWrongWithAHeader) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"short.png", {0x89, 0x50}, "the file ends inside its header"},
+        {"far.tif", {'I', 'I', 42, 0, 0xF0, 0, 0, 0}, "the file ends inside its header"},  // directory past the end
+        {"deep.tif",  // one entry: bits per sample 256
+         {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x02, 0x01, 3, 0, 1, 0, 0, 0, 0x00, 0x01, 0, 0, 0, 0, 0, 0},
+         "a value in its header is out of range"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(folder / c.name, c.bytes);
+        const Result result = Qvn({"info", Text(folder / c.name)});
+        EXPECT_EQ(result.status, kExitFailed) << c.name;
+        EXPECT_NE(result.err.find(std::string(c.name) + ": " + c.says), std::string::npos) << result.err;
+    }
+}
+
 TEST(Qvn, UsageErrorsExitWithTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"},
