@@ -30,9 +30,10 @@ void DeleteIgnoringCase(const fs::path& folder, const std::string& name) {
 }
 
 // A file at `path` is removed before a fresh one is exported there, because
-// exports never replace files.
-void RemoveStale(const fs::path& path) {
-    if (FileExists(path)) DeleteFileOrThrow(path);
+// exports never replace files. One that cannot be removed fails the tile:
+// nothing is made from a stale file.
+void RemoveStale(BuilderServices& services, const fs::path& path) {
+    if (FileExists(path)) services.RemoveFile(path);
 }
 
 DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile) {
@@ -52,6 +53,8 @@ std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& fai
 }
 
 }  // namespace
+
+void BuilderServices::RemoveFile(const fs::path& file) { DeleteFileOrThrow(file); }
 
 void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit) {
     const std::int64_t pw = picture.width(), ph = picture.height(), cw = canvas.width(), ch = canvas.height();
@@ -90,7 +93,7 @@ bool InterfaceBuilder::ChoosePicture(const fs::path& picture) {
 
 std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
     try {
-        RemoveStale(workImagePath_);
+        RemoveStale(services_, workImagePath_);
     } catch (const FileError& error) {
         return "The working image could not be replaced, so the picture was not taken.\n\n" + std::string(error.what());
     }
@@ -162,7 +165,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         const Tile& tile = kind->tiles[i];
         const fs::path jpeg = programFolder_ / tile.JpegName(), container = folder / tile.ContainerName();
         try {
-            RemoveStale(jpeg);
+            RemoveStale(services_, jpeg);
             if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_) != ExportResult::Written)
                 throw FileError(jpeg, "an older file of this name is in the way");
             ConvertJpegToOzj(jpeg, container);
@@ -174,7 +177,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const fs::path copy = folder / std::string(kind->tiles[i].copyName);
         try {
-            RemoveStale(copy);
+            RemoveStale(services_, copy);
             if (SaveCanvasAsJpeg(tiles[i], copy, scratchFolder_) != ExportResult::Written)
                 throw FileError(copy, "an older file of this name could not be removed");
             if (kind->keepsTileCopies) written(copy);

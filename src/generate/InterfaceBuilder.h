@@ -24,6 +24,10 @@ public:
     virtual void ShowMessage(std::string_view text, int style, std::string_view title) = 0;
     // Called for every game file or tile copy written.
     virtual void FileWritten(const std::filesystem::path&) {}
+    // Deletes a file found where a JPEG is about to be written (an old
+    // intermediate JPEG, tile copy or working image); throws FileError when
+    // it cannot. Tests override it to imitate a file that cannot be deleted.
+    virtual void RemoveFile(const std::filesystem::path& file);
 };
 
 // How the picture meets a canvas of another shape. The GUI always stretches.

@@ -10,10 +10,19 @@
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FakeJpeg;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -29,6 +38,12 @@ public:
     fs::path answer;  // the folder the prompt returns; empty: the user cancels
     std::vector<std::string> prompts;
     std::vector<Message> messages;
+    std::string undeletable;  // the name of a file that cannot be deleted
+
+    void RemoveFile(const fs::path& file) override {
+        if (file.filename() == undeletable) throw FileError(file, "cannot delete: Operation not permitted");
+        BuilderServices::RemoveFile(file);
+    }
 
     fs::path BrowseForFolder(std::string_view title) override {
         prompts.emplace_back(title);
@@ -198,6 +213,123 @@ TEST(InterfaceBuilder, LeftoverIntermediateJpegsDoNotLeakIntoContainers) {
     ASSERT_TRUE(f.builder.MakeHeadboard(10).failures.empty());
     EXPECT_EQ(f.ContainerPicture("New_lo_back_01.ozj").width(), 400);
 }
+
+// A stale file that cannot be deleted where a tile's JPEG goes: that tile is
+// reported, nothing is made from the stale file, the other tiles are done.
+TEST(InterfaceBuilder, AStaleFileThatCannotBeDeletedFailsOnlyItsTile) {
+    const struct {
+        const char* stale;
+        bool inDestination;
+        const char* failed;
+    } cases[] = {
+        {"LSBg02.Jpg", false, "LSBg02.ozj"},               // an intermediate JPEG left by a failed run
+        {"LSBg03(copia).jpg", true, "LSBg03(copia).jpg"},  // a copy from an earlier run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stale);
+        Fixture f;
+        const fs::path stale = (c.inDestination ? f.destination.path() : f.program.path()) / c.stale;
+        const auto staleBytes = FakeJpeg(700);
+        WriteBytes(stale, staleBytes);
+        f.services.undeletable = c.stale;
+        ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(300, 200))));
+
+        const RunReport report = f.builder.MakeLoad(10);
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0].first.filename(), c.failed);
+        EXPECT_EQ(ReadBytes(stale), staleBytes);
+        for (const char* name : {"LSBg01.ozj", "LSBg02.ozj", "LSBg03.ozj", "LSBg04.ozj", "LSBg01(copia).jpg",
+                                 "LSBg02(copia).jpg", "LSBg03(copia).jpg", "LSBg04(copia).jpg"}) {
+            const fs::path file = f.destination / name;
+            if (std::string_view(name) == c.failed) {
+                if (!c.inDestination) {
+                    EXPECT_FALSE(fs::exists(file));
+                }
+                continue;
+            }
+            ASSERT_TRUE(FileExists(file)) << name;
+            const auto bytes = ReadBytes(file);
+            const DibBitmap tile = DecodePicture(file.extension() == ".ozj" ? JpegInOzj(bytes) : bytes);
+            EXPECT_EQ(tile.width(), 400) << name;
+        }
+        ASSERT_EQ(f.services.messages.size(), 1u);
+        EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+        EXPECT_NE(f.services.messages[0].text.find(c.failed), std::string::npos);
+    }
+}
+
+#ifndef _WIN32
+// Makes a folder unwritable while it lives: by its mode, or for root, whom
+// modes do not stop, by the immutable attribute where the file system has it.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const fs::path& folder) : folder_(folder) {
+        if (::geteuid() != 0) {
+            locked_ = ::chmod(folder.c_str(), 0555) == 0;
+            return;
+        }
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable_ = locked_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~UnwritableFolder() {
+        if (!locked_) return;
+        if (!immutable_) {
+            ::chmod(folder_.c_str(), 0755);
+            return;
+        }
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    // Whether the folder really refuses a new file.
+    bool Refuses() const {
+        const int fd = ::open((folder_ / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) return true;
+        ::close(fd);
+        ::unlink((folder_ / "probe").c_str());
+        return false;
+    }
+
+private:
+    fs::path folder_;
+    bool locked_ = false, immutable_ = false;
+};
+
+// A program folder that cannot be written: no tile can be exported there, so
+// every container is named in the warning and no success is reported, with
+// the scratch bitmap (the desktop program) and without it (qvn).
+TEST(InterfaceBuilder, AProgramFolderThatCannotBeWrittenFailsEveryContainer) {
+    for (bool scratch : {true, false}) {
+        SCOPED_TRACE(scratch ? "with scratch bitmap" : "without scratch bitmap");
+        Fixture f;
+        f.builder.SetWritesScratchBitmap(scratch);
+        ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(300, 200))));
+        const UnwritableFolder locked(f.program.path());
+        if (!locked.Refuses()) GTEST_SKIP() << "no folder can be made unwritable here";
+
+        const RunReport report = f.builder.MakeLoading(10);
+        EXPECT_TRUE(report.written.empty());
+        EXPECT_TRUE(f.destination.FileNames().empty());
+        ASSERT_EQ(f.services.messages.size(), 1u);
+        EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+        std::vector<std::string> failed;
+        for (const auto& [file, cause] : report.failures) failed.push_back(PathText(file.filename()));
+        EXPECT_EQ(failed, (std::vector<std::string>{"lo_back_im01.ozj", "lo_back_im02.ozj", "lo_back_im03.ozj",
+                                                     "lo_back_im04.ozj", "lo_back_im05.ozj", "lo_back_im06.ozj"}));
+        for (const std::string& name : failed)
+            EXPECT_NE(f.services.messages[0].text.find(name), std::string::npos) << name;
+    }
+}
+#endif
 
 TEST(InterfaceBuilder, FitModesCropOrPadInsteadOfStretching) {
     // A square picture, white in its middle third, on the 1280×735 loading canvas.
