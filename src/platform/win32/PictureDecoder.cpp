@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/PictureLoader.h"
+#include "platform/win32/WicDecoder.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
@@ -38,7 +39,7 @@ void Check(HRESULT result, const char* what) {
 
 }  // namespace
 
-DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
+PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
     const ComApartment apartment;
     ComPtr<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
@@ -64,12 +65,21 @@ DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     Check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                 WICBitmapPaletteTypeCustom),
           "converting the pixels");
-    std::vector<BYTE> pixels(std::size_t(width) * height * 4);
-    Check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()), "decoding");
+    PremultipliedPixels result;
+    result.width = static_cast<int>(width);
+    result.height = static_cast<int>(height);
+    result.bgra.resize(std::size_t(width) * height * 4);
+    Check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(result.bgra.size()), result.bgra.data()),
+          "decoding");
+    return result;
+}
 
+DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
+    const PremultipliedPixels pixels = DecodePremultiplied(bytes);
+    const auto width = static_cast<UINT>(pixels.width), height = static_cast<UINT>(pixels.height);
     DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, DibBitmap::Uninitialised);
     for (UINT y = 0; y < height; ++y) {
-        const BYTE* in = pixels.data() + std::size_t(y) * width * 4;
+        const std::uint8_t* in = pixels.bgra.data() + std::size_t(y) * width * 4;
         std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
         for (UINT x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
     }

@@ -20,6 +20,17 @@ inline std::wstring WideFromUtf8(std::string_view utf8) {
     return wide;
 }
 
+inline std::string Utf8FromWide(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
+                            nullptr);
+    return utf8;
+}
+
 // The folder that holds the running program.
 inline std::filesystem::path ProgramFolder() {
     std::wstring path(32768, L'\0');

@@ -1,0 +1,21 @@
+// What a control asks of the window that holds it: whether it runs (or is
+// being designed), its ambient font, and a word when a setting changed so
+// that a designer saves it. A control without a host runs, with the
+// default ambient font.
+#pragma once
+
+#include <string_view>
+
+#include "controls/FontSpec.h"
+
+namespace quorvane {
+
+class ControlHost {
+public:
+    virtual ~ControlHost() = default;
+    virtual bool UserMode() const { return true; }
+    virtual FontSpec AmbientFont() const { return FontSpec{"MS Sans Serif", 8.25}; }
+    virtual void PropertyChanged(std::string_view /*key*/) {}
+};
+
+}  // namespace quorvane

@@ -1,0 +1,596 @@
+#include "controls/ShapeButton.h"
+
+#include <windowsx.h>
+
+#include <stdexcept>
+
+#include "controls/ShapeButtonPainter.h"
+#include "platform/win32/Text.h"
+
+namespace quorvane {
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuorvaneShapeButton";
+constexpr int kNewWidth = 80, kNewHeight = 33;  // 1200 x 500 twips
+
+struct ColourPreset {
+    ColourValue back, pressed, hover;
+};
+
+// The colours that setting ButtonStyle brings with it.
+std::optional<ColourPreset> StylePreset(int style) {
+    switch (style) {
+    case kRaised3D:
+    case kFlatHighlight:
+    case kHoverEdge: return ColourPreset{kSystemButtonFace, kSystemButtonFace, kSystemButtonFace};
+    case kEtched: return ColourPreset{kSystemButtonFace, 0x999999, kSystemButtonFace};
+    case kHoverGradient: return ColourPreset{kSystemButtonFace, 0xAF8C80, 0xB6A59F};
+    case kWarmEdge: return ColourPreset{0xD2DEDD, 0xFFFFFF, 0xFFFFFF};
+    case kGlass: return ColourPreset{0xD8D8D8, 0xEFCE92, 0xF7DBA5};
+    case kWhiteFade: return ColourPreset{kSystemDesktop, kSystemDesktop, kSystemDesktop};
+    default: return std::nullopt;
+    }
+}
+
+struct ThemePreset {
+    ColourValue back, pressed, hover, border;
+};
+
+std::optional<ThemePreset> ThemeColours(int theme) {
+    switch (theme) {
+    case kBlue: return ThemePreset{0xF1B39A, 0xFAE6DD, 0xFDF7F4, 0xF1B39A};
+    case kOlive: return ThemePreset{0x3DB4A2, 0xB8E7E0, 0xDFF4F2, 0x3DB4A2};
+    case kSlate: return ThemePreset{0xB5A09D, 0xECE7E6, 0xF7F5F4, 0xB5A09D};
+    case kKhaki: return ThemePreset{0xABC2C2, 0xE6EDEE, 0xF2F8F8, 0xABC2C2};
+    case kAmber: return ThemePreset{0x02C5F5, 0xAFEFFE, 0xE2F9FF, 0x02C5F5};
+    case kRed: return ThemePreset{0x26368B, 0x425CEE, 0x4763FF, 0x0000FF};
+    case kGreen: return ThemePreset{0x578B2E, 0x80CD43, 0x9FFF54, 0x00FF00};
+    case kNavy: return ThemePreset{0x8B4027, 0xCD5F3A, 0xFF7648, 0xFF0000};
+    default: return std::nullopt;
+    }
+}
+
+std::int16_t ShiftState() {
+    return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+                                     (GetKeyState(VK_MENU) < 0 ? 4 : 0));
+}
+
+std::int16_t ButtonsHeld(WPARAM keys) {
+    return static_cast<std::int16_t>((keys & MK_LBUTTON ? 1 : 0) | (keys & MK_RBUTTON ? 2 : 0) |
+                                     (keys & MK_MBUTTON ? 4 : 0));
+}
+
+// The system cursors behind the MousePointer values 1 to 15.
+HCURSOR StandardCursor(std::int16_t pointer) {
+    static const LPCWSTR ids[] = {IDC_ARROW,  IDC_ARROW,    IDC_CROSS,  IDC_IBEAM,  IDC_ICON,
+                                  IDC_SIZE,   IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE,
+                                  IDC_UPARROW, IDC_WAIT,    IDC_NO,     IDC_APPSTARTING, IDC_HELP, IDC_SIZEALL};
+    if (pointer < 0 || pointer > 15) return LoadCursorW(nullptr, IDC_ARROW);
+    return LoadCursorW(nullptr, ids[pointer]);
+}
+
+}  // namespace
+
+// ---- Drag and drop -----------------------------------------------------
+
+class ButtonDropTarget final : public IDropTarget {
+public:
+    explicit ButtonDropTarget(ShapeButton* button) : button_(button) {}
+    void Detach() { button_ = nullptr; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (id == IID_IUnknown || id == IID_IDropTarget) {
+            *object = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override {
+        data_ = data;
+        return Over(keys, at, effect, 0);
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL at, DWORD* effect) override { return Over(keys, at, effect, 2); }
+    HRESULT STDMETHODCALLTYPE DragLeave() override {
+        DWORD effect = DROPEFFECT_NONE;
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        Over(0, POINTL{cursor.x, cursor.y}, &effect, 1);
+        data_ = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override {
+        std::int32_t chosen = DROPEFFECT_NONE;
+        if (button_ && button_->events.OLEDragDrop) {
+            chosen = static_cast<std::int32_t>(*effect);
+            float x = 0, y = 0;
+            Position(at, x, y);
+            try {
+                button_->events.OLEDragDrop(data, chosen, Buttons(keys), Shift(keys), x, y);
+            } catch (...) {
+                ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
+                chosen = DROPEFFECT_NONE;
+            }
+        }
+        *effect = static_cast<DWORD>(chosen);
+        data_ = nullptr;
+        return S_OK;
+    }
+
+private:
+    HRESULT Over(DWORD keys, POINTL at, DWORD* effect, std::int16_t state) {
+        std::int32_t chosen = DROPEFFECT_NONE;
+        if (button_ && button_->events.OLEDragOver) {
+            chosen = static_cast<std::int32_t>(*effect);
+            float x = 0, y = 0;
+            Position(at, x, y);
+            try {
+                button_->events.OLEDragOver(data_, chosen, Buttons(keys), Shift(keys), x, y, state);
+            } catch (...) {
+                ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
+                chosen = DROPEFFECT_NONE;
+            }
+        }
+        *effect = static_cast<DWORD>(chosen);
+        return S_OK;
+    }
+    void Position(POINTL at, float& x, float& y) const {
+        POINT p{at.x, at.y};
+        ScreenToClient(button_->hwnd(), &p);
+        x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+    }
+    static std::int16_t Buttons(DWORD keys) {
+        return static_cast<std::int16_t>((keys & MK_LBUTTON ? 1 : 0) | (keys & MK_RBUTTON ? 2 : 0) |
+                                         (keys & MK_MBUTTON ? 4 : 0));
+    }
+    static std::int16_t Shift(DWORD keys) {
+        return static_cast<std::int16_t>((keys & MK_SHIFT ? 1 : 0) | (keys & MK_CONTROL ? 2 : 0) |
+                                         (keys & MK_ALT ? 4 : 0));
+    }
+
+    ShapeButton* button_;
+    IDataObject* data_ = nullptr;
+    ULONG references_ = 1;
+};
+
+// ---- Life ----------------------------------------------------------------
+
+ShapeButton::ShapeButton(HWND parent, int id, std::string name, int x, int y, int width, int height,
+                         ControlHost* host)
+    : name_(std::move(name)), host_(host) {
+    RegisterWindowClass(kClassName, CS_DBLCLKS, nullptr);
+    Create(kClassName, 0, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, x, y, width, height, parent,
+           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+ShapeButton::ShapeButton(HWND parent, int id, std::string name, const std::wstring& displayName, int x, int y,
+                         ControlHost* host)
+    : ShapeButton(parent, id, std::move(name), x, y, kNewWidth, kNewHeight, host) {
+    p_.caption = displayName;
+    font_ = FontSpec{};  // "Tahoma"
+    gdiFont_ = font_.Create();
+    surface_.font = gdiFont_.get();
+    Repaint();
+}
+
+ShapeButton::ShapeButton(HWND parent, int id, std::string name, const PropertyBag& settings, int x, int y,
+                         int width, int height, ControlHost* host)
+    : ShapeButton(parent, id, std::move(name), x, y, width, height, host) {
+    ReadProperties(settings);
+}
+
+ShapeButton::~ShapeButton() {
+    SetDropTarget(false);
+    Destroy();
+}
+
+// ---- Settings --------------------------------------------------------------
+
+void ShapeButton::ReadProperties(const PropertyBag& bag) {
+    const ShapeButtonProperties defaults;
+    p_.buttonShape = bag.ReadInteger("ButtonShape", defaults.buttonShape);
+    p_.buttonStyle = bag.ReadInteger("ButtonStyle", defaults.buttonStyle);
+    p_.buttonStyleColors = bag.ReadInteger("ButtonStyleColors", defaults.buttonStyleColors);
+    p_.buttonTheme = bag.ReadInteger("ButtonTheme", defaults.buttonTheme);
+    p_.buttonType = bag.ReadInteger("ButtonType", defaults.buttonType);
+    p_.captionAlignment = bag.ReadInteger("CaptionAlignment", defaults.captionAlignment);
+    p_.captionEffect = bag.ReadInteger("CaptionEffect", defaults.captionEffect);
+    p_.captionStyle = bag.ReadInteger("CaptionStyle", defaults.captionStyle);
+    p_.dropDown = bag.ReadInteger("DropDown", defaults.dropDown);
+    p_.pictureAlignment = bag.ReadInteger("PictureAlignment", defaults.pictureAlignment);
+    p_.backColor = bag.ReadColour("BackColor", defaults.backColor);
+    p_.backColorPressed = bag.ReadColour("BackColorPressed", defaults.backColorPressed);
+    p_.backColorHover = bag.ReadColour("BackColorHover", defaults.backColorHover);
+    p_.borderColor = bag.ReadColour("BorderColor", defaults.borderColor);
+    p_.borderColorPressed = bag.ReadColour("BorderColorPressed", defaults.borderColorPressed);
+    p_.borderColorHover = bag.ReadColour("BorderColorHover", defaults.borderColorHover);
+    p_.foreColor = bag.ReadColour("ForeColor", defaults.foreColor);
+    p_.foreColorPressed = bag.ReadColour("ForeColorPressed", defaults.foreColorPressed);
+    p_.foreColorHover = bag.ReadColour("ForeColorHover", defaults.foreColorHover);
+    p_.effectColor = bag.ReadColour("EffectColor", defaults.effectColor);
+    p_.caption = WideFromUtf8(bag.ReadText("Caption", name_));
+    p_.focusRect = bag.ReadBoolean("FocusRect", defaults.focusRect);
+    p_.value = bag.ReadBoolean("Value", defaults.value);
+    p_.handPointer = bag.ReadBoolean("HandPointer", defaults.handPointer);
+    if (auto picture = bag.ReadPicture("Picture")) p_.picture = PictureObject::FromFile(*picture);
+    p_.pictureGray = bag.ReadBoolean("PictureGray", defaults.pictureGray);
+    surface_.enabled = bag.ReadBoolean("Enabled", true);
+    EnableWindow(hwnd(), surface_.enabled);
+    const FontSpec ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
+    std::optional<FontSpec> font;
+    if (auto record = bag.ReadFont("Font")) font = FontSpec::FromRecord(*record);
+    SetFont(font.value_or(ambient));
+    if (auto icon = bag.ReadPicture("MouseIcon")) SetMouseIcon(PictureObject::FromFile(*icon));
+    mousePointer_ = static_cast<std::int16_t>(bag.ReadInteger("MousePointer", 0));
+}
+
+void ShapeButton::WriteProperties(PropertyBag& bag) const {
+    const ShapeButtonProperties defaults;
+    auto integer = [&](const char* key, int value, int defaultValue) {
+        if (value != defaultValue) bag.WriteInteger(key, value);
+    };
+    auto colour = [&](const char* key, ColourValue value, ColourValue defaultValue) {
+        if (value != defaultValue) bag.WriteColour(key, value);
+    };
+    auto boolean = [&](const char* key, bool value, bool defaultValue) {
+        if (value != defaultValue) bag.WriteBoolean(key, value);
+    };
+    integer("ButtonShape", p_.buttonShape, defaults.buttonShape);
+    integer("ButtonStyle", p_.buttonStyle, defaults.buttonStyle);
+    integer("ButtonStyleColors", p_.buttonStyleColors, defaults.buttonStyleColors);
+    integer("ButtonTheme", p_.buttonTheme, defaults.buttonTheme);
+    integer("ButtonType", p_.buttonType, defaults.buttonType);
+    integer("CaptionAlignment", p_.captionAlignment, defaults.captionAlignment);
+    integer("CaptionEffect", p_.captionEffect, defaults.captionEffect);
+    integer("CaptionStyle", p_.captionStyle, defaults.captionStyle);
+    integer("DropDown", p_.dropDown, defaults.dropDown);
+    integer("PictureAlignment", p_.pictureAlignment, defaults.pictureAlignment);
+    colour("BackColor", p_.backColor, defaults.backColor);
+    colour("BackColorPressed", p_.backColorPressed, defaults.backColorPressed);
+    colour("BackColorHover", p_.backColorHover, defaults.backColorHover);
+    colour("BorderColor", p_.borderColor, defaults.borderColor);
+    colour("BorderColorPressed", p_.borderColorPressed, defaults.borderColorPressed);
+    colour("BorderColorHover", p_.borderColorHover, defaults.borderColorHover);
+    colour("ForeColor", p_.foreColor, defaults.foreColor);
+    colour("ForeColorPressed", p_.foreColorPressed, defaults.foreColorPressed);
+    colour("ForeColorHover", p_.foreColorHover, defaults.foreColorHover);
+    colour("EffectColor", p_.effectColor, defaults.effectColor);
+    const std::string caption = Utf8FromWide(p_.caption);
+    if (caption != name_) bag.WriteText("Caption", caption);
+    boolean("FocusRect", p_.focusRect, defaults.focusRect);
+    boolean("Value", p_.value, defaults.value);
+    boolean("HandPointer", p_.handPointer, defaults.handPointer);
+    if (p_.picture) bag.WritePicture("Picture", p_.picture->FileBytes());
+    boolean("PictureGray", p_.pictureGray, defaults.pictureGray);
+    boolean("Enabled", surface_.enabled, true);
+    const FontSpec ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
+    if (!(font_ == ambient)) bag.WriteFont("Font", font_.ToRecord());
+    if (mouseIcon_) bag.WritePicture("MouseIcon", mouseIcon_->FileBytes());
+    integer("MousePointer", mousePointer_, 0);
+}
+
+template <class T>
+void ShapeButton::Change(T& field, const T& value, const char* key) {
+    field = value;
+    if (host_) host_->PropertyChanged(key);
+    Repaint();
+}
+
+void ShapeButton::SetButtonShape(int value) { Change(p_.buttonShape, value, "ButtonShape"); }
+void ShapeButton::SetButtonStyle(int value) {
+    p_.buttonStyle = value;
+    if (host_) host_->PropertyChanged("ButtonStyle");
+    if (const auto preset = StylePreset(value)) {
+        p_.backColor = preset->back;
+        p_.backColorPressed = preset->pressed;
+        p_.backColorHover = preset->hover;
+        if (value == kEtched && p_.buttonStyleColors != kTransparent) p_.buttonStyleColors = kSolid;
+        if (value == kWarmEdge && p_.buttonStyleColors != kTransparent) p_.buttonStyleColors = kVerticalGradient;
+    }
+    Repaint();
+}
+void ShapeButton::SetButtonStyleColors(int value) { Change(p_.buttonStyleColors, value, "ButtonStyleColors"); }
+void ShapeButton::SetButtonTheme(int value) {
+    p_.buttonTheme = value;
+    if (host_) host_->PropertyChanged("ButtonTheme");
+    if (const auto preset = ThemeColours(value)) {
+        p_.backColor = preset->back;
+        p_.backColorPressed = preset->pressed;
+        p_.backColorHover = preset->hover;
+        p_.borderColor = p_.borderColorPressed = p_.borderColorHover = preset->border;
+    }
+    Repaint();
+}
+void ShapeButton::SetButtonType(int value) { Change(p_.buttonType, value, "ButtonType"); }
+void ShapeButton::SetCaptionAlignment(int value) { Change(p_.captionAlignment, value, "CaptionAlignment"); }
+void ShapeButton::SetCaptionEffect(int value) { Change(p_.captionEffect, value, "CaptionEffect"); }
+void ShapeButton::SetCaptionStyle(int value) { Change(p_.captionStyle, value, "CaptionStyle"); }
+void ShapeButton::SetDropDown(int value) { Change(p_.dropDown, value, "DropDown"); }
+void ShapeButton::SetPictureAlignment(int value) { Change(p_.pictureAlignment, value, "PictureAlignment"); }
+void ShapeButton::SetBackColor(ColourValue value) { Change(p_.backColor, value, "BackColor"); }
+void ShapeButton::SetBackColorPressed(ColourValue value) { Change(p_.backColorPressed, value, "BackColorPressed"); }
+void ShapeButton::SetBackColorHover(ColourValue value) { Change(p_.backColorHover, value, "BackColorHover"); }
+void ShapeButton::SetBorderColor(ColourValue value) { Change(p_.borderColor, value, "BorderColor"); }
+void ShapeButton::SetBorderColorPressed(ColourValue value) {
+    Change(p_.borderColorPressed, value, "BorderColorPressed");
+}
+void ShapeButton::SetBorderColorHover(ColourValue value) { Change(p_.borderColorHover, value, "BorderColorHover"); }
+void ShapeButton::SetForeColor(ColourValue value) { Change(p_.foreColor, value, "ForeColor"); }
+void ShapeButton::SetForeColorPressed(ColourValue value) { Change(p_.foreColorPressed, value, "ForeColorPressed"); }
+void ShapeButton::SetForeColorHover(ColourValue value) { Change(p_.foreColorHover, value, "ForeColorHover"); }
+void ShapeButton::SetEffectColor(ColourValue value) { Change(p_.effectColor, value, "EffectColor"); }
+void ShapeButton::SetCaption(const std::wstring& value) { Change(p_.caption, value, "Caption"); }
+void ShapeButton::SetFocusRect(bool value) { Change(p_.focusRect, value, "FocusRect"); }
+void ShapeButton::SetValue(bool value) { Change(p_.value, value, "Value"); }
+void ShapeButton::SetHandPointer(bool value) { Change(p_.handPointer, value, "HandPointer"); }
+void ShapeButton::SetPicture(std::shared_ptr<const PictureObject> value) { Change(p_.picture, value, "Picture"); }
+void ShapeButton::SetPictureGray(bool value) { Change(p_.pictureGray, value, "PictureGray"); }
+
+void ShapeButton::SetEnabled(bool value) {
+    surface_.enabled = value;
+    EnableWindow(hwnd(), value);
+    if (host_) host_->PropertyChanged("Enabled");
+    Repaint();
+}
+
+void ShapeButton::SetFont(const FontSpec& value) {
+    gdi::Font font = value.Create();
+    if (!font) throw std::runtime_error("the system could not create the font \"" + value.name + "\"");
+    font_ = value;
+    gdiFont_ = std::move(font);
+    surface_.font = gdiFont_.get();
+    if (host_) host_->PropertyChanged("Font");
+    Repaint();
+}
+
+void ShapeButton::SetMouseIcon(std::shared_ptr<const PictureObject> value) {
+    mouseIcon_ = std::move(value);
+    if (host_) host_->PropertyChanged("MouseIcon");
+    Repaint();
+}
+
+void ShapeButton::SetMousePointer(std::int16_t value) {
+    mousePointer_ = value;
+    if (host_) host_->PropertyChanged("MousePointer");
+}
+
+// ---- Drawing ---------------------------------------------------------------
+
+void ShapeButton::Repaint() {
+    if (!hwnd() || repainting_) return;
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const SIZE face = ShapeButtonFaceSize(p_.buttonShape, client.right, client.bottom);
+    if (face.cx != client.right || face.cy != client.bottom) {
+        // WM_SIZE repaints at the new size.
+        SetWindowPos(hwnd(), nullptr, 0, 0, face.cx, face.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(hwnd(), &client);
+        if (client.right == face.cx && client.bottom == face.cy) return;
+    }
+    repainting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{repainting_};
+
+    if (ShapeButtonWantsHand(p_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    canvas_.Resize(client.right, client.bottom);
+    const bool transparent = p_.buttonStyleColors == kTransparent;
+    if (transparent) PaintBackdrop();
+    FaceRegion region = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
+    if (region.change == FaceRegion::Remove) {
+        SetWindowRgn(hwnd(), nullptr, FALSE);
+    } else if (region.change == FaceRegion::Set) {
+        if (SetWindowRgn(hwnd(), region.region.get(), TRUE)) region.region.Release();  // the window owns it now
+    }
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// What shows through a transparent face: the parent's background under the
+// control, as the parent paints it.
+void ShapeButton::PaintBackdrop() {
+    const int W = canvas_.width(), H = canvas_.height();
+    if (!backdrop_) backdrop_.emplace(W, H);
+    backdrop_->Resize(W, H);
+    HWND parent = GetParent(hwnd());
+    auto brush = reinterpret_cast<HBRUSH>(parent ? GetClassLongPtrW(parent, GCLP_HBRBACKGROUND) : 0);
+    const RECT all{0, 0, W, H};
+    FillRect(backdrop_->dc(), &all, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    if (!parent) return;
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd(), parent, &origin, 1);
+    POINT previous{};
+    SetViewportOrgEx(backdrop_->dc(), -origin.x, -origin.y, &previous);
+    SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(backdrop_->dc()), PRF_CLIENT | PRF_ERASEBKGND);
+    SetViewportOrgEx(backdrop_->dc(), previous.x, previous.y, nullptr);
+}
+
+void ShapeButton::Refresh() {
+    if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+bool ShapeButton::SetDropTarget(bool accept) {
+    if (!accept) {
+        if (!dropTarget_) return true;
+        if (hwnd()) RevokeDragDrop(hwnd());
+        dropTarget_->Detach();
+        dropTarget_->Release();
+        dropTarget_ = nullptr;
+        return true;
+    }
+    if (dropTarget_) return true;
+    auto* target = new ButtonDropTarget(this);
+    if (FAILED(RegisterDragDrop(hwnd(), target))) {  // OLE must be initialised on this thread
+        target->Release();
+        return false;
+    }
+    dropTarget_ = target;
+    return true;
+}
+
+// ---- Messages --------------------------------------------------------------
+
+LRESULT ShapeButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: return OnPaint();
+    case WM_ERASEBKGND: return 1;  // the face covers everything
+    case WM_PRINTCLIENT: canvas_.PresentTo(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_SIZE: Repaint(); return 0;
+    case WM_SHOWWINDOW: Repaint(); return Default(message, wParam, lParam);
+    case WM_ENABLE: Repaint(); return 0;
+    case WM_LBUTTONDOWN: return OnMouseDown(1, wParam, lParam);
+    case WM_RBUTTONDOWN: return OnMouseDown(2, wParam, lParam);
+    case WM_MBUTTONDOWN: return OnMouseDown(4, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
+    case WM_LBUTTONUP: return OnMouseUp(1, wParam, lParam);
+    case WM_RBUTTONUP: return OnMouseUp(2, wParam, lParam);
+    case WM_MBUTTONUP: return OnMouseUp(4, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return OnDoubleClick();
+    case WM_SETFOCUS: return OnFocus(true);
+    case WM_KILLFOCUS: return OnFocus(false);
+    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_CHAR: return OnChar(wParam);
+    case WM_KEYUP: return OnKeyUp(wParam);
+    case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged();
+    case WM_GETDLGCODE: return DLGC_BUTTON | DLGC_WANTCHARS;
+    default: return Default(message, wParam, lParam);
+    }
+}
+
+LRESULT ShapeButton::OnPaint() {
+    const gdi::PaintDc paint(hwnd());
+    canvas_.PresentTo(paint.get());
+    return 0;
+}
+
+LRESULT ShapeButton::OnMouseDown(std::int16_t button, WPARAM wParam, LPARAM lParam) {
+    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    SetCapture(hwnd());
+    buttonsDown_ |= button;
+    state_.pressed = true;
+    Repaint();
+    if (events.MouseDown)
+        events.MouseDown(button, ShiftState(), static_cast<float>(GET_X_LPARAM(lParam)),
+                         static_cast<float>(GET_Y_LPARAM(lParam)));
+    (void)wParam;
+    return 0;
+}
+
+LRESULT ShapeButton::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+    if (host_ && !host_->UserMode()) return 0;  // a designer: nothing happens
+    // The cursor's own position, not the message's: the message may be late.
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ScreenToClient(hwnd(), &cursor);
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const bool inside = cursor.x >= 0 && cursor.x <= client.right && cursor.y >= 0 && cursor.y <= client.bottom;
+    if (inside) {
+        if (GetCapture() != hwnd()) SetCapture(hwnd());
+        // A button released elsewhere meanwhile makes no click here later.
+        buttonsDown_ &= ButtonsHeld(wParam);
+    } else if (GetCapture() == hwnd()) {
+        ReleaseCapture();
+    }
+    if (inside != state_.hovered) {
+        state_.hovered = inside;
+        state_.pressed = false;
+        Repaint();
+    }
+    if (events.MouseMove)
+        events.MouseMove(ButtonsHeld(wParam), ShiftState(), static_cast<float>(GET_X_LPARAM(lParam)),
+                         static_cast<float>(GET_Y_LPARAM(lParam)));
+    return 0;
+}
+
+LRESULT ShapeButton::OnMouseUp(std::int16_t button, WPARAM, LPARAM lParam) {
+    if (GetCapture() != hwnd()) SetCapture(hwnd());
+    // A click: pressed and released on the control with the left button.
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const bool click = button == 1 && (buttonsDown_ & 1) && PtInRect(&client, at);
+    buttonsDown_ &= static_cast<std::int16_t>(~button);
+    state_.pressed = false;
+    Repaint();
+    if (events.MouseUp) events.MouseUp(button, ShiftState(), static_cast<float>(at.x), static_cast<float>(at.y));
+    if (click && hwnd()) {
+        if (p_.buttonType == kToggleButton) p_.value = !state_.pressed;
+        Repaint();
+        if (events.Click) events.Click();
+    }
+    return 0;
+}
+
+LRESULT ShapeButton::OnDoubleClick() {
+    buttonsDown_ = 0;  // the second press of a double click makes no Click
+    state_.pressed = true;
+    Repaint();
+    if (events.DblClick) events.DblClick();
+    return 0;
+}
+
+LRESULT ShapeButton::OnFocus(bool gained) {
+    state_.hasFocus = gained;
+    Repaint();
+    return 0;
+}
+
+LRESULT ShapeButton::OnKeyDown(WPARAM key) {
+    std::int16_t keyCode = static_cast<std::int16_t>(key);
+    if (keyCode == VK_SPACE || keyCode == VK_RETURN) {
+        state_.pressed = true;
+        Repaint();
+    }
+    if (events.KeyDown) events.KeyDown(keyCode, ShiftState());
+    return 0;
+}
+
+LRESULT ShapeButton::OnChar(WPARAM character) {
+    std::int16_t keyAscii = static_cast<std::int16_t>(character);
+    if (events.KeyPress) events.KeyPress(keyAscii);
+    return 0;
+}
+
+LRESULT ShapeButton::OnKeyUp(WPARAM key) {
+    std::int16_t keyCode = static_cast<std::int16_t>(key);
+    if (state_.pressed) {
+        state_.pressed = false;
+        Repaint();
+    }
+    if (events.KeyUp) events.KeyUp(keyCode, ShiftState());
+    return 0;
+}
+
+LRESULT ShapeButton::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(lParam) != HTCLIENT) return Default(WM_SETCURSOR, wParam, lParam);
+    if (ShapeButtonWantsHand(p_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    else if (mousePointer_ == 99 && mouseIcon_ && mouseIcon_->Cursor()) SetCursor(mouseIcon_->Cursor());
+    else SetCursor(StandardCursor(mousePointer_));
+    return TRUE;
+}
+
+LRESULT ShapeButton::OnCaptureChanged() {
+    // Capture taken away (another window, a menu, a message box): the
+    // cursor is no longer known to be over the face.
+    if (GetCapture() != hwnd() && state_.hovered) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        if (WindowFromPoint(cursor) != hwnd()) {
+            state_.hovered = false;
+            state_.pressed = false;
+            Repaint();
+        }
+    }
+    return 0;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,187 @@
+// ShapeButton: a self-drawn push or toggle button in one of eleven shapes,
+// eight styles and eight colour themes, with a picture, a caption with
+// effects, hover, pressed and focus feedback and an optional drop-down
+// marker. The face is drawn by PaintShapeButton into the control's canvas;
+// this class holds the settings, handles input, raises the events and
+// keeps the settings in a property bag.
+#pragma once
+
+#include <windows.h>
+#include <oleidl.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controls/ControlHost.h"
+#include "controls/FontSpec.h"
+#include "controls/ShapeButtonLook.h"
+#include "platform/PropertyBag.h"
+#include "platform/win32/Canvas.h"
+#include "platform/win32/Window.h"
+
+namespace quorvane {
+
+class ButtonDropTarget;
+
+// Mouse buttons (1 left, 2 right, 4 middle) and shift states (1 Shift,
+// 2 Ctrl, 4 Alt) as the events report them; X and Y in pixels.
+struct ShapeButtonEvents {
+    std::function<void()> Click;
+    std::function<void()> DblClick;
+    std::function<void(std::int16_t& keyCode, std::int16_t shift)> KeyDown;
+    std::function<void(std::int16_t& keyAscii)> KeyPress;
+    std::function<void(std::int16_t& keyCode, std::int16_t shift)> KeyUp;
+    std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> MouseDown;
+    std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> MouseMove;
+    std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> MouseUp;
+    // Drag and drop, while the control is a drop target (SetDropTarget).
+    // OLEDragOver's state: 0 entering, 1 leaving, 2 moving over.
+    std::function<void(IDataObject* data, std::int32_t& effect, std::int16_t button, std::int16_t shift, float x,
+                       float y)>
+        OLEDragDrop;
+    std::function<void(IDataObject* data, std::int32_t& effect, std::int16_t button, std::int16_t shift, float x,
+                       float y, std::int16_t state)>
+        OLEDragOver;
+    // Raised only while the control itself is the source of a drag, which it
+    // never starts on its own.
+    std::function<void(std::int32_t effect)> OLECompleteDrag;
+    std::function<void(std::int32_t effect, bool& defaultCursors)> OLEGiveFeedback;
+    std::function<void(IDataObject* data, std::int16_t& dataFormat)> OLESetData;
+    std::function<void(IDataObject* data, std::int32_t& allowedEffects)> OLEStartDrag;
+};
+
+class ShapeButton : public Window {
+public:
+    // A new instance, as placed in a designer: 80 x 33 pixels, every setting
+    // at its default, the font "Tahoma" and the caption the host's display
+    // name for it.
+    ShapeButton(HWND parent, int id, std::string name, const std::wstring& displayName, int x, int y,
+                ControlHost* host = nullptr);
+    // A loaded instance: the settings read from the bag (absent keys take
+    // their defaults; the caption's default is the control's name).
+    ShapeButton(HWND parent, int id, std::string name, const PropertyBag& settings, int x, int y, int width,
+                int height, ControlHost* host = nullptr);
+    ~ShapeButton() override;
+
+    // Writes every setting that differs from its default.
+    void WriteProperties(PropertyBag& bag) const;
+
+    ShapeButtonEvents events;
+
+    int ButtonShape() const { return p_.buttonShape; }
+    void SetButtonShape(int value);
+    int ButtonStyle() const { return p_.buttonStyle; }
+    void SetButtonStyle(int value);  // applies the style's colour preset
+    int ButtonStyleColors() const { return p_.buttonStyleColors; }
+    void SetButtonStyleColors(int value);
+    int ButtonTheme() const { return p_.buttonTheme; }
+    void SetButtonTheme(int value);  // applies the theme's colour preset
+    int ButtonType() const { return p_.buttonType; }
+    void SetButtonType(int value);
+    int CaptionAlignment() const { return p_.captionAlignment; }
+    void SetCaptionAlignment(int value);
+    int CaptionEffect() const { return p_.captionEffect; }
+    void SetCaptionEffect(int value);
+    int CaptionStyle() const { return p_.captionStyle; }
+    void SetCaptionStyle(int value);
+    int DropDown() const { return p_.dropDown; }
+    void SetDropDown(int value);
+    int PictureAlignment() const { return p_.pictureAlignment; }
+    void SetPictureAlignment(int value);
+    ColourValue BackColor() const { return p_.backColor; }
+    void SetBackColor(ColourValue value);
+    ColourValue BackColorPressed() const { return p_.backColorPressed; }
+    void SetBackColorPressed(ColourValue value);
+    ColourValue BackColorHover() const { return p_.backColorHover; }
+    void SetBackColorHover(ColourValue value);
+    ColourValue BorderColor() const { return p_.borderColor; }
+    void SetBorderColor(ColourValue value);
+    ColourValue BorderColorPressed() const { return p_.borderColorPressed; }
+    void SetBorderColorPressed(ColourValue value);
+    ColourValue BorderColorHover() const { return p_.borderColorHover; }
+    void SetBorderColorHover(ColourValue value);
+    ColourValue ForeColor() const { return p_.foreColor; }
+    void SetForeColor(ColourValue value);
+    ColourValue ForeColorPressed() const { return p_.foreColorPressed; }
+    void SetForeColorPressed(ColourValue value);
+    ColourValue ForeColorHover() const { return p_.foreColorHover; }
+    void SetForeColorHover(ColourValue value);
+    ColourValue EffectColor() const { return p_.effectColor; }
+    void SetEffectColor(ColourValue value);
+    const std::wstring& Caption() const { return p_.caption; }
+    void SetCaption(const std::wstring& value);
+    bool FocusRect() const { return p_.focusRect; }
+    void SetFocusRect(bool value);
+    bool Value() const { return p_.value; }
+    void SetValue(bool value);
+    bool HandPointer() const { return p_.handPointer; }
+    void SetHandPointer(bool value);
+    std::shared_ptr<const PictureObject> Picture() const { return p_.picture; }
+    void SetPicture(std::shared_ptr<const PictureObject> value);
+    bool PictureGray() const { return p_.pictureGray; }
+    void SetPictureGray(bool value);
+    bool Enabled() const { return surface_.enabled; }
+    void SetEnabled(bool value);
+    const FontSpec& Font() const { return font_; }
+    void SetFont(const FontSpec& value);
+    std::shared_ptr<const PictureObject> MouseIcon() const { return mouseIcon_; }
+    void SetMouseIcon(std::shared_ptr<const PictureObject> value);
+    std::int16_t MousePointer() const { return mousePointer_; }
+    void SetMousePointer(std::int16_t value);
+    HDC hDC() const { return canvas_.dc(); }
+    HWND hWnd() const { return hwnd(); }
+    const std::string& Name() const { return name_; }
+
+    // Presents the face again without redrawing it.
+    void Refresh();
+    // Accepts drops (the OLEDrag... events) or stops accepting them.
+    bool SetDropTarget(bool accept);
+
+    // For tests and tools: the input state and the face as last drawn.
+    const ShapeButtonState& State() const { return state_; }
+    const Canvas& Face() const { return canvas_; }
+
+private:
+    friend class ButtonDropTarget;
+
+    ShapeButton(HWND parent, int id, std::string name, int x, int y, int width, int height, ControlHost* host);
+    void ReadProperties(const PropertyBag& bag);
+    template <class T>
+    void Change(T& field, const T& value, const char* key);
+    void Repaint();
+    void PaintBackdrop();
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const char* ReportName() const override { return "ShapeButton"; }
+    LRESULT OnPaint();
+    LRESULT OnMouseDown(std::int16_t button, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseUp(std::int16_t button, WPARAM wParam, LPARAM lParam);
+    LRESULT OnDoubleClick();
+    LRESULT OnFocus(bool gained);
+    LRESULT OnKeyDown(WPARAM key);
+    LRESULT OnChar(WPARAM character);
+    LRESULT OnKeyUp(WPARAM key);
+    LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCaptureChanged();
+
+    std::string name_;
+    ControlHost* host_;
+    ShapeButtonProperties p_;
+    ShapeButtonState state_;
+    ShapeButtonSurface surface_;
+    FontSpec font_;
+    gdi::Font gdiFont_;
+    std::shared_ptr<const PictureObject> mouseIcon_;
+    std::int16_t mousePointer_ = 0;
+    Canvas canvas_{1, 1};
+    std::optional<Canvas> backdrop_;
+    std::int16_t buttonsDown_ = 0;  // pressed on this control, for Click
+    bool repainting_ = false;
+    ButtonDropTarget* dropTarget_ = nullptr;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,35 @@
+// One repaint of a shape button's face, drawn into a canvas: background,
+// style overlay, picture, caption, outline and edges of its shape, focus
+// feedback and the drop-down marker. A function of the look and the state,
+// so tests run it on a canvas without a window.
+#pragma once
+
+#include <windows.h>
+
+#include "controls/ShapeButtonLook.h"
+#include "platform/win32/Canvas.h"
+#include "platform/win32/Gdi.h"
+
+namespace quorvane {
+
+// What the repaint asks of the window's region.
+struct FaceRegion {
+    enum Change { Keep, Remove, Set };
+    Change change = Keep;
+    gdi::Region region;  // for Set
+};
+
+// The size the face takes for a window of the given size: at least 25
+// pixels each way, and square for every shape but the two rectangles.
+SIZE ShapeButtonFaceSize(int buttonShape, int width, int height);
+
+// Whether the hand cursor shows for this state.
+bool ShapeButtonWantsHand(const ShapeButtonProperties& properties, const ShapeButtonState& state);
+
+// Redraws the whole face on `canvas` (its size is the face's size).
+// `backdrop`, when given, is what shows through a transparent face: the
+// parent's pixels under the control, of the canvas's size.
+FaceRegion PaintShapeButton(Canvas& canvas, ShapeButtonProperties& properties, ShapeButtonState& state,
+                            ShapeButtonSurface& surface, const Canvas* backdrop = nullptr);
+
+}  // namespace quorvane

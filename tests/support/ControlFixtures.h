@@ -1,0 +1,35 @@
+// Small fixtures for the controls' tests: pictures made on the spot, and
+// colours printed in hex so that a failure says which colour it saw.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "controls/PictureObject.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/Dib.h"
+
+namespace quorvane::testing {
+
+inline std::string Hex(COLORREF colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06lX", static_cast<unsigned long>(colour));
+    return text;
+}
+
+// A picture object of one colour, from a BMP file's bytes.
+inline std::shared_ptr<const PictureObject> SolidPicture(int width, int height, COLORREF colour) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < width; ++x)
+            row[3 * x] = GetBValue(colour), row[3 * x + 1] = GetGValue(colour), row[3 * x + 2] = GetRValue(colour);
+    }
+    const auto bytes = WriteBmp24(picture);
+    return PictureObject::FromFile(bytes);
+}
+
+}  // namespace quorvane::testing
