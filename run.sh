@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Builds qvn and makes every interface kind from the bundled sample picture;
 # the game files go to ./out.
-#   ./run.sh skin-demo   starts a skinned demo window under Wine instead
-#                        (without a display: a screenshot goes to out/skin-demo.bmp)
+#   ./run.sh skin-demo       starts a skinned demo window under Wine instead
+#   ./run.sh controls-demo   the gallery of the custom controls under Wine
+#   (without a display, a PNG screenshot goes to out/ instead)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-if [ "${1:-}" = skin-demo ]; then
+# The demos of the Windows side: a window under Wine on the display, or,
+# without a display, a PNG screenshot of it in out/.
+demo() {
+  local target=$1
   tools/install-deps.sh all
   cmake --preset mingw >/dev/null
-  cmake --build --preset mingw --target skin-demo >/dev/null
+  cmake --build --preset mingw --target "$target" >/dev/null
   mkdir -p out
   if [ -n "${DISPLAY:-}" ]; then
-    exec tools/wine-run.sh build/mingw/src/skin-demo.exe
+    exec tools/wine-run.sh "build/mingw/src/$target.exe"
   fi
-  tools/wine-run.sh build/mingw/src/skin-demo.exe --screenshot out/skin-demo.bmp 2>/dev/null
-  echo "No display: the demo window was shown on a virtual one; screenshot in $(pwd)/out/skin-demo.bmp"
+  tools/wine-run.sh "build/mingw/src/$target.exe" --screenshot "out/$target.png" 2>/dev/null
+  echo "No display: the demo was shown on a virtual one; screenshot in $(pwd)/out/$target.png"
   exit 0
-fi
+}
+case "${1:-}" in
+  skin-demo|controls-demo) demo "$1" ;;
+esac
 tools/install-deps.sh native
 cmake --preset native >/dev/null
 cmake --build --preset native --target qvn >/dev/null

@@ -1,7 +1,7 @@
 // A skinned window with minimize and close buttons, to look at the skin
 // engine at work: Data\Skins\Deluxe.tkw beside the program.
 //
-//   skin-demo.exe [--screenshot FILE.bmp]
+//   skin-demo.exe [--screenshot FILE.png]
 // With --screenshot the window's screen area is saved once it has been
 // painted, and the program ends.
 #include <windows.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 #include "skin/ClsSkinner.h"
 
@@ -34,34 +34,6 @@ LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return reinterpret_cast<LRESULT>(tileColour);
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// The screen under the window (including what shows through its shape).
-bool SaveScreenshot(HWND window, const std::filesystem::path& file) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left + 40, height = r.bottom - r.top + 40;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left - 20, r.top - 20, SRCCOPY);
-    GdiFlush();
-    DibBitmap picture(width, height, 24);
-    std::memcpy(picture.bits(), bits, picture.sizeInBytes());
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    try {
-        WriteFileReplacing(file, WriteBmp24(picture));
-        return true;
-    } catch (const FileError&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -107,7 +79,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
             Sleep(10);
         }
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        const bool saved = SaveScreenshot(window, screenshot);
+        bool saved = true;
+        try {
+            SaveWindowScreenshot(window, screenshot);
+        } catch (const std::exception&) {
+            saved = false;
+        }
         DestroyWindow(window);
         return saved ? 0 : 1;
     }

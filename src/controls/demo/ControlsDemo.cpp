@@ -1,0 +1,303 @@
+// A gallery of the custom controls, to look at them: every shape, the
+// styles, the background modes, the main window's two buttons in their four
+// states, a toggle, a drop-down marker and a disabled button.
+//
+//   controls-demo.exe [--screenshot FILE.png]
+// With --screenshot the window is saved once it has been painted, and the
+// program ends.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/ShapeButton.h"
+#include "controls/ShapeButtonPainter.h"
+#include "platform/win32/Screenshot.h"
+#include "platform/win32/Text.h"
+#include "platform/win32/Window.h"
+
+namespace {
+
+using namespace quorvane;
+
+constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr COLORREF kBackground = RGB(236, 233, 224);
+
+// A still picture of one face in one state, drawn by the button's painter.
+class FaceView : public Window {
+public:
+    FaceView(HWND parent, int x, int y, int width, int height, ShapeButtonProperties properties,
+             ShapeButtonState state, HFONT font)
+        : canvas_(width, height) {
+        RegisterWindowClass(L"QuorvaneFaceView", 0, LoadCursorW(nullptr, IDC_ARROW));
+        Create(L"QuorvaneFaceView", 0, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr);
+        ShapeButtonSurface surface;
+        surface.font = font;
+        FaceRegion region = PaintShapeButton(canvas_, properties, state, surface);
+        if (region.change == FaceRegion::Set && SetWindowRgn(hwnd(), region.region.get(), TRUE)) region.region.Release();
+    }
+    ~FaceView() override { Destroy(); }
+
+private:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            const gdi::PaintDc paint(hwnd());
+            canvas_.PresentTo(paint.get());
+            return 0;
+        }
+        if (message == WM_ERASEBKGND) return 1;
+        return Default(message, wParam, lParam);
+    }
+    const char* ReportName() const override { return "FaceView"; }
+    Canvas canvas_;
+};
+
+// The demo's own button pictures: a magnifier and a gear, drawn with GDI on
+// the key colour, which becomes transparent.
+std::shared_ptr<const PictureObject> Magnifier() {
+    Canvas canvas(16, 16);
+    canvas.Fill(kKey);
+    const gdi::Pen lens(CreatePen(PS_SOLID, 2, RGB(52, 72, 110)));
+    const gdi::Brush glass(CreateSolidBrush(RGB(190, 220, 245)));
+    {
+        const gdi::Selection pen(canvas.dc(), lens.get()), brush(canvas.dc(), glass.get());
+        Ellipse(canvas.dc(), 1, 1, 11, 11);
+    }
+    const gdi::Pen handle(CreatePen(PS_SOLID, 3, RGB(120, 80, 40)));
+    const gdi::Selection pen(canvas.dc(), handle.get());
+    MoveToEx(canvas.dc(), 10, 10, nullptr);
+    LineTo(canvas.dc(), 14, 14);
+    return PictureObject::FromFile(EncodePng(canvas, &kKey));
+}
+
+std::shared_ptr<const PictureObject> Gear() {
+    Canvas canvas(32, 32);
+    canvas.Fill(kKey);
+    const gdi::Pen outline(CreatePen(PS_SOLID, 1, RGB(60, 60, 70)));
+    const gdi::Brush steel(CreateSolidBrush(RGB(150, 156, 170)));
+    const gdi::Selection pen(canvas.dc(), outline.get()), brush(canvas.dc(), steel.get());
+    for (int i = 0; i < 8; ++i) {  // teeth
+        const double a = i * 3.14159265 / 4;
+        const int cx = 16 + static_cast<int>(12 * std::cos(a)), cy = 16 + static_cast<int>(12 * std::sin(a));
+        Rectangle(canvas.dc(), cx - 3, cy - 3, cx + 4, cy + 4);
+    }
+    Ellipse(canvas.dc(), 5, 5, 28, 28);
+    const gdi::Brush hole(CreateSolidBrush(kKey));
+    const gdi::Selection holeBrush(canvas.dc(), hole.get());
+    Ellipse(canvas.dc(), 12, 12, 21, 21);
+    return PictureObject::FromFile(EncodePng(canvas, &kKey));
+}
+
+ShapeButtonProperties MainButtonLook(const std::wstring& caption, std::shared_ptr<const PictureObject> picture) {
+    ShapeButtonProperties p;
+    p.buttonShape = kRoundedRectangle;
+    p.buttonStyle = kGlass;
+    p.buttonStyleColors = kHorizontalGradient;
+    p.buttonTheme = kKhaki;
+    p.backColor = 0xABC2C2, p.backColorPressed = 0xE6EDEE, p.backColorHover = 0xF2F8F8;
+    p.borderColor = 0x8F8F8E, p.borderColorPressed = 0x5C411D, p.borderColorHover = 0xB17F3C;
+    p.captionEffect = kOutlined;
+    p.pictureAlignment = kAlignLeft;
+    p.caption = caption;
+    p.picture = std::move(picture);
+    return p;
+}
+
+class Gallery : public Window {
+public:
+    Gallery() {
+        RegisterWindowClass(L"QuorvaneControlsDemo", 0, LoadCursorW(nullptr, IDC_ARROW), background_.get());
+        RECT r{0, 0, 840, 560};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        Create(L"QuorvaneControlsDemo", 0, L"Quorvane - controls", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+               r.right - r.left, r.bottom - r.top, nullptr, nullptr);
+        Build();
+    }
+    ~Gallery() override { Destroy(); }
+    ShapeButton* FocusTarget() const { return focusTarget_; }
+
+private:
+    void Label(const wchar_t* text, int x, int y, int width = 400) {
+        HWND label = CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, x, y, width, 16, hwnd(), nullptr,
+                                     nullptr, nullptr);
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
+    }
+    ShapeButton& Button(const std::wstring& caption, int x, int y, int width, int height) {
+        buttons_.push_back(std::make_unique<ShapeButton>(hwnd(), 1000 + int(buttons_.size()), "Demo", caption, x, y));
+        ShapeButton& b = *buttons_.back();
+        SetWindowPos(b.hWnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        b.SetHandPointer(true);
+        b.events.Click = [this, caption] {
+            SetWindowTextW(status_, (L"Click: " + (caption.empty() ? std::wstring(L"(no caption)") : caption)).c_str());
+        };
+        return b;
+    }
+
+    void Build() {
+        static const wchar_t* styleNames[] = {L"Raised3D", L"FlatHighlight", L"HoverEdge", L"Etched",
+                                              L"HoverGradient", L"WarmEdge", L"Glass", L"WhiteFade"};
+        static const wchar_t* modeNames[] = {L"Transparent", L"Solid", L"Horizontal", L"Vertical",
+                                             L"VMirror", L"VMirrorInv", L"HMirror", L"HMirrorInv"};
+        Label(L"Eleven shapes (styles and themes vary)", 16, 10);
+        for (int shape = 0; shape <= kArrowDown; ++shape) {
+            ShapeButton& b = Button(shape < 2 ? L"Go" : L"", 16 + shape * 74, 30, 64, 64);
+            b.SetButtonShape(shape);
+            b.SetButtonStyle(shape % 2 ? kGlass : kRaised3D);
+            b.SetButtonStyleColors(shape % 2 ? kVerticalGradient : kSolid);
+            b.SetButtonTheme(1 + shape % 8);
+        }
+        Label(L"Eight styles (rounded, themes Blue to Navy)", 16, 104);
+        for (int style = 1; style <= 8; ++style) {
+            ShapeButton& b = Button(styleNames[style - 1], 16 + (style - 1) * 102, 124, 96, 33);
+            b.SetButtonShape(style % 2 ? kRectangle : kRoundedRectangle);
+            b.SetButtonStyle(style);
+            if (style != kWarmEdge && style != kEtched) b.SetButtonStyleColors(kVerticalGradient);
+            b.SetButtonTheme(style);
+            b.SetCaptionEffect(style % 4);
+        }
+        Label(L"Eight background modes (FlatHighlight, Amber)", 16, 170);
+        for (int mode = 0; mode <= 7; ++mode) {
+            ShapeButton& b = Button(modeNames[mode], 16 + mode * 102, 190, 96, 33);
+            b.SetButtonStyle(kFlatHighlight);
+            b.SetButtonTheme(kAmber);
+            b.SetBackColorPressed(0x40E0FF);
+            b.SetButtonStyleColors(mode);
+        }
+
+        Label(L"The main window's buttons: idle, hovered, pressed, focused", 16, 240);
+        const auto magnifier = Magnifier(), gear = Gear();
+        ShapeButtonState states[4];
+        states[1].hovered = true;
+        states[2].hovered = states[2].pressed = true;
+        states[3].hasFocus = true;
+        for (int i = 0; i < 4; ++i) {
+            views_.push_back(std::make_unique<FaceView>(hwnd(), 16 + i * 200, 260, 185, 33,
+                                                        MainButtonLook(L"Buscar", magnifier), states[i], tahoma_.get()));
+            views_.push_back(std::make_unique<FaceView>(hwnd(), 16 + i * 200, 300, 185, 33,
+                                                        MainButtonLook(L"Crear mi interface", gear), states[i],
+                                                        tahoma_.get()));
+        }
+        Label(L"Live: hover, press, tab between them", 16, 346);
+        for (int i = 0; i < 2; ++i) {
+            const ShapeButtonProperties look = MainButtonLook(i ? L"Crear mi interface" : L"Buscar", i ? gear : magnifier);
+            ShapeButton& b = Button(look.caption, 16 + i * 200, 366, 185, 33);
+            b.SetButtonShape(look.buttonShape);
+            b.SetButtonStyle(look.buttonStyle);
+            b.SetButtonStyleColors(look.buttonStyleColors);
+            b.SetButtonTheme(look.buttonTheme);
+            b.SetCaptionEffect(look.captionEffect);
+            b.SetPictureAlignment(look.pictureAlignment);
+            b.SetPicture(look.picture);
+            b.SetHandPointer(false);
+            b.SetMousePointer(99);
+            if (i == 0) focusTarget_ = &b;
+        }
+
+        Label(L"A toggle (on), a drop-down marker, a disabled button, an embossed caption", 16, 416, 600);
+        ShapeButton& toggle = Button(L"Toggle", 16, 436, 120, 33);
+        toggle.SetButtonType(kToggleButton);
+        toggle.SetButtonStyle(kHoverGradient);
+        toggle.SetButtonStyleColors(kVerticalGradient);
+        toggle.SetValue(true);
+        ShapeButton& dropDown = Button(L"Options", 150, 436, 185, 33);
+        dropDown.SetButtonShape(kRoundedRectangle);
+        dropDown.SetButtonStyle(kGlass);
+        dropDown.SetButtonStyleColors(kHorizontalGradient);
+        dropDown.SetButtonTheme(kBlue);
+        dropDown.SetDropDown(kDropDownRight);
+        ShapeButton& disabled = Button(L"Disabled", 350, 436, 185, 33);
+        disabled.SetButtonShape(kRoundedRectangle);
+        disabled.SetButtonStyle(kGlass);
+        disabled.SetButtonStyleColors(kHorizontalGradient);
+        disabled.SetButtonTheme(kKhaki);
+        disabled.SetPictureAlignment(kAlignLeft);
+        disabled.SetPicture(gear);
+        disabled.SetEnabled(false);
+        ShapeButton& embossed = Button(L"Embossed", 550, 436, 120, 33);
+        embossed.SetButtonStyle(kWhiteFade);
+        embossed.SetButtonStyleColors(kSolid);
+        embossed.SetBackColor(0x8B4027);
+        embossed.SetBackColorHover(0xCD5F3A);
+        embossed.SetForeColor(0xFFFFFF);
+        embossed.SetEffectColor(0x402010);
+        embossed.SetCaptionEffect(kShadowed);
+
+        status_ = CreateWindowExW(0, L"STATIC", L"Click a button.", WS_CHILD | WS_VISIBLE, 16, 500, 500, 18, hwnd(),
+                                  nullptr, nullptr, nullptr);
+        SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
+    }
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+        case WM_CTLCOLORSTATIC: return OnLabelColour(reinterpret_cast<HDC>(wParam));
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return Default(message, wParam, lParam);
+        }
+    }
+    LRESULT OnLabelColour(HDC dc) {
+        SetBkColor(dc, kBackground);
+        SetTextColor(dc, RGB(60, 52, 40));
+        return reinterpret_cast<LRESULT>(background_.get());
+    }
+    const char* ReportName() const override { return "Gallery"; }
+
+    gdi::Brush background_{CreateSolidBrush(kBackground)};
+    gdi::Font labelFont_{FontSpec{"Tahoma", 8.25, FW_BOLD}.Create()};
+    gdi::Font tahoma_{FontSpec{}.Create()};
+    std::vector<std::unique_ptr<ShapeButton>> buttons_;
+    std::vector<std::unique_ptr<FaceView>> views_;
+    ShapeButton* focusTarget_ = nullptr;
+    HWND status_ = nullptr;
+};
+
+void Pump(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::filesystem::path screenshot;
+    if (argc == 3 && std::wstring(argv[1]) == L"--screenshot") screenshot = argv[2];
+    LocalFree(argv);
+    OleInitialize(nullptr);
+    int status = 0;
+    try {
+        Gallery gallery;
+        ShowWindow(gallery.hwnd(), show == 0 ? SW_SHOW : show);
+        UpdateWindow(gallery.hwnd());
+        if (!screenshot.empty()) {
+            SetForegroundWindow(gallery.hwnd());
+            if (gallery.FocusTarget()) SetFocus(gallery.FocusTarget()->hWnd());
+            Pump(30);
+            RedrawWindow(gallery.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Pump(5);
+            SaveWindowScreenshot(gallery.hwnd(), screenshot, 0);
+        } else {
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                if (IsDialogMessageW(gallery.hwnd(), &msg)) continue;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    } catch (const std::exception& error) {
+        MessageBoxW(nullptr, WideFromUtf8(error.what()).c_str(), L"controls-demo", MB_ICONSTOP);
+        status = 1;
+    }
+    OleUninitialize();
+    return status;
+}
