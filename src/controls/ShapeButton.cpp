@@ -385,10 +385,17 @@ void ShapeButton::Repaint() {
     const bool transparent = p_.buttonStyleColors == kTransparent;
     if (transparent) PaintBackdrop();
     FaceRegion region = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
+    // The same shape at the same size gives the same region: giving it again
+    // would only make the system recompute the window's shape.
+    const RegionKey key{p_.buttonShape, client.right, client.bottom};
     if (region.change == FaceRegion::Remove) {
-        SetWindowRgn(hwnd(), nullptr, FALSE);
-    } else if (region.change == FaceRegion::Set) {
-        if (SetWindowRgn(hwnd(), region.region.get(), TRUE)) region.region.Release();  // the window owns it now
+        if (regionKey_ != key) SetWindowRgn(hwnd(), nullptr, FALSE);
+        regionKey_ = key;
+    } else if (region.change == FaceRegion::Set && regionKey_ != key) {
+        if (SetWindowRgn(hwnd(), region.region.get(), TRUE)) {
+            region.region.Release();  // the window owns it now
+            regionKey_ = key;
+        }
     }
     RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }

@@ -180,6 +180,10 @@ private:
     Canvas canvas_{1, 1};
     std::optional<Canvas> backdrop_;
     std::int16_t buttonsDown_ = 0;  // pressed on this control, for Click
+    struct RegionKey {
+        int shape = -1, width = 0, height = 0;
+        bool operator==(const RegionKey&) const = default;
+    } regionKey_;  // what the window's region was last made for
     bool repainting_ = false;
     ButtonDropTarget* dropTarget_ = nullptr;
 };
