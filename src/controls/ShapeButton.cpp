@@ -423,6 +423,8 @@ void ShapeButton::Refresh() {
     if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
+IDropTarget* ShapeButton::DropTarget() const { return dropTarget_; }
+
 bool ShapeButton::SetDropTarget(bool accept) {
     if (!accept) {
         if (!dropTarget_) return true;

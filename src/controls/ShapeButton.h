@@ -143,6 +143,7 @@ public:
     // For tests and tools: the input state and the face as last drawn.
     const ShapeButtonState& State() const { return state_; }
     const Canvas& Face() const { return canvas_; }
+    IDropTarget* DropTarget() const;  // null unless accepting drops
 
 private:
     friend class ButtonDropTarget;

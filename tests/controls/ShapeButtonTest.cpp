@@ -309,3 +309,94 @@ TEST_F(ShapeButtonTest, NothingIsLeftBehind) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// A 32 x 32 monochrome cursor file with its hot spot at (5, 1).
+std::vector<std::uint8_t> CursorFile() {
+    std::vector<std::uint8_t> file;
+    auto u16 = [&](unsigned v) { file.push_back(std::uint8_t(v)), file.push_back(std::uint8_t(v >> 8)); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const unsigned imageSize = 40 + 8 + 128 + 128;
+    u16(0), u16(2), u16(1);                                  // cursor file, one image
+    file.push_back(32), file.push_back(32), file.push_back(2), file.push_back(0);
+    u16(5), u16(1), u32(imageSize), u32(6 + 16);             // hot spot, size, offset
+    u32(40), u32(32), u32(64), u16(1), u16(1), u32(0), u32(256), u32(0), u32(0), u32(2), u32(0);
+    u32(0x000000), u32(0xFFFFFF);                            // palette
+    for (int i = 0; i < 128; ++i) file.push_back(i % 8 < 4 ? 0xF0 : 0x00);  // XOR mask
+    for (int i = 0; i < 128; ++i) file.push_back(i < 64 ? 0x00 : 0xFF);     // AND mask
+    return file;
+}
+
+TEST_F(ShapeButtonTest, CursorsAndDoubleClicks) {
+    ShapeButton& b = NewButton(L"Cursor", 40, 40);
+    const auto icon = PictureObject::FromFile(CursorFile());
+    ASSERT_NE(icon->Cursor(), nullptr);
+    EXPECT_EQ(icon->width(), 32);
+    b.SetMouseIcon(icon);
+    b.SetMousePointer(99);
+    SendMessageW(b.hWnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(b.hWnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), icon->Cursor());
+    b.SetHandPointer(true);
+    SendMessageW(b.hWnd(), WM_SETFOCUS, 0, 0);  // the hand shows with focus
+    SendMessageW(b.hWnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(b.hWnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+
+    std::vector<std::string> seen;
+    b.events.Click = [&] { seen.push_back("Click"); };
+    b.events.DblClick = [&] { seen.push_back("DblClick"); };
+    const LPARAM at = MAKELPARAM(10, 10);
+    SendMessageW(b.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(b.hWnd(), WM_LBUTTONUP, 0, at);
+    SendMessageW(b.hWnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_TRUE(b.State().pressed);
+    SendMessageW(b.hWnd(), WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(b.State().pressed);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Click", "DblClick"}));
+}
+
+TEST_F(ShapeButtonTest, DropsReachTheEventsWhileTheButtonIsATarget) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    {
+        ShapeButton& b = NewButton(L"Drop here", 40, 40);
+        EXPECT_EQ(b.DropTarget(), nullptr);
+        ASSERT_TRUE(b.SetDropTarget(true));
+        IDropTarget* target = b.DropTarget();
+        ASSERT_NE(target, nullptr);
+        std::vector<std::string> seen;
+        b.events.OLEDragOver = [&](IDataObject*, std::int32_t& effect, std::int16_t button, std::int16_t shift,
+                                   float x, float y, std::int16_t state) {
+            seen.push_back("Over " + std::to_string(state) + " " + std::to_string(button) + " " +
+                           std::to_string(shift) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+            effect = DROPEFFECT_COPY;
+        };
+        b.events.OLEDragDrop = [&](IDataObject*, std::int32_t& effect, std::int16_t, std::int16_t, float x, float y) {
+            seen.push_back("Drop " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+            effect = DROPEFFECT_COPY;
+        };
+        POINT screen{12, 8};
+        ClientToScreen(b.hWnd(), &screen);
+        const POINTL at{screen.x, screen.y};
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        target->DragEnter(nullptr, MK_LBUTTON | MK_SHIFT, at, &effect);
+        EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+        target->DragOver(MK_LBUTTON, at, &effect);
+        target->DragLeave();
+        effect = DROPEFFECT_COPY;
+        target->Drop(nullptr, MK_LBUTTON, at, &effect);
+        EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_EQ(seen[0], "Over 0 1 1 12,8");
+        EXPECT_EQ(seen[1], "Over 2 1 0 12,8");
+        EXPECT_EQ(seen[2].rfind("Over 1 0 0 ", 0), 0u);  // leaving, at wherever the cursor is
+        EXPECT_EQ(seen[3], "Drop 12,8");
+        EXPECT_TRUE(b.SetDropTarget(false));
+        EXPECT_EQ(b.DropTarget(), nullptr);
+        buttons.clear();
+    }
+    OleUninitialize();
+}
+
+}  // namespace
+}  // namespace quorvane
