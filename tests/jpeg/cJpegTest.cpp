@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
 #include "generate/InterfaceBuilder.h"
+#include "imaging/PictureLoader.h"
 #include "imaging/cImage.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
@@ -265,6 +267,63 @@ TEST(cJpegDecodes, PhotographsMatchLibjpegTurbo) {
         EXPECT_LT(double(ours.size()), double(theirs.size()) * 1.05);
         std::printf("%s: ours %zu bytes %.2f dB, libjpeg-turbo %zu bytes %.2f dB\n", photo, ours.size(), ourPsnr,
                     theirs.size(), theirPsnr);
+    }
+}
+#endif
+
+#ifdef _WIN32
+double PsnrOf(const DibBitmap& a, const DibBitmap& b) {
+    double squared = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgb p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+            const double dr = p.red - q.red, dg = p.green - q.green, db = p.blue - q.blue;
+            squared += dr * dr + dg * dg + db * db;
+        }
+    const double mse = squared / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Through the Windows Imaging Component, as the program's picture loader
+// reads JPEG there: sizes whose MCUs need dummy blocks on the right or at the
+// bottom (T.81 A.2.4), every sampling layout and greyscale decode at their
+// size and close to the source.
+TEST(cJpegDecodes, ThroughWicAtOddSizesAndEverySampling) {
+    const struct {
+        const char* what;
+        int width, height;
+        std::array<int, 6> factors;  // H1 V1 H2 V2 H3 V3
+    } cases[] = {
+        {"one pixel", 1, 1, {2, 2, 1, 1, 1, 1}},
+        {"smaller than one MCU", 17, 9, {2, 2, 1, 1, 1, 1}},
+        {"a column of dummy blocks", 72, 48, {2, 2, 1, 1, 1, 1}},
+        {"a row of dummy blocks", 64, 40, {2, 2, 1, 1, 1, 1}},
+        {"dummy blocks both ways", 100, 69, {2, 2, 1, 1, 1, 1}},
+        {"a tile of the Headboard", 400, 69, {2, 2, 1, 1, 1, 1}},
+        {"4:2:2", 100, 69, {2, 1, 1, 1, 1, 1}},
+        {"4:4:4", 17, 9, {1, 1, 1, 1, 1, 1}},
+        {"4x4 luma, in a scan of its own", 140, 140, {4, 4, 1, 1, 1, 1}},
+        {"greyscale", 33, 47, {1, 1, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        DibBitmap source = Pattern(c.width, c.height);
+        if (c.factors[2] == 0)  // greyscale: compare with the grey the encoder keeps
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const Rgb p = source.PixelAt(x, y);
+                    const double luma = 0.299 * p.red + 0.587 * p.green + 0.114 * p.blue;
+                    const auto grey = static_cast<std::uint8_t>(std::lround(luma));
+                    source.SetPixel(x, y, {grey, grey, grey});
+                }
+        const Bytes jpeg = Encode(source, [&](cJpeg& e) {
+            const auto& f = c.factors;
+            e.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+        });
+        const DibBitmap decoded = DecodePicture(jpeg);
+        ASSERT_EQ(decoded.width(), c.width);
+        ASSERT_EQ(decoded.height(), c.height);
+        EXPECT_GT(PsnrOf(decoded, source), 30.0);
     }
 }
 #endif
