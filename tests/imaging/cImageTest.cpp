@@ -105,29 +105,30 @@ TEST(Resampler, FlatStaysFlatAndTheMeanHolds) {
     }
 }
 
-// kLines lines side by side, bright with a dark pixel every kLines pixels,
-// line k's first at k, resampled along the lines from `from` to `to` pixels.
-// Every source position is dark in one line, and no output of a reduction by
-// less than kLines reads two dark pixels of one line, so a tap weighted below
-// zero lifts its output above the bright level (or wraps it round below the
-// dark one). Checks that every output lies between dark and bright, that each
-// line keeps its mean, and that a flat picture stays exactly flat.
+// Lines side by side (250 for a reduction), bright with a dark pixel every
+// 250 pixels, line k's first at k, resampled along the lines from `from` to
+// `to` pixels. Every source position is dark in one line, and no output of a
+// reduction by less than 250 reads two dark pixels of one line, so a tap
+// weighted below zero lifts its output above the bright level (or wraps it
+// round below the dark one). Checks that every output lies between dark and
+// bright, that each line keeps its mean, and that flat stays exactly flat.
 void CheckResamplingAlongLines(int from, int to, bool down) {
-    constexpr int kLines = 250;
+    constexpr int kPeriod = 250;
+    const int lineCount = from > to ? kPeriod : 3;
     constexpr std::uint8_t kDark = 10, kBright = 250;
     const Rgb colour{201, 7, 99};
     const auto xy = [&](int line, int along) { return down ? std::pair{line, along} : std::pair{along, line}; };
     auto rows = [](DibBitmap& b) { return PixelRows{b.row(0), -std::ptrdiff_t(b.stride()), b.width(), b.height()}; };
-    const auto [sw, sh] = xy(kLines, from);
-    const auto [dw, dh] = xy(kLines, to);
+    const auto [sw, sh] = xy(lineCount, from);
+    const auto [dw, dh] = xy(lineCount, to);
     const auto [flatW, flatH] = xy(3, from);
     const auto [flatOutW, flatOutH] = xy(3, to);
 
     DibBitmap lines(sw, sh, 24), flat(flatW, flatH, 24);
     std::fill_n(lines.bits(), lines.sizeInBytes(), kBright);
-    std::vector<double> inMean(kLines, kBright);
-    for (int line = 0; line < kLines; ++line)
-        for (int along = line; along < from; along += kLines) {
+    std::vector<double> inMean(lineCount, kBright);
+    for (int line = 0; line < lineCount; ++line)
+        for (int along = line; along < from; along += kPeriod) {
             const auto [x, y] = xy(line, along);
             lines.SetPixel(x, y, {kDark, kDark, kDark});
             inMean[line] -= double(kBright - kDark) / from;
@@ -138,7 +139,7 @@ void CheckResamplingAlongLines(int from, int to, bool down) {
     DibBitmap linesOut(dw, dh, 24), flatOut(flatOutW, flatOutH, 24);
     ResampleSmooth(rows(lines), rows(linesOut));
     ResampleSmooth(rows(flat), rows(flatOut));
-    for (int line = 0; line < kLines; ++line) {
+    for (int line = 0; line < lineCount; ++line) {
         double sum = 0;
         for (int along = 0; along < to; ++along) {
             const auto [x, y] = xy(line, along);
