@@ -62,15 +62,16 @@ std::shared_ptr<const PictureObject> PictureObject::FromFile(std::span<const std
     return picture;
 }
 
-void PictureObject::Draw(HDC dc, int x, int y) const {
+void PictureObject::DrawScaled(HDC dc, int x, int y, int width, int height) const {
     if (icon_) {
-        DrawIconEx(dc, x, y, icon_.get(), width_, height_, 0, nullptr, DI_NORMAL);
+        DrawIconEx(dc, x, y, icon_.get(), width, height, 0, nullptr, DI_NORMAL);
         return;
     }
     const gdi::MemoryDc source(dc);
     const gdi::Selection selected(source.get(), premultiplied_.get());
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, x, y, width_, height_, source.get(), 0, 0, width_, height_, blend);
+    if (width != width_ || height != height_) SetStretchBltMode(dc, HALFTONE);
+    GdiAlphaBlend(dc, x, y, width, height, source.get(), 0, 0, width_, height_, blend);
 }
 
 }  // namespace quorvane

@@ -24,7 +24,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // Draws at its natural size, blending transparent parts.
-    void Draw(HDC dc, int x, int y) const;
+    void Draw(HDC dc, int x, int y) const { DrawScaled(dc, x, y, width_, height_); }
+    void DrawScaled(HDC dc, int x, int y, int width, int height) const;
     // The cursor of a cursor or icon file; null for a bitmap.
     HCURSOR Cursor() const { return icon_.get(); }
 

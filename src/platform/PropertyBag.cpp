@@ -113,6 +113,12 @@ std::optional<std::vector<std::uint8_t>> PropertyBag::ReadPicture(std::string_vi
     return entry ? std::optional(entry->value) : std::nullopt;
 }
 
+std::vector<std::string> PropertyBag::Names() const {
+    std::vector<std::string> names;
+    for (const Entry& entry : entries_) names.push_back(entry.name);
+    return names;
+}
+
 std::vector<std::uint8_t> PropertyBag::Contents() const {
     std::vector<std::uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
     auto append = [&](const std::vector<std::uint8_t>& more) { bytes.insert(bytes.end(), more.begin(), more.end()); };

@@ -6,8 +6,8 @@
 // per entry a 16-bit name length, the name's bytes, a type byte (1 integer,
 // 2 colour, 3 boolean, 4 text, 5 font, 6 picture), a 32-bit value length and
 // the value's bytes. Integers and colours are 32-bit, booleans one byte, text
-// single-byte characters, fonts a 61-byte LOGFONTA-style record and pictures
-// the bytes of an image file.
+// UTF-8, fonts a 61-byte LOGFONTA-style record and pictures the bytes of an
+// image file.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,9 @@ public:
     std::string ReadText(std::string_view name, std::string_view defaultValue) const;
     std::optional<std::vector<std::uint8_t>> ReadFont(std::string_view name) const;
     std::optional<std::vector<std::uint8_t>> ReadPicture(std::string_view name) const;
+
+    // The names in the order they were first written.
+    std::vector<std::string> Names() const;
 
     std::vector<std::uint8_t> Contents() const;
     // Throws PropertyBagError for anything that is not a whole, well-formed bag.

@@ -1,0 +1,433 @@
+#include "controls/FramePanel.h"
+
+#include <windowsx.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "controls/FramePanelPainter.h"
+#include "platform/win32/Text.h"
+
+namespace quorvane {
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuorvaneFramePanel";
+// The smallest panel: 700 x 400 twips at 15 twips a pixel.
+constexpr int kMinimumWidth = 47, kMinimumHeight = 27;
+
+PanelColour Translate(ColourValue value) {
+    const auto colour = TranslateColour(value);
+    return colour ? static_cast<PanelColour>(*colour) : -1;
+}
+
+std::int16_t ShiftState() {
+    return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+                                     (GetKeyState(VK_MENU) < 0 ? 4 : 0));
+}
+
+}  // namespace
+
+FramePanel::FramePanel(HWND parent, int id, std::string name, int x, int y, int width, int height,
+                       ControlHost* host)
+    : name_(std::move(name)), host_(host) {
+    // What every panel starts from, before its settings are made or read.
+    font_ = FontSpec{"MS Sans Serif", 8.25};
+    gdiFont_ = font_.Create();
+    w_.hostBackColor = Translate(HostBackColor());
+    ComputeThemeColours(p_, w_);
+    RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW));
+    Create(kClassName, WS_EX_CONTROLPARENT, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,
+           width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+FramePanel::FramePanel(HWND parent, int id, std::string name, const std::wstring& displayName, int x, int y,
+                       int width, int height, ControlHost* host)
+    : FramePanel(parent, id, std::move(name), x, y, width, height, host) {
+    p_.backColor = p_.fillColor = w_.hostBackColor;
+    p_.caption = displayName;
+    p_.headerStyle = kHeaderGradient;
+    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    ComputeDisabledSet();
+    Redraw();
+}
+
+FramePanel::FramePanel(HWND parent, int id, std::string name, const PropertyBag& settings, int x, int y, int width,
+                       int height, ControlHost* host)
+    : FramePanel(parent, id, std::move(name), x, y, width, height, host) {
+    ReadProperties(settings);
+}
+
+FramePanel::~FramePanel() { Destroy(); }
+
+ColourValue FramePanel::HostBackColor() const {
+    return host_ ? host_->AmbientBackColor() : ControlHost{}.AmbientBackColor();
+}
+
+FontSpec FramePanel::AmbientFont() const { return host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont(); }
+
+// ---- Settings --------------------------------------------------------------
+
+void FramePanel::ReadProperties(const PropertyBag& bag) {
+    const PanelColour host = w_.hostBackColor;
+    const FramePanelProperties defaults;
+    auto colour = [&](const char* key, PanelColour value) {
+        return static_cast<PanelColour>(bag.ReadColour(key, static_cast<std::uint32_t>(value)));
+    };
+    p_.frameColor = colour("FrameColor", 0);
+    p_.backColor = colour("BackColor", host);
+    p_.fillColor = colour("FillColor", host);
+    p_.textBoxColor = colour("TextBoxColor", 0xFFFFFF);
+    p_.txtBoxShadow = bag.ReadInteger("TxtBoxShadow", 0);
+    p_.style = bag.ReadInteger("Style", defaults.style);
+    p_.roundedCorner = bag.ReadBoolean("RoundedCorner", true);
+    p_.enabled = bag.ReadBoolean("Enabled", true);
+    p_.roundedCornerTxtBox = bag.ReadBoolean("RoundedCornerTxtBox", false);
+    p_.caption = WideFromUtf8(bag.ReadText("Caption", name_));
+    p_.textBoxHeight = bag.ReadInteger("TextBoxHeight", 22);
+    p_.textColor = colour("TextColor", 0);
+    p_.alignment = bag.ReadInteger("Alignment", kPanelCenter);
+    p_.iconAlignment = bag.ReadInteger("IconAlignment", kPanelLeft);
+    std::optional<FontSpec> font;
+    if (auto record = bag.ReadFont("Font")) font = FontSpec::FromRecord(*record);
+    if (auto picture = bag.ReadPicture("Picture")) p_.picture = PictureObject::FromFile(*picture);
+    p_.iconSize = static_cast<std::int16_t>(bag.ReadInteger("IconSize", 16));
+    p_.themeColor = bag.ReadInteger("ThemeColor", kThemeBlue);
+    p_.colorFrom = colour("ColorFrom", 0x9E9EFF);
+    p_.colorTo = colour("ColorTo", 0xF0F0FF);
+    p_.headerStyle = bag.ReadInteger("HeaderStyle", kHeaderPlain);
+    p_.gradientHeaderStyle = bag.ReadInteger("GradientHeaderStyle", kGradientVertical);
+
+    // The panel's own state follows; the controls inside keep theirs.
+    EnableWindow(hwnd(), p_.enabled);
+    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    font_ = font.value_or(AmbientFont());
+    gdi::Font created = font_.Create();
+    if (!created) throw std::runtime_error("the system could not create the font \"" + font_.name + "\"");
+    gdiFont_ = std::move(created);
+    ComputeThemeColours(p_, w_);
+    ComputeDisabledSet();
+    Redraw();
+}
+
+void FramePanel::WriteProperties(PropertyBag& bag) const {
+    const PanelColour host = w_.hostBackColor;
+    auto colour = [&](const char* key, PanelColour value, PanelColour defaultValue) {
+        if (value != defaultValue) bag.WriteColour(key, static_cast<std::uint32_t>(value));
+    };
+    auto integer = [&](const char* key, std::int32_t value, std::int32_t defaultValue) {
+        if (value != defaultValue) bag.WriteInteger(key, value);
+    };
+    auto boolean = [&](const char* key, bool value, bool defaultValue) {
+        if (value != defaultValue) bag.WriteBoolean(key, value);
+    };
+    colour("FrameColor", p_.frameColor, 0);
+    colour("BackColor", p_.backColor, host);
+    colour("FillColor", p_.fillColor, host);
+    colour("TextBoxColor", p_.textBoxColor, 0xFFFFFF);
+    integer("TxtBoxShadow", p_.txtBoxShadow, 0);
+    integer("Style", p_.style, kBandedHeader);
+    boolean("RoundedCorner", p_.roundedCorner, true);
+    boolean("Enabled", p_.enabled, true);
+    boolean("RoundedCornerTxtBox", p_.roundedCornerTxtBox, false);
+    const std::string caption = Utf8FromWide(p_.caption);
+    if (caption != name_) bag.WriteText("Caption", caption);
+    integer("TextBoxHeight", p_.textBoxHeight, 22);
+    colour("TextColor", p_.textColor, 0);
+    integer("Alignment", p_.alignment, kPanelCenter);
+    integer("IconAlignment", p_.iconAlignment, kPanelLeft);
+    if (!(font_ == AmbientFont())) bag.WriteFont("Font", font_.ToRecord());
+    if (p_.picture) bag.WritePicture("Picture", p_.picture->FileBytes());
+    integer("IconSize", p_.iconSize, 16);
+    integer("ThemeColor", p_.themeColor, kThemeBlue);
+    colour("ColorFrom", p_.colorFrom, 0x9E9EFF);
+    colour("ColorTo", p_.colorTo, 0xF0F0FF);
+    integer("HeaderStyle", p_.headerStyle, kHeaderPlain);
+    integer("GradientHeaderStyle", p_.gradientHeaderStyle, kGradientVertical);
+}
+
+void FramePanel::ComputeDisabledSet() {
+    const PanelColour inactiveBorder = Translate(0x8000000B), light3D = Translate(0x80000016);
+    const PanelColour face = Translate(0x8000000F);
+    w_.disabled = {inactiveBorder, light3D, w_.hostBackColor, face, face, inactiveBorder};
+}
+
+void FramePanel::Notify(const char* key) {
+    if (host_) host_->PropertyChanged(key);
+}
+
+void FramePanel::SetColour(PanelColour& field, ColourValue value, const char* key) {
+    field = Translate(value);
+    Notify(key);
+    Redraw();
+}
+
+void FramePanel::SetFrameColor(ColourValue value) { SetColour(p_.frameColor, value, "FrameColor"); }
+void FramePanel::SetBackColor(ColourValue value) { SetColour(p_.backColor, value, "BackColor"); }
+void FramePanel::SetFillColor(ColourValue value) { SetColour(p_.fillColor, value, "FillColor"); }
+void FramePanel::SetTextBoxColor(ColourValue value) { SetColour(p_.textBoxColor, value, "TextBoxColor"); }
+void FramePanel::SetTextColor(ColourValue value) { SetColour(p_.textColor, value, "TextColor"); }
+
+void FramePanel::SetColorFrom(ColourValue value) {
+    p_.colorFrom = Translate(value);
+    if (p_.themeColor == kThemeCustom) w_.themeFrom = p_.colorFrom;
+    Notify("ColorFrom");
+    Redraw();
+}
+
+void FramePanel::SetColorTo(ColourValue value) {
+    p_.colorTo = Translate(value);
+    if (p_.themeColor == kThemeCustom) w_.themeTo = p_.colorTo;
+    Notify("ColorTo");
+    Redraw();
+}
+
+void FramePanel::SetTxtBoxShadow(std::int32_t value) {
+    p_.txtBoxShadow = value;
+    Notify("TxtBoxShadow");
+    Redraw();
+}
+
+void FramePanel::SetStyle(std::int32_t value) {
+    p_.style = value;
+    Notify("Style");
+    struct Preset {
+        PanelColour text, frame, textBox;
+        std::int32_t alignment;
+    };
+    static const Preset presets[] = {
+        {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft}, {0, 0, 0xFFFFFF, kPanelCenter},
+        {0, 0x6A6A6A, 0xB0EFF0, kPanelCenter},                {0, 0, 0xB0EFF0, kPanelCenter},
+        {0, 0, 0xFFFFFF, kPanelCenter},                       {0xFFFFFF, 0x0000C0, 0x0000C0, kPanelLeft},
+        {0xFFFFFF, 0xA60000, 0xA60000, kPanelLeft},           {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft},
+        {0, 0, 0xFFFFFF, kPanelCenter},
+    };
+    if (value >= kGroupBox && value <= kRoundedPanel) {
+        const Preset& preset = presets[value];
+        p_.textColor = preset.text;
+        p_.frameColor = preset.frame;
+        p_.textBoxColor = preset.textBox;
+        p_.textBoxHeight = 22;
+        p_.alignment = preset.alignment;
+        const PanelColour host = Translate(HostBackColor());
+        switch (value) {
+        case kGroupBox:
+        case kSlantedTab:
+        case kInsetTab:
+        case kEtchedLine: p_.fillColor = host; break;
+        case kTextBoxHeader:
+            p_.roundedCornerTxtBox = true;
+            p_.fillColor = host;
+            break;
+        case kHeaderBar:
+            p_.roundedCorner = true;
+            p_.roundedCornerTxtBox = false;
+            p_.fillColor = 0xE0FFFF;
+            p_.gradientHeaderStyle = kGradientHorizontal;
+            p_.headerStyle = kHeaderPlain;
+            break;
+        case kGripHeader:
+            p_.themeColor = kThemeBlue;  // the index only: the colours in effect stay
+            p_.gradientHeaderStyle = kGradientVertical;
+            p_.headerStyle = kHeaderPlain;
+            break;
+        case kRoundedPanel:
+            p_.themeColor = kThemeBlue;
+            p_.gradientHeaderStyle = kGradientVerticalMirror;
+            p_.headerStyle = kHeaderGradient;
+            break;
+        case kBandedHeader: p_.themeColor = kThemeBlue; break;
+        default: break;
+        }
+    }
+    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    Redraw();
+}
+
+void FramePanel::SetRoundedCorner(bool value) {
+    p_.roundedCorner = value;
+    Notify("RoundedCorner");
+    Redraw();
+}
+
+void FramePanel::SetEnabled(bool value) {
+    p_.enabled = value;
+    Notify("Enabled");
+    EnableWindow(hwnd(), value);  // OnEnable sees the state already set
+    Redraw();
+    EnableContents(value);
+}
+
+// Every control placed inside takes the same state.
+void FramePanel::EnableContents(bool value) {
+    for (HWND child = GetWindow(hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        EnableWindow(child, value);
+}
+
+void FramePanel::SetRoundedCornerTxtBox(bool value) {
+    p_.roundedCornerTxtBox = value;
+    Notify("RoundedCornerTxtBox");
+    Redraw();
+}
+
+void FramePanel::SetCaption(const std::wstring& value) {
+    p_.caption = value;  // no word to the host
+    Redraw();
+}
+
+void FramePanel::SetTextBoxHeight(std::int32_t value) {
+    p_.textBoxHeight = value;
+    Notify("TextBoxHeight");
+    Redraw();
+}
+
+void FramePanel::SetAlignment(std::int32_t value) {
+    p_.alignment = value;
+    Notify("Alignment");
+    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    Redraw();
+}
+
+void FramePanel::SetIconAlignment(std::int32_t value) {
+    p_.iconAlignment = value;
+    Notify("IconAlignment");
+    Redraw();
+}
+
+void FramePanel::SetFont(const FontSpec& value) {
+    FontSpec own = font_;
+    own.name = value.name;
+    own.points = value.points;
+    own.weight = value.weight >= FW_BOLD ? FW_BOLD : FW_NORMAL;
+    own.italic = value.italic;
+    gdi::Font created = own.Create();
+    if (!created) throw std::runtime_error("the system could not create the font \"" + own.name + "\"");
+    font_ = own;
+    gdiFont_ = std::move(created);
+    Notify("Font");
+    Redraw();
+}
+
+void FramePanel::SetPicture(std::shared_ptr<const PictureObject> value) {
+    p_.picture = std::move(value);
+    Notify("Picture");
+    Redraw();
+}
+
+void FramePanel::SetIconSize(std::int16_t value) {
+    p_.iconSize = value;
+    Notify("IconSize");
+    Redraw();
+}
+
+void FramePanel::SetThemeColor(std::int32_t value) {
+    if (value == p_.themeColor) return;
+    p_.themeColor = value;
+    ComputeThemeColours(p_, w_);
+    Redraw();
+    Notify("ThemeColor");
+}
+
+void FramePanel::SetHeaderStyle(std::int32_t value) {
+    p_.headerStyle = value;
+    Notify("HeaderStyle");
+    Redraw();
+}
+
+void FramePanel::SetGradientHeaderStyle(std::int32_t value) {
+    p_.gradientHeaderStyle = value;
+    Notify("GradientHeaderStyle");
+    Redraw();
+}
+
+// ---- Drawing ---------------------------------------------------------------
+
+void FramePanel::Redraw() {
+    if (!hwnd()) return;
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    canvas_.Resize(client.right, client.bottom);
+    PanelFace face = PaintFramePanel(canvas_, p_, w_, gdiFont_.get());
+    ++redraws_;
+    shownCaption_ = face.shownCaption;
+    // The region changes only with the size or the rounding of style 8.
+    if (face.roundedRegion != roundedRegion_ || client.right != regionSize_.cx || client.bottom != regionSize_.cy) {
+        if (SetWindowRgn(hwnd(), face.region.get(), TRUE)) {
+            face.region.Release();
+            roundedRegion_ = face.roundedRegion;
+            regionSize_ = {client.right, client.bottom};
+        }
+    }
+    faceBrush_.Reset(CreatePatternBrush(canvas_.bitmap()));
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// ---- Messages --------------------------------------------------------------
+
+LRESULT FramePanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: return OnPaint();
+    case WM_ERASEBKGND: return 1;  // the face covers everything
+    case WM_PRINTCLIENT: canvas_.PresentTo(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_SIZE: return OnSize();
+    case WM_ENABLE: return OnEnable(wParam != 0);
+    case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: return OnChildBackground(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    // What the controls inside report goes to the window that holds the panel.
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM: return SendMessageW(GetParent(hwnd()), message, wParam, lParam);
+    default: return Default(message, wParam, lParam);
+    }
+}
+
+LRESULT FramePanel::OnPaint() {
+    const gdi::PaintDc paint(hwnd());
+    canvas_.PresentTo(paint.get());
+    return 0;
+}
+
+LRESULT FramePanel::OnSize() {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    if (client.right < kMinimumWidth || client.bottom < kMinimumHeight) {
+        // The next WM_SIZE redraws at the allowed size.
+        SetWindowPos(hwnd(), nullptr, 0, 0, std::max<int>(client.right, kMinimumWidth),
+                     std::max<int>(client.bottom, kMinimumHeight), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    Redraw();
+    return 0;
+}
+
+// Enabled or disabled from outside (a panel around this one): the same as
+// setting Enabled, without a word to the host.
+LRESULT FramePanel::OnEnable(bool enabled) {
+    if (enabled == p_.enabled) return 0;
+    p_.enabled = enabled;
+    Redraw();
+    EnableContents(enabled);
+    return 0;
+}
+
+LRESULT FramePanel::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+    if (MouseMove) {
+        const auto button = static_cast<std::int16_t>((wParam & MK_LBUTTON ? 1 : 0) | (wParam & MK_RBUTTON ? 2 : 0) |
+                                                      (wParam & MK_MBUTTON ? 4 : 0));
+        MouseMove(button, ShiftState(), static_cast<float>(GET_X_LPARAM(lParam)),
+                  static_cast<float>(GET_Y_LPARAM(lParam)));
+    }
+    return 0;
+}
+
+// Labels and option buttons placed on the panel show its face behind them.
+LRESULT FramePanel::OnChildBackground(HDC dc, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    SetBkMode(dc, TRANSPARENT);
+    SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
+    return reinterpret_cast<LRESULT>(faceBrush_.get());
+}
+
+}  // namespace quorvane

@@ -1,0 +1,128 @@
+// FramePanel: a self-drawn container, a frame with a caption and a decorated
+// header in nine styles and six colour themes. Windows placed inside it draw
+// over its face: labels and option buttons get the face as their
+// background, and their commands go on to the panel's parent.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controls/ControlHost.h"
+#include "controls/FontSpec.h"
+#include "controls/FramePanelLook.h"
+#include "platform/PropertyBag.h"
+#include "platform/win32/Canvas.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Window.h"
+
+namespace quorvane {
+
+class FramePanel : public Window {
+public:
+    // A new instance, as placed in a designer: the new-control settings, the
+    // caption the host's display name for it.
+    FramePanel(HWND parent, int id, std::string name, const std::wstring& displayName, int x, int y, int width,
+               int height, ControlHost* host = nullptr);
+    // A loaded instance: the settings read from the bag (the caption's
+    // default is the control's name).
+    FramePanel(HWND parent, int id, std::string name, const PropertyBag& settings, int x, int y, int width,
+               int height, ControlHost* host = nullptr);
+    ~FramePanel() override;
+
+    void WriteProperties(PropertyBag& bag) const;
+
+    // Raised for every mouse move over the face: button, shift, x, y.
+    std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> MouseMove;
+
+    PanelColour FrameColor() const { return p_.frameColor; }
+    void SetFrameColor(ColourValue value);
+    PanelColour BackColor() const { return p_.backColor; }
+    void SetBackColor(ColourValue value);
+    PanelColour FillColor() const { return p_.fillColor; }
+    void SetFillColor(ColourValue value);
+    PanelColour TextBoxColor() const { return p_.textBoxColor; }
+    void SetTextBoxColor(ColourValue value);
+    std::int32_t TxtBoxShadow() const { return p_.txtBoxShadow; }
+    void SetTxtBoxShadow(std::int32_t value);
+    std::int32_t Style() const { return p_.style; }
+    void SetStyle(std::int32_t value);  // applies the style's preset
+    bool RoundedCorner() const { return p_.roundedCorner; }
+    void SetRoundedCorner(bool value);
+    bool Enabled() const { return p_.enabled; }
+    void SetEnabled(bool value);  // and every control inside
+    bool RoundedCornerTxtBox() const { return p_.roundedCornerTxtBox; }
+    void SetRoundedCornerTxtBox(bool value);
+    const std::wstring& Caption() const { return p_.caption; }
+    void SetCaption(const std::wstring& value);
+    std::int32_t TextBoxHeight() const { return p_.textBoxHeight; }
+    void SetTextBoxHeight(std::int32_t value);
+    PanelColour TextColor() const { return p_.textColor; }
+    void SetTextColor(ColourValue value);
+    std::int32_t Alignment() const { return p_.alignment; }
+    void SetAlignment(std::int32_t value);
+    std::int32_t IconAlignment() const { return p_.iconAlignment; }
+    void SetIconAlignment(std::int32_t value);
+    const FontSpec& Font() const { return font_; }
+    void SetFont(const FontSpec& value);  // takes its bold, italic, name and size
+    std::shared_ptr<const PictureObject> Picture() const { return p_.picture; }
+    void SetPicture(std::shared_ptr<const PictureObject> value);
+    std::int16_t IconSize() const { return p_.iconSize; }
+    void SetIconSize(std::int16_t value);
+    std::int32_t ThemeColor() const { return p_.themeColor; }
+    void SetThemeColor(std::int32_t value);
+    PanelColour ColorFrom() const { return p_.colorFrom; }
+    void SetColorFrom(ColourValue value);
+    PanelColour ColorTo() const { return p_.colorTo; }
+    void SetColorTo(ColourValue value);
+    std::int32_t HeaderStyle() const { return p_.headerStyle; }
+    void SetHeaderStyle(std::int32_t value);
+    std::int32_t GradientHeaderStyle() const { return p_.gradientHeaderStyle; }
+    void SetGradientHeaderStyle(std::int32_t value);
+    const std::string& Name() const { return name_; }
+
+    // For tests and tools: the face as last drawn, the theme colours in
+    // effect, the caption as shown, and how many redraws there were.
+    const Canvas& Face() const { return canvas_; }
+    const FramePanelWorking& Working() const { return w_; }
+    const std::wstring& ShownCaption() const { return shownCaption_; }
+    int Redraws() const { return redraws_; }
+
+private:
+    FramePanel(HWND parent, int id, std::string name, int x, int y, int width, int height, ControlHost* host);
+    void ReadProperties(const PropertyBag& bag);
+    void ComputeDisabledSet();
+    void Redraw();
+    void Notify(const char* key);
+    void SetColour(PanelColour& field, ColourValue value, const char* key);
+    void EnableContents(bool value);
+    ColourValue HostBackColor() const;
+    FontSpec AmbientFont() const;
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const char* ReportName() const override { return "FramePanel"; }
+    LRESULT OnPaint();
+    LRESULT OnSize();
+    LRESULT OnEnable(bool enabled);
+    LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnChildBackground(HDC dc, HWND child);
+
+    std::string name_;
+    ControlHost* host_;
+    FramePanelProperties p_;
+    FramePanelWorking w_;
+    FontSpec font_;
+    gdi::Font gdiFont_;
+    Canvas canvas_{1, 1};
+    gdi::Brush faceBrush_;  // the face as a pattern, for what is placed on it
+    std::wstring shownCaption_;
+    int redraws_ = 0;
+    bool roundedRegion_ = false;
+    SIZE regionSize_{-1, -1};
+};
+
+}  // namespace quorvane

@@ -1,0 +1,379 @@
+#include "controls/FramePanelPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+// The fixed layout: margin, spacing and the header's inset.
+constexpr int M = 3, S = 6, I = 15;
+constexpr COLORREF kWhite = 0xFFFFFF, kBlack = 0;
+
+// Every division and scaled value is rounded to the nearest integer, ties to even.
+int R(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+COLORREF Rgb(PanelColour colour) { return static_cast<COLORREF>(colour) & 0xFFFFFF; }
+
+COLORREF Blend(COLORREF a, COLORREF b) {
+    return RGB(R((GetRValue(a) + GetRValue(b)) / 2.0), R((GetGValue(a) + GetGValue(b)) / 2.0),
+               R((GetBValue(a) + GetBValue(b)) / 2.0));
+}
+
+// `from` moved towards `to` by t, per channel, rounded.
+COLORREF Mix(COLORREF from, COLORREF to, double t) {
+    auto channel = [t](int a, int b) { return std::clamp(R(a + (b - a) * t), 0, 255); };
+    return RGB(channel(GetRValue(from), GetRValue(to)), channel(GetGValue(from), GetGValue(to)),
+               channel(GetBValue(from), GetBValue(to)));
+}
+
+class PanelPainter {
+public:
+    PanelPainter(Canvas& canvas, const FramePanelProperties& p, FramePanelWorking& w, HFONT font)
+        : c_(canvas), p_(p), w_(w), font_(font), W_(canvas.width()), H_(canvas.height()),
+          corner_(p.style == kRoundedPanel ? 9 : 10), mirror_(p.style == kRoundedPanel ? 2.03 : 2.01) {}
+
+    PanelFace Paint() {
+        // 1. The whole face, cleared to the background colour.
+        face_.region.Reset(CreateRectRgn(0, 0, W_, H_));
+        c_.Fill(Rgb(p_.backColor));
+        const gdi::Selection font(c_.dc(), font_);
+        // 2. The caption's size; h is half its height.
+        if (!p_.caption.empty()) {
+            SIZE extent{};
+            GetTextExtentPoint32W(c_.dc(), p_.caption.c_str(), static_cast<int>(p_.caption.size()), &extent);
+            cw_ = extent.cx, ch_ = extent.cy;
+            h_ = R(ch_ / 2.0);
+        }
+        // 3. The colours of the state.
+        if (p_.enabled) {
+            set_ = {p_.frameColor, p_.textBoxColor, p_.fillColor, w_.themeFrom, w_.themeTo, w_.themeDark};
+        } else {
+            set_ = w_.disabled;
+        }
+        themeOutline_ = Rgb(p_.themeColor == kThemeCustom ? set_.frame : set_.dark);
+        // 4. The style's frame and header.
+        PaintStyle();
+        w_.lastFrame = set_.frame;
+        // 5 to 7. Icon place, caption, icon.
+        PlaceIcon();
+        PaintCaption();
+        PaintIcon();
+        c_.Flush();
+        return std::move(face_);
+    }
+
+private:
+    // ---- Primitives -------------------------------------------------------
+
+    void Line(int x1, int y1, int x2, int y2, COLORREF colour) {
+        const gdi::Selection pen(c_.dc(), GetStockObject(DC_PEN));
+        SetDCPenColor(c_.dc(), colour);
+        MoveToEx(c_.dc(), x1, y1, nullptr);
+        LineTo(c_.dc(), x2, y2);
+    }
+
+    void Box(int l, int t, int r, int b, bool rounded, int corner, COLORREF fill, COLORREF line, bool filled) {
+        const gdi::Selection pen(c_.dc(), GetStockObject(DC_PEN));
+        const gdi::Selection brush(c_.dc(), GetStockObject(filled ? DC_BRUSH : NULL_BRUSH));
+        SetDCPenColor(c_.dc(), line);
+        SetDCBrushColor(c_.dc(), fill);
+        if (rounded) RoundRect(c_.dc(), l, t, r, b, corner, corner);
+        else Rectangle(c_.dc(), l, t, r, b);
+    }
+
+    // Lines one pixel apart from colour b to colour a: mode 0 down (b at the
+    // top), mode 1 across (b at the left); modes 2 and 3 run from a to b at
+    // 1/f of the way and back to a, down or across.
+    void Gradient(int x, int y, int w, int h, COLORREF a, COLORREF b, int mode, const COLORREF* border = nullptr) {
+        const bool across = mode == 1 || mode == 3;
+        const int extent = across ? w : h;
+        const int split = R(extent / mirror_);
+        for (int i = 1; i < extent; ++i) {
+            COLORREF colour;
+            if (mode == 0 || mode == 1) colour = Mix(b, a, double(i) / extent);
+            else if (i <= split) colour = Mix(a, b, split > 0 ? double(i) / split : 1.0);
+            else colour = Mix(b, a, double(i - split) / (extent - split));
+            if (across) Line(x + i, y, x + i, y + h, colour);
+            else Line(x, y + i, x + w, y + i, colour);
+        }
+        if (border) Box(x, y, x + w, y + h, false, 0, 0, *border, false);
+    }
+
+    // ---- Step 4: the styles ----------------------------------------------
+
+    void PaintStyle() {
+        const int W = W_, H = H_, TBH = p_.textBoxHeight;
+        const bool round = p_.roundedCorner;
+        const COLORREF frame = Rgb(set_.frame), fill = Rgb(set_.fill), textBox = Rgb(set_.textBox);
+        const COLORREF from = Rgb(set_.from), to = Rgb(set_.to), dark = Rgb(set_.dark);
+        const int headerMode = p_.gradientHeaderStyle;
+        switch (p_.style) {
+        case kGroupBox: {
+            Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
+            const int x = p_.alignment == kPanelLeft    ? I
+                          : p_.alignment == kPanelRight ? W - cw_ - I - S - 1
+                                                        : R((W - 1 - cw_) / 2.0);
+            Line(x, h_, x + cw_ + S, h_, fill);
+            face_.captionRect = {x + S / 2, 0, x + cw_ + S / 2, ch_};
+            return;
+        }
+        case kBandedHeader:
+            h_ = R(TBH / 2.0);
+            Box(0, h_, W - 1, H - 1, round, corner_, Blend(from, kWhite), themeOutline_, true);
+            Gradient(1, TBH + 2 * M, W - 3, R(H - (TBH + 2 * M + 2) - 0.2 * H), Blend(from, kWhite), Blend(to, kWhite), 0);
+            Gradient(0, 0, W - 2, M, to, from, 2, &dark);
+            if (p_.headerStyle == kHeaderGradient) Gradient(0, M, W - 2, TBH, from, to, headerMode, &dark);
+            else Box(0, M, W - 1, TBH + M + 2, false, 0, fill, frame, true);
+            Gradient(0, TBH + M, W - 2, M, to, from, 2, &dark);
+            face_.captionRect = {S, M + 1, W - 2 - S, TBH + 2};
+            iconY_ = R((TBH + 2 * M - p_.iconSize) / 2.0);
+            return;
+        case kTextBoxHeader: {
+            h_ = R(TBH / 2.0);
+            Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
+            const COLORREF shadow = Blend(fill, 0xA7A7A7);
+            if (p_.headerStyle == kHeaderGradient) {
+                if (p_.txtBoxShadow == 1) Box(I + 2, 2, W - 1 - I + 2, TBH + 2, false, 0, shadow, shadow, true);
+                Gradient(I, 0, W - 2 - 2 * I, TBH - 1, from, to, headerMode, &frame);
+            } else {
+                const bool roundBox = p_.roundedCornerTxtBox;
+                if (p_.txtBoxShadow == 1) Box(I + 2, 2, W - 1 - I + 2, TBH + 2, roundBox, TBH, shadow, shadow, true);
+                Box(I, 0, W - 1 - I, TBH, roundBox, TBH, textBox, frame, true);
+            }
+            face_.captionRect = {R(I + 1.5 * S), 0, R(W - 1 - I - 1.5 * S), TBH - 1};
+            iconY_ = R((TBH - p_.iconSize) / 2.0);
+            return;
+        }
+        case kHeaderBar:
+            h_ = R(TBH / 2.0);
+            Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
+            if (p_.headerStyle == kHeaderGradient) Gradient(0, 0, W - 2, TBH - 1, from, to, headerMode, &frame);
+            else Box(0, 0, W - 1, TBH, p_.roundedCornerTxtBox, 10, textBox, frame, true);
+            face_.captionRect = {S, 0, W - S, TBH};
+            iconY_ = R((TBH - p_.iconSize) / 2.0);
+            return;
+        case kGripHeader:
+            h_ = 0;
+            Box(0, 0, W - 1, H - 1, round, corner_, Blend(from, kWhite), themeOutline_, true);
+            Gradient(1, TBH + 2 * M + 1, W - 3, R(H - (TBH + 2 * M + 2) - 0.2 * H), Blend(from, kWhite),
+                     Blend(to, kWhite), 0);
+            Gradient(0, 0, W - 2, 2 * M, from, kWhite, 0, &dark);
+            GripDots(from);
+            if (p_.headerStyle == kHeaderPlain && p_.enabled) Line(0, TBH + 2 * M + 1, W - 2, TBH + 2 * M + 1, dark);
+            else Gradient(0, 2 * M, W - 2, TBH + 1, from, to, headerMode, &dark);
+            face_.captionRect = {S, 2 * M + 2, W - 1 - S, TBH + 6};
+            iconY_ = R((TBH - p_.iconSize) / 2.0) + 2 * M;
+            return;
+        case kSlantedTab:
+        case kInsetTab: Tab(p_.style == kInsetTab); return;
+        case kEtchedLine: {
+            const COLORREF etch = GetSysColor(p_.enabled ? COLOR_3DDKSHADOW : COLOR_GRAYTEXT);
+            Line(0, h_, W, h_, etch);
+            Line(0, h_ + 1, W, h_ + 1, kWhite);
+            const int x = p_.alignment == kPanelLeft ? 0 : p_.alignment == kPanelRight ? W - cw_ - S : R((W - cw_) / 2.0);
+            Line(x, h_, x + cw_ + S, h_, fill);
+            Line(x, h_ + 1, x + cw_ + S, h_ + 1, fill);
+            face_.captionRect = {x + S / 2, 0, x + cw_ + S / 2, ch_};
+            iconY_ = 0;
+            return;
+        }
+        case kRoundedPanel: {
+            h_ = R(TBH / 2.0);
+            const COLORREF drawing =
+                p_.themeColor != kThemeCustom && p_.headerStyle != kHeaderPlain ? dark : frame;
+            if (p_.headerStyle == kHeaderGradient) Gradient(0, 0, W, H, from, to, headerMode);
+            face_.region.Reset(round ? CreateRoundRectRgn(0, 0, W, H, corner_, corner_) : CreateRectRgn(0, 0, W, H));
+            face_.roundedRegion = round;
+            Box(0, 0, W - 1, H - 1, round, corner_, fill, drawing, p_.headerStyle != kHeaderGradient);
+            // The rounded box's corners leave a gap the region does not: close it.
+            for (const POINT& p : {POINT{0, 4}, POINT{4, 0}, POINT{W - 5, 0}, POINT{W - 1, 4}, POINT{0, H - 5},
+                                   POINT{4, H - 1}, POINT{W - 5, H - 1}, POINT{W - 1, H - 5}})
+                if (c_.Contains(p.x, p.y)) SetPixel(c_.dc(), p.x, p.y, drawing);
+            face_.captionRect = {S, 0, W - S, H - 2};
+            iconY_ = R((H - p_.iconSize) / 2.0);
+            return;
+        }
+        default: return;
+        }
+    }
+
+    // Nine 2 x 2 dots across the middle of the grip band, each a white dot
+    // under a dark one one pixel up and to the left.
+    void GripDots(COLORREF from) {
+        const int y = R((2 * M - 2) / 2.0);
+        const COLORREF dark = Blend(kBlack, from);
+        for (int k = 0; k <= 8; ++k) {
+            const int x = R((W_ - 34) / 2.0) + 4 * k;
+            Square(x + 1, y + 1, kWhite);
+            Square(x, y, dark);
+        }
+    }
+    void Square(int x, int y, COLORREF colour) {
+        const RECT r{x, y, x + 2, y + 2};
+        SetDCBrushColor(c_.dc(), colour);
+        FillRect(c_.dc(), &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    }
+
+    // Styles 5 and 6: a tab at the top left whose right side slants outwards
+    // by half its height, in the text box colour, clipped to the rounded
+    // frame. Style 6 insets the tab and sets the body in the text box colour
+    // within a margin of fill.
+    void Tab(bool inset) {
+        const int W = W_, H = H_;
+        const bool round = p_.roundedCorner;
+        const COLORREF frame = Rgb(set_.frame), fill = Rgb(set_.fill), textBox = Rgb(set_.textBox);
+        const int left = inset ? S : 0;
+        const int height = ch_ + 5, slant = R(height / 2.0);
+        int width = std::max(cw_ + 10, 100);
+        width = std::min(width, W - I - slant - left);
+        Box(0, 0, W - 1, H - 1, round, corner_, fill, fill, true);
+        if (inset) Box(S, height, W - 1 - S, H - 1 - S, round, corner_, textBox, frame, true);
+        {
+            const gdi::Region frameShape(round ? CreateRoundRectRgn(0, 0, W, H, corner_, corner_)
+                                               : CreateRectRgn(0, 0, W, H));
+            SelectClipRgn(c_.dc(), frameShape.get());
+            const std::vector<POINT> tab{{left, 0}, {left + width, 0}, {left + width + slant, height}, {left, height}};
+            const gdi::Selection pen(c_.dc(), GetStockObject(DC_PEN));
+            const gdi::Selection brush(c_.dc(), GetStockObject(DC_BRUSH));
+            SetDCPenColor(c_.dc(), textBox);
+            SetDCBrushColor(c_.dc(), textBox);
+            Polygon(c_.dc(), tab.data(), static_cast<int>(tab.size()));
+            // The lower and the slanted edges in the frame colour; inset, the
+            // tab opens into the body below it.
+            if (!inset) Line(left, height, left + width + slant, height, frame);
+            Line(left + width, 0, left + width + slant, height, frame);
+            if (inset) Line(left, 0, left, height, frame);
+            SelectClipRgn(c_.dc(), nullptr);
+        }
+        Box(0, 0, W - 1, H - 1, round, corner_, fill, frame, false);
+        face_.captionRect = inset ? RECT{left + I / 2, 0, left + width, height + 2} : RECT{I / 2, 0, width, height + 2};
+    }
+
+    // ---- Steps 5 to 7 -----------------------------------------------------
+
+    void PlaceIcon() {
+        if (!p_.picture || p_.style == kGroupBox) return;
+        RECT& r = face_.captionRect;
+        const int size = p_.iconSize, shift = S + size;
+        const bool centred = p_.alignment != kPanelLeft && p_.alignment != kPanelRight;
+        if (p_.iconAlignment == 0) {
+            iconX_ = p_.style == kTextBoxHeader ? 2 * S + I : S;
+            r.left += shift;
+            if (centred) r.right -= shift;
+        } else if (p_.iconAlignment == 1) {
+            iconX_ = p_.style == kTextBoxHeader ? W_ - 2 * S - size - I : W_ - S - size;
+            r.right -= shift;
+            if (centred) r.left += shift;
+        }
+    }
+
+    void PaintCaption() {
+        if (p_.caption.empty()) return;
+        SetBkMode(c_.dc(), TRANSPARENT);
+        SetTextColor(c_.dc(), p_.enabled ? Rgb(p_.textColor) : GetSysColor(COLOR_GRAYTEXT));
+        RECT r = face_.captionRect;
+        const UINT format = w_.textFormat;
+        if (p_.style == kRoundedPanel) {
+            // Word-wrapped, and centred by measuring it first.
+            RECT measured = r;
+            std::wstring text = p_.caption;
+            DrawTextExW(c_.dc(), text.data(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT, nullptr);
+            OffsetRect(&measured, R(((r.right - r.left) - (measured.right - measured.left)) / 2.0),
+                       R(((r.bottom - r.top) - (measured.bottom - measured.top)) / 2.0));
+            face_.shownCaption = text;
+            DrawTextExW(c_.dc(), text.data(), static_cast<int>(text.size()), &measured, format, nullptr);
+            return;
+        }
+        std::wstring text = Shortened(p_.caption, r.right - r.left);
+        face_.shownCaption = text;
+        if (!text.empty()) DrawTextExW(c_.dc(), text.data(), static_cast<int>(text.size()), &r, format, nullptr);
+    }
+
+    int TextWidth(const std::wstring& text) const {
+        SIZE extent{};
+        GetTextExtentPoint32W(c_.dc(), text.c_str(), static_cast<int>(text.size()), &extent);
+        return extent.cx;
+    }
+
+    // A caption that fits stays; otherwise characters go from its end until
+    // the rest and "..." fit; when nothing fits, nothing is shown.
+    std::wstring Shortened(const std::wstring& caption, int width) const {
+        if (TextWidth(caption) <= width) return caption;
+        std::wstring text = caption;
+        while (!text.empty() && TextWidth(text + L"...") > width) text.pop_back();
+        return text.empty() ? std::wstring() : text + L"...";
+    }
+
+    void PaintIcon() {
+        if (!p_.picture) return;
+        const int style = p_.style;
+        if (style == kGroupBox || style == kSlantedTab || style == kInsetTab) return;
+        if (style == kBandedHeader) iconY_ = std::max(iconY_, M + 2);
+        else if (style == kGripHeader) iconY_ = std::max(iconY_, 2 * M + 2);
+        else if (iconY_ < 0) iconY_ = S / 2;
+        face_.icon = {iconX_, iconY_};
+        const int size = p_.iconSize;
+        if (p_.enabled) {
+            p_.picture->DrawScaled(c_.dc(), iconX_, iconY_, size, size);
+            return;
+        }
+        // Grey: the icon over black, each pixel's luminance; what stays black
+        // is the icon's transparent part.
+        Canvas icon(size, size);
+        icon.Fill(kBlack);
+        p_.picture->DrawScaled(icon.dc(), 0, 0, size, size);
+        icon.Flush();
+        c_.Flush();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const COLORREF pixel = icon.Pixel(x, y);
+                if (pixel == kBlack || !c_.Contains(iconX_ + x, iconY_ + y)) continue;
+                const int grey =
+                    R(0.30 * GetRValue(pixel) + 0.59 * GetGValue(pixel) + 0.11 * GetBValue(pixel));
+                c_.SetPixel(iconX_ + x, iconY_ + y, RGB(grey, grey, grey));
+            }
+    }
+
+    Canvas& c_;
+    const FramePanelProperties& p_;
+    FramePanelWorking& w_;
+    HFONT font_;
+    const int W_, H_, corner_;
+    const double mirror_;
+    PanelColourSet set_;
+    COLORREF themeOutline_ = 0;
+    int cw_ = 0, ch_ = 0, h_ = 0;
+    int iconX_ = 0, iconY_ = 0;
+    PanelFace face_;
+};
+
+}  // namespace
+
+void ComputeThemeColours(const FramePanelProperties& p, FramePanelWorking& w) {
+    switch (p.themeColor) {
+    case kThemeBlue: w.themeFrom = RGB(129, 169, 226), w.themeTo = RGB(221, 236, 254), w.themeDark = RGB(0, 0, 128); return;
+    case kThemeOlive: w.themeFrom = RGB(181, 197, 143), w.themeTo = RGB(247, 249, 225), w.themeDark = RGB(63, 93, 56); return;
+    case kThemeKhaki:
+        w.themeFrom = RGB(194, 194, 171), w.themeTo = RGB(248, 248, 242), w.themeDark = RGB(145, 145, 115);
+        return;
+    case kThemeGold: w.themeFrom = RGB(217, 172, 1), w.themeTo = RGB(255, 239, 165), w.themeDark = RGB(117, 91, 30); return;
+    case kThemeCustom: w.themeFrom = p.colorFrom, w.themeTo = p.colorTo, w.themeDark = w.lastFrame; return;
+    default:  // Lavender, and any value not listed
+        w.themeFrom = RGB(153, 151, 180), w.themeTo = RGB(244, 244, 251), w.themeDark = RGB(75, 75, 111);
+        return;
+    }
+}
+
+UINT PanelTextFormat(int style, int alignment) {
+    const UINT align = alignment == kPanelLeft ? DT_LEFT : alignment == kPanelRight ? DT_RIGHT : DT_CENTER;
+    return (style == kRoundedPanel ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER) | align;
+}
+
+PanelFace PaintFramePanel(Canvas& canvas, const FramePanelProperties& properties, FramePanelWorking& working,
+                          HFONT font) {
+    return PanelPainter(canvas, properties, working, font).Paint();
+}
+
+}  // namespace quorvane
