@@ -359,6 +359,7 @@ void ShapeButton::SetMouseIcon(std::shared_ptr<const PictureObject> value) {
 void ShapeButton::SetMousePointer(std::int16_t value) {
     mousePointer_ = value;
     if (host_) host_->PropertyChanged("MousePointer");
+    Repaint();
 }
 
 // ---- Drawing ---------------------------------------------------------------
@@ -428,7 +429,7 @@ IDropTarget* ShapeButton::DropTarget() const { return dropTarget_; }
 bool ShapeButton::SetDropTarget(bool accept) {
     if (!accept) {
         if (!dropTarget_) return true;
-        if (hwnd()) RevokeDragDrop(hwnd());
+        if (hwnd()) RevokeDragDrop(hwnd());  // also on WM_DESTROY, while the window still exists
         dropTarget_->Detach();
         dropTarget_->Release();
         dropTarget_ = nullptr;
@@ -453,7 +454,10 @@ LRESULT ShapeButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PRINTCLIENT: canvas_.PresentTo(reinterpret_cast<HDC>(wParam)); return 0;
     case WM_SIZE: Repaint(); return 0;
     case WM_SHOWWINDOW: Repaint(); return Default(message, wParam, lParam);
-    case WM_ENABLE: Repaint(); return 0;
+    case WM_ENABLE:  // also when a container enables or disables what it holds
+        surface_.enabled = wParam != 0;
+        Repaint();
+        return 0;
     case WM_LBUTTONDOWN: return OnMouseDown(1, wParam, lParam);
     case WM_RBUTTONDOWN: return OnMouseDown(2, wParam, lParam);
     case WM_MBUTTONDOWN: return OnMouseDown(4, wParam, lParam);
@@ -462,11 +466,17 @@ LRESULT ShapeButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP: return OnMouseUp(2, wParam, lParam);
     case WM_MBUTTONUP: return OnMouseUp(4, wParam, lParam);
     case WM_LBUTTONDBLCLK: return OnDoubleClick();
+    case WM_RBUTTONDBLCLK: return OnMouseDown(2, wParam, lParam);  // only the left button double-clicks
+    case WM_MBUTTONDBLCLK: return OnMouseDown(4, wParam, lParam);
     case WM_SETFOCUS: return OnFocus(true);
     case WM_KILLFOCUS: return OnFocus(false);
     case WM_KEYDOWN: return OnKeyDown(wParam);
     case WM_CHAR: return OnChar(wParam);
     case WM_KEYUP: return OnKeyUp(wParam);
+    // With Alt held: the events, then the system's own handling (menus, Alt+F4).
+    case WM_SYSKEYDOWN: OnKeyDown(wParam); return Default(message, wParam, lParam);
+    case WM_SYSKEYUP: OnKeyUp(wParam); return Default(message, wParam, lParam);
+    case WM_DESTROY: SetDropTarget(false); return 0;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
     case WM_CAPTURECHANGED: return OnCaptureChanged();
     case WM_GETDLGCODE: return DLGC_BUTTON | DLGC_WANTCHARS;
@@ -526,7 +536,7 @@ LRESULT ShapeButton::OnMouseUp(std::int16_t button, WPARAM, LPARAM lParam) {
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT client{};
     GetClientRect(hwnd(), &client);
-    const bool click = button == 1 && (buttonsDown_ & 1) && PtInRect(&client, at);
+    const bool click = button == 1 && (buttonsDown_ & 1) && OnFace(at);
     buttonsDown_ &= static_cast<std::int16_t>(~button);
     state_.pressed = false;
     Repaint();
@@ -537,6 +547,15 @@ LRESULT ShapeButton::OnMouseUp(std::int16_t button, WPARAM, LPARAM lParam) {
         if (events.Click) events.Click();
     }
     return 0;
+}
+
+// Over the visible face: inside the client area and the window's shape.
+bool ShapeButton::OnFace(POINT at) const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    if (at.x < 0 || at.y < 0 || at.x > client.right || at.y > client.bottom) return false;
+    const gdi::Region shape(CreateRectRgn(0, 0, 0, 0));
+    return GetWindowRgn(hwnd(), shape.get()) == ERROR || PtInRegion(shape.get(), at.x, at.y);
 }
 
 LRESULT ShapeButton::OnDoubleClick() {

@@ -162,6 +162,7 @@ private:
     LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseUp(std::int16_t button, WPARAM wParam, LPARAM lParam);
     LRESULT OnDoubleClick();
+    bool OnFace(POINT at) const;
     LRESULT OnFocus(bool gained);
     LRESULT OnKeyDown(WPARAM key);
     LRESULT OnChar(WPARAM character);

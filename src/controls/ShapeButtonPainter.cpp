@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace quorvane {
@@ -552,8 +553,9 @@ private:
             if (pressed) return {{kSystemHighlight3D, Facing::DownRight, 2}};
             const ColourValue* c = WarmEdgeColours();
             if (!c) return {};
-            return {{c[0], Facing::DownRight, 1}, {c[1], Facing::DownRight, 2}, {c[3], Facing::UpLeft, 1},
-                    {c[4], Facing::UpLeft, 2}, {c[2], Facing::UpLeft, 3}};
+            // In the rectangle's order and at its insets.
+            return {{c[0], Facing::DownRight, 1}, {c[1], Facing::UpLeft, 1}, {c[1], Facing::DownRight, 2},
+                    {c[2], Facing::UpLeft, 2},    {c[3], Facing::UpLeft, 1}, {c[4], Facing::UpLeft, 2}};
         }
         default: return {};
         }
@@ -569,20 +571,22 @@ private:
 
     // Draws the edges of a closed outline that have the given facing (all of
     // them without one), moved `inset` pixels inwards along their normals.
+    // The outline's winding tells which side of each edge is outside, which
+    // holds for the arrows' concave corners too.
     void StrokeInset(const std::vector<POINT>& outline, ColourValue colour, std::optional<Facing> facing, int inset) {
         f_.drawColour = colour;
-        if (outline.size() < 3) return;
-        double cx = 0, cy = 0;
-        for (const POINT& point : outline) cx += point.x, cy += point.y;
-        cx /= outline.size(), cy /= outline.size();
+        if (outline.size() < 4) return;  // closed: the first point again at the end
+        double twiceArea = 0;
+        for (std::size_t k = 0; k + 1 < outline.size(); ++k)
+            twiceArea += double(outline[k].x) * outline[k + 1].y - double(outline[k + 1].x) * outline[k].y;
+        const double outward = twiceArea > 0 ? 1.0 : -1.0;  // clockwise on screen (y grows downwards)
         const gdi::Pen pen(CreatePen(PS_SOLID, 1, ResolveColour(colour)));
         const gdi::Selection selected(c_.dc(), pen.get());
         for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
             const POINT a = outline[k], b = outline[k + 1];
             const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
             if (length == 0) continue;
-            double nx = dy / length, ny = -dx / length;
-            if (nx * ((a.x + b.x) / 2.0 - cx) + ny * ((a.y + b.y) / 2.0 - cy) < 0) nx = -nx, ny = -ny;
+            const double nx = outward * dy / length, ny = outward * -dx / length;
             const Facing edgeFacing = nx + ny < 0 ? Facing::UpLeft : Facing::DownRight;
             if (facing && edgeFacing != *facing) continue;
             const POINT from = P(a.x - nx * inset, a.y - ny * inset), to = P(b.x - nx * inset, b.y - ny * inset);
@@ -592,7 +596,9 @@ private:
     }
 
     // The rounded rectangle's edges: straight parts from (10, 0) to (W-8, 0)
-    // and from (0, 10) to (0, H-10), quarter arcs in 17 x 17 boxes.
+    // and from (0, 10) to (0, H-10), quarter arcs in 17 x 17 boxes. The
+    // outline ends at W-2 and H-2 (its box runs to W-1, H-1 exclusive), so
+    // the lower and right edges are measured from there.
     void RoundedStroke(ColourValue colour, Facing facing, int k) {
         const int W = W_, H = H_;
         if (facing == Facing::UpLeft) {
@@ -600,10 +606,10 @@ private:
             Stroke(colour, {{k, 10}, {k, H - 10}});
             StrokeArc(colour, k, k, k + 17, k + 17, {k + 9, k}, {k, k + 9});
         } else {
-            Stroke(colour, {{10, H - 1 - k}, {W - 8, H - 1 - k}});
-            Stroke(colour, {{W - 1 - k, 10}, {W - 1 - k, H - 10}});
-            StrokeArc(colour, W - 18 - k, H - 18 - k, W - 1 - k, H - 1 - k, {W - 9 - k, H - 1 - k},
-                      {W - 1 - k, H - 9 - k});
+            const int right = W - 2 - k, bottom = H - 2 - k;
+            Stroke(colour, {{10, bottom}, {W - 8, bottom}});
+            Stroke(colour, {{right, 10}, {right, H - 10}});
+            StrokeArc(colour, right - 16, bottom - 16, right + 1, bottom + 1, {right - 8, bottom}, {right, bottom - 8});
         }
     }
 

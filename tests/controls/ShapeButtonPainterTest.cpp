@@ -179,6 +179,32 @@ TEST(ShapeButtonFaceTest, EveryShapeHasItsWindowRegion) {
     EXPECT_EQ(unknown.Paint(60, 60).change, FaceRegion::Keep);
 }
 
+TEST(ShapeButtonFaceTest, StyleEdgesFollowEachShapesOwnOutline) {
+    // ArrowDown, 60 x 60, Raised3D idle: light on the edges facing up or
+    // left (the shaft's top and the head's shoulders included), shading one
+    // pixel inside the edges facing down or right.
+    Face arrow;
+    arrow.properties.buttonShape = kArrowDown;
+    arrow.Paint(60, 60);
+    const COLORREF light = GetSysColor(COLOR_3DHIGHLIGHT), shade = GetSysColor(COLOR_BTNSHADOW);
+    EXPECT_EQ(Hex(arrow.At(30, 0)), Hex(light));   // top of the shaft
+    EXPECT_EQ(Hex(arrow.At(10, 20)), Hex(light));  // left shoulder, facing up
+    EXPECT_EQ(Hex(arrow.At(50, 20)), Hex(light));  // right shoulder, facing up
+    EXPECT_EQ(Hex(arrow.At(20, 10)), Hex(light));  // the shaft's left side
+    EXPECT_EQ(Hex(arrow.At(38, 10)), Hex(shade));  // inside the shaft's right side
+
+    // The rounded rectangle's lower edges lie inside its outline, which ends at H - 2.
+    Face warm;
+    warm.properties.buttonShape = kRoundedRectangle;
+    warm.properties.buttonStyle = kWarmEdge;
+    warm.properties.buttonStyleColors = kTransparent;
+    warm.state.hovered = true;
+    warm.Paint(100, 40);
+    EXPECT_EQ(Hex(warm.At(50, 38)), Hex(0));         // the outline (WarmEdge's border colour)
+    EXPECT_EQ(Hex(warm.At(50, 37)), Hex(0x109ADC));  // first edge, one pixel inside
+    EXPECT_EQ(Hex(warm.At(98, 20)), Hex(0));
+}
+
 TEST(ShapeButtonFaceTest, FaceSizeGrowsToTwentyFivePixelsAndSquaresTheShapes) {
     struct Case {
         int shape, width, height, expectedWidth, expectedHeight;

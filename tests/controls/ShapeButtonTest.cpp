@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,8 +281,19 @@ TEST_F(ShapeButtonTest, InADesignerMouseMovesChangeNothing) {
 TEST_F(ShapeButtonTest, NothingIsLeftBehind) {
     ShapeButton& b = MainWindowButton();
     b.SetPicture(testing::SolidPicture(16, 16, RGB(10, 20, 30)));
+    b.SetButtonType(kToggleButton);
+    // Every shape, style, background and state: hovered and not, pressed,
+    // focused, disabled, toggled.
     auto everyState = [&] {
         for (int i = 0; i < 1000; ++i) {
+            b.SetButtonShape(i % 11);
+            b.SetButtonStyle(1 + i % 8);
+            b.SetButtonStyleColors(i % 8);
+            b.SetEnabled(i % 5 != 0);
+            b.SetValue(i % 3 == 0);
+            if (i % 2) testing::MoveCursorTo(b.hWnd(), 10, 10);
+            else testing::MoveCursorTo(parent, 2, 2);
+            SendMessageW(b.hWnd(), WM_MOUSEMOVE, 0, 0);
             SendMessageW(b.hWnd(), i % 2 ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
             SendMessageW(b.hWnd(), WM_KEYDOWN, VK_SPACE, 0);
             SendMessageW(b.hWnd(), WM_KEYUP, VK_SPACE, 0);
