@@ -10,4 +10,4 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 if [ -n "${DISPLAY:-}" ]; then
   exec /usr/lib/wine/wine64 "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1024x768x24" /usr/lib/wine/wine64 "$@"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" /usr/lib/wine/wine64 "$@"

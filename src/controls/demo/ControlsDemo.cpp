@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/FramePanel.h"
 #include "controls/ShapeButton.h"
 #include "controls/ShapeButtonPainter.h"
 #include "platform/win32/Screenshot.h"
@@ -111,9 +112,9 @@ class Gallery : public Window {
 public:
     Gallery() {
         RegisterWindowClass(L"QuorvaneControlsDemo", 0, LoadCursorW(nullptr, IDC_ARROW), background_.get());
-        RECT r{0, 0, 840, 560};
+        RECT r{0, 0, 1150, 960};
         AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        Create(L"QuorvaneControlsDemo", 0, L"Quorvane - controls", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+        Create(L"QuorvaneControlsDemo", 0, L"Quorvane - controls", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10,
                r.right - r.left, r.bottom - r.top, nullptr, nullptr);
         Build();
     }
@@ -197,19 +198,19 @@ private:
             if (i == 0) focusTarget_ = &b;
         }
 
-        Label(L"A toggle (on), a drop-down marker, a disabled button, an embossed caption", 16, 416, 600);
-        ShapeButton& toggle = Button(L"Toggle", 16, 436, 120, 33);
+        Label(L"A toggle (on), a drop-down marker, a disabled button, an effect", 420, 346, 600);
+        ShapeButton& toggle = Button(L"Toggle", 420, 366, 100, 33);
         toggle.SetButtonType(kToggleButton);
         toggle.SetButtonStyle(kHoverGradient);
         toggle.SetButtonStyleColors(kVerticalGradient);
         toggle.SetValue(true);
-        ShapeButton& dropDown = Button(L"Options", 150, 436, 185, 33);
+        ShapeButton& dropDown = Button(L"Options", 530, 366, 185, 33);
         dropDown.SetButtonShape(kRoundedRectangle);
         dropDown.SetButtonStyle(kGlass);
         dropDown.SetButtonStyleColors(kHorizontalGradient);
         dropDown.SetButtonTheme(kBlue);
         dropDown.SetDropDown(kDropDownRight);
-        ShapeButton& disabled = Button(L"Disabled", 350, 436, 185, 33);
+        ShapeButton& disabled = Button(L"Disabled", 725, 366, 185, 33);
         disabled.SetButtonShape(kRoundedRectangle);
         disabled.SetButtonStyle(kGlass);
         disabled.SetButtonStyleColors(kHorizontalGradient);
@@ -217,7 +218,7 @@ private:
         disabled.SetPictureAlignment(kAlignLeft);
         disabled.SetPicture(gear);
         disabled.SetEnabled(false);
-        ShapeButton& embossed = Button(L"Embossed", 550, 436, 120, 33);
+        ShapeButton& embossed = Button(L"Shadowed", 920, 366, 110, 33);
         embossed.SetButtonStyle(kWhiteFade);
         embossed.SetButtonStyleColors(kSolid);
         embossed.SetBackColor(0x8B4027);
@@ -226,9 +227,46 @@ private:
         embossed.SetEffectColor(0x402010);
         embossed.SetCaptionEffect(kShadowed);
 
-        status_ = CreateWindowExW(0, L"STATIC", L"Click a button.", WS_CHILD | WS_VISIBLE, 16, 500, 500, 18, hwnd(),
+        status_ = CreateWindowExW(0, L"STATIC", L"Click a button.", WS_CHILD | WS_VISIBLE, 16, 410, 500, 18, hwnd(),
                                   nullptr, nullptr, nullptr);
         SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
+        BuildPanels(gear);
+    }
+
+    void BuildPanels(const std::shared_ptr<const PictureObject>& icon) {
+        static const wchar_t* styleNames[] = {L"GroupBox", L"Banded", L"TextBox", L"HeaderBar", L"Grip",
+                                              L"Slanted", L"InsetTab", L"Etched", L"Rounded"};
+        static const wchar_t* themeNames[] = {L"Blue", L"Lavender", L"Olive", L"Khaki", L"Gold", L"Custom"};
+        Label(L"Nine frame panel styles (columns) in six themes (rows)", 16, 440, 600);
+        for (int theme = 0; theme <= 5; ++theme)
+            for (int style = 0; style <= 8; ++style) {
+                FramePanel& panel = Panel(std::wstring(styleNames[style]) + L" " + themeNames[theme],
+                                          16 + style * 124, 460 + theme * 64, 120, 60);
+                panel.SetStyle(style);
+                panel.SetThemeColor(theme);
+                if (style == kHeaderBar || style == kRoundedPanel) panel.SetPicture(icon);
+            }
+
+        Label(L"The main window's panel, disabled with a button inside; a caption shortened", 16, 850, 700);
+        FramePanel& disabled = Panel(L"1\u00B0 Seleccione la Imagen", 16, 870, 233, 80);
+        disabled.SetStyle(kGripHeader);
+        disabled.SetThemeColor(kThemeKhaki);
+        inner_ = std::make_unique<ShapeButton>(disabled.hwnd(), 2000, "Inner", L"Buscar", 24, 40);
+        inner_->SetButtonStyle(kGlass);
+        inner_->SetButtonShape(kRoundedRectangle);
+        disabled.SetEnabled(false);
+        FramePanel& enabled = Panel(L"1\u00B0 Seleccione la Imagen", 260, 870, 233, 80);
+        enabled.SetStyle(kGripHeader);
+        enabled.SetThemeColor(kThemeKhaki);
+        FramePanel& narrow = Panel(L"2\u00B0 Tipo de Interface a crear", 504, 870, 110, 80);
+        narrow.SetStyle(kGripHeader);
+        narrow.SetThemeColor(kThemeKhaki);
+    }
+
+    FramePanel& Panel(const std::wstring& caption, int x, int y, int width, int height) {
+        panels_.push_back(
+            std::make_unique<FramePanel>(hwnd(), 3000 + int(panels_.size()), "Panel", caption, x, y, width, height, &host_));
+        return *panels_.back();
     }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -250,6 +288,11 @@ private:
     gdi::Font tahoma_{FontSpec{}.Create()};
     std::vector<std::unique_ptr<ShapeButton>> buttons_;
     std::vector<std::unique_ptr<FaceView>> views_;
+    struct Host : ControlHost {
+        ColourValue AmbientBackColor() const override { return kBackground; }
+    } host_;
+    std::vector<std::unique_ptr<FramePanel>> panels_;
+    std::unique_ptr<ShapeButton> inner_;
     ShapeButton* focusTarget_ = nullptr;
     HWND status_ = nullptr;
 };

@@ -92,7 +92,11 @@ void SavePng(const Canvas& canvas, const std::filesystem::path& file) {
 void SaveWindowScreenshot(HWND window, const std::filesystem::path& file, int margin) {
     RECT r{};
     GetWindowRect(window, &r);
-    const RECT area{r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
+    // Only what is on the screen: a source partly outside it gives nothing at all.
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT wanted{r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
+    RECT area{};
+    if (!IntersectRect(&area, &wanted, &screen)) throw std::runtime_error("the window is not on the screen");
     Canvas canvas(1, 1);
     CaptureScreen(area, canvas);
     SavePng(canvas, file);
