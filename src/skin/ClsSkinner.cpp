@@ -3,11 +3,15 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "generate/InterfaceKinds.h"
 #include "platform/FileSystem.h"
+#include "platform/NumberedError.h"
 #include "platform/win32/MessageBoxes.h"
 #include "platform/win32/Text.h"
 
@@ -18,6 +22,7 @@ constexpr COLORREF kKey = RGB(255, 0, 255);
 constexpr UINT kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
 constexpr UINT kCaptionDrawMessage = 0xAE;  // undocumented: the system draws caption parts
 constexpr UINT kMenuBarTracking = 0x555;
+constexpr std::size_t kMaximumShapeRects = 20000;  // below what X11's shape requests hold
 
 // A scratch bitmap compatible with a DC, selected into a memory DC of its own.
 struct Scratch {
@@ -27,7 +32,9 @@ struct Scratch {
     Scratch(HDC like, int width, int height)
         : dc(like),
           bitmap(CreateCompatibleBitmap(like, std::max(width, 1), std::max(height, 1))),
-          selection(dc.get(), bitmap.get()) {}
+          selection(dc.get(), bitmap.get()) {
+        if (!dc || !bitmap) throw std::runtime_error("the system could not make a drawing surface for the frame");
+    }
 };
 
 // Fills a rectangle of `dc` with the piece as a pattern anchored at the DC's origin.
@@ -55,13 +62,6 @@ void PaintColumn(HDC window, HDC skin, const FrameGroup& g, int x, int width, in
     GdiTransparentBlt(window, x, 0, width, height, column.dc.get(), 0, 0, width, height, kKey);
 }
 
-gdi::Font CreateSkinFont(const SkinFont& font) {
-    LOGFONTA description{};
-    std::memcpy(&description, font.bytes.data(), std::min<std::size_t>(60, sizeof description));
-    description.lfFaceName[LF_FACESIZE - 1] = '\0';
-    return gdi::Font(CreateFontIndirectA(&description));
-}
-
 // The menu keeps using the brush: its owner must outlive the menu's use of it.
 void SetMenuBackground(HMENU menu, HBRUSH brush) {
     if (!menu) return;
@@ -83,8 +83,9 @@ ClsSkinner::~ClsSkinner() {
 
 // ---- Loading --------------------------------------------------------------
 
+// The new skin is read and built aside; only a complete one replaces the
+// skin in use, so a failed load leaves a hooked window as it was.
 bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
-    if (window_) FreeFrameResources();
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return false;
     std::vector<std::uint8_t> file;
@@ -96,25 +97,15 @@ bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
     SkinParseResult parsed = ParseSkinFile(file);
     if (parsed.error == SkinLoadError::BadSignature)
         ShowMessageBox(window_, "Error: El arhivo no es válido o puede estar dañado", MB_ICONSTOP, kProgramTitle);
-    if (parsed.error != SkinLoadError::None) {
-        if (window_) BuildFrameResources();  // keep drawing the skin we had
-        return false;
-    }
-
-    // The skin picture on a drawing surface of its own.
-    const DibBitmap& picture = parsed.skin.picture;
-    std::unique_ptr<Canvas> canvas;
+    if (parsed.error != SkinLoadError::None) return false;
+    std::unique_ptr<SkinResources> resources;
     try {
-        canvas = std::make_unique<Canvas>(picture.width(), picture.height());
+        resources = SkinResources::Build(parsed.skin);
     } catch (const std::runtime_error&) {
-        if (window_) BuildFrameResources();
         return false;
     }
-    for (int y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 3) canvas->SetPixel(x, y, RGB(p[2], p[1], p[0]));
-    }
-    skinCanvas_ = std::move(canvas);
+    if (window_) FreeFrameResources();
+    resources_ = std::move(resources);
     skin_ = std::move(parsed.skin);
 
     if (window_) {
@@ -154,7 +145,7 @@ bool ClsSkinner::LoadSkinFromResource(const wchar_t* id, const wchar_t* type) {
 
 bool ClsSkinner::HookForm(HWND hWnd) {
     if (window_) UnHookForm(window_);
-    if (!skinCanvas_) return false;
+    if (!resources_) return false;
     mdiClient_ = FindWindowExW(hWnd, nullptr, L"MDIClient", nullptr);
     window_ = hWnd;
     style_ = GetWindowLongW(hWnd, GWL_STYLE);
@@ -186,7 +177,7 @@ bool ClsSkinner::HookForm(HWND hWnd) {
         POINT origin{0, 0};
         ClientToScreen(hWnd, &origin);
         SetWindowPos(hWnd, nullptr, origin.x, origin.y, frame.left.middle.width + client.right + frame.right.middle.width,
-                     frame.top.middle.height + client.bottom + frame.bottom.middle.height, SWP_NOZORDER);
+                     frame.top.middle.height + client.bottom + frame.bottom.middle.height, 0);
     }
     // The client size is kept, so no WM_SIZE follows the resize: shape the
     // window for its new outer size here.
@@ -207,8 +198,28 @@ void ClsSkinner::UnHookForm(HWND hWnd) {
     hooks_.ssc_UnhookAll();
     hooks_.scb_ReleaseAll();
     FreeFrameResources();
+    RestoreWindow(hWnd);
     window_ = nullptr;
     mdiClient_ = nullptr;
+}
+
+// The window as the skin found it: its menu back, no shape, its own frame
+// metrics; and nothing of this window's state left for the next one.
+void ClsSkinner::RestoreWindow(HWND hWnd) {
+    if (IsWindow(hWnd)) {
+        if (menuTaken_ && menu_ && IsMenu(menu_) && !GetMenu(hWnd)) SetMenu(hWnd, menu_);
+        SetWindowRgn(hWnd, nullptr, TRUE);
+        SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, kFrameChanged);
+    }
+    menuTaken_ = false;
+    menu_ = nullptr;
+    menuBarPresent_ = false;
+    buttonState_.fill(kNormal);
+    width_ = height_ = 0;
+    style_ = exStyle_ = 0;
+    active_ = true;
+    lastHitCode_ = 0;
+    caption_.clear();
 }
 
 void ClsSkinner::SetPaintClientArea(bool value) {
@@ -229,7 +240,10 @@ void ClsSkinner::ApplyMenuColours() {
     HBRUSH brush = MenuBrush();
     if (menu_) {
         ColourMenu(menu_, brush);
-        SetMenu(window_, nullptr);  // the skin draws its own menu bar
+        if (GetMenu(window_) == menu_) {
+            SetMenu(window_, nullptr);  // the skin draws its own menu bar
+            menuTaken_ = true;
+        }
         menuBarPresent_ = GetMenuItemCount(menu_) > 0;
     }
     ColourMenu(GetSystemMenu(window_, FALSE), brush);
@@ -263,20 +277,10 @@ void ClsSkinner::ReleaseMenuColours() {
     menuBrush_.Reset();
 }
 
+// What the skin needs of this window: the caption buttons' places, the
+// caption text and icon, the drop shadow.
 void ClsSkinner::BuildFrameResources() {
-    const FrameSet& frame = skin_.record.frameActive;
-    const FrameGroup* groups[] = {&frame.left, &frame.top, &frame.right, &frame.bottom};
-    for (int g = 0; g < 4; ++g) {
-        pieceRegion_[g * 3] = PieceRegion(groups[g]->first);
-        pieceRegion_[g * 3 + 1] = PieceRegion(groups[g]->middle);
-        pieceRegion_[g * 3 + 2] = PieceRegion(groups[g]->last);
-    }
-    for (int b = 0; b < 4; ++b) {
-        masterButtonRegion_[b] = PieceRegion(skin_.record.buttons[b].states[kNormal]);
-        buttonRegion_[b].Reset(CreateRectRgn(0, 0, 0, 0));
-    }
-    captionFont_ = CreateSkinFont(skin_.record.captionFont);
-    menuFont_ = CreateSkinFont(skin_.record.menuFont);
+    for (gdi::Region& region : buttonRegion_) region.Reset(CreateRectRgn(0, 0, 0, 0));
     ReadCaption();
     CopyWindowIcon();
     if (!(exStyle_ & WS_EX_MDICHILD) && skin_.record.dropShadow != 0) {
@@ -286,10 +290,6 @@ void ClsSkinner::BuildFrameResources() {
 }
 
 void ClsSkinner::FreeFrameResources() {
-    captionFont_.Reset();
-    menuFont_.Reset();
-    for (gdi::Region& region : pieceRegion_) region.Reset();
-    for (gdi::Region& region : masterButtonRegion_) region.Reset();
     for (gdi::Region& region : buttonRegion_) region.Reset();
     icon_.Reset();
     if (savedClassStyle_ && window_) SetClassLongPtrW(window_, GCL_STYLE, static_cast<LONG_PTR>(*savedClassStyle_));
@@ -320,29 +320,6 @@ void ClsSkinner::HookMdiClient() {
     }
 }
 
-// The piece's pixels other than the key colour, as a region relative to its top-left.
-gdi::Region ClsSkinner::PieceRegion(const SkinRect& piece) const {
-    gdi::Region region(CreateRectRgn(0, 0, 0, 0));
-    const DibBitmap& picture = skin_.picture;
-    for (int i = 0; i < piece.height; ++i) {
-        const std::uint8_t* row = picture.row(piece.y + i) + 3 * std::size_t(piece.x);
-        for (int j = 0; j < piece.width;) {
-            auto isKey = [&](int column) {
-                const std::uint8_t* p = row + 3 * std::size_t(column);
-                return p[0] == 255 && p[1] == 0 && p[2] == 255;
-            };
-            while (j < piece.width && isKey(j)) ++j;
-            const int start = j;
-            while (j < piece.width && !isKey(j)) ++j;
-            if (j > start) {
-                const gdi::Region run(CreateRectRgn(start, i, j, i + 1));
-                CombineRgn(region.get(), region.get(), run.get(), RGN_OR);
-            }
-        }
-    }
-    return region;
-}
-
 // ---- Geometry -------------------------------------------------------------
 
 void ClsSkinner::MeasureWindow() {
@@ -352,49 +329,60 @@ void ClsSkinner::MeasureWindow() {
     height_ = r.bottom - r.top;
 }
 
+// The window's shape: the inside of the frame and the opaque pixels of
+// every piece where the frame places it, made into one region at once.
 void ClsSkinner::BuildWindowRegion() {
     const FrameSet& f = skin_.record.frameActive;
     const int W = width_, H = height_;
-    gdi::Region base(
-        CreateRectRgn(f.left.first.width, f.top.first.height, W - f.right.first.width, H - f.bottom.first.height));
-    auto add = [&](const gdi::Region& master, int x, int y, int clipWidth = -1, int clipHeight = -1) {
-        const gdi::Region copy(CreateRectRgn(0, 0, 0, 0));
-        CombineRgn(copy.get(), master.get(), nullptr, RGN_COPY);
-        if (clipWidth >= 0) {
-            const gdi::Region clip(CreateRectRgn(0, 0, clipWidth, clipHeight));
-            CombineRgn(copy.get(), copy.get(), clip.get(), RGN_AND);
+    std::vector<RECT> rects;
+    rects.push_back(RECT{f.left.first.width, f.top.first.height, W - f.right.first.width, H - f.bottom.first.height});
+    auto add = [&](FramePiece piece, int x, int y, int clipWidth = INT_MAX, int clipHeight = INT_MAX) {
+        for (const RECT& run : resources_->pieceRuns[piece]) {
+            if (run.left >= clipWidth || run.top >= clipHeight) continue;
+            rects.push_back(RECT{x + run.left, y + run.top, x + std::min<LONG>(run.right, clipWidth),
+                                 y + std::min<LONG>(run.bottom, clipHeight)});
         }
-        OffsetRgn(copy.get(), x, y);
-        CombineRgn(base.get(), base.get(), copy.get(), RGN_OR);
     };
     // Edges: the middle pieces repeated, the last copy cut at the end piece.
-    auto vertical = [&](const FrameGroup& g, const gdi::Region& master, int x) {
+    auto vertical = [&](const FrameGroup& g, FramePiece middle, int x) {
         if (g.middle.height <= 0) return;
         const int end = H - g.last.height;
-        for (int y = g.first.height; y < end; y += g.middle.height)
-            add(master, x, y, g.middle.width, std::min(g.middle.height, end - y));
+        for (int y = g.first.height; y < end; y += g.middle.height) add(middle, x, y, g.middle.width, end - y);
     };
-    auto horizontal = [&](const FrameGroup& g, const gdi::Region& master, int y, int from, int to) {
+    auto horizontal = [&](const FrameGroup& g, FramePiece middle, int y, int from, int to) {
         if (g.middle.width <= 0) return;
-        for (int x = from; x < to; x += g.middle.width) add(master, x, y, std::min(g.middle.width, to - x), g.middle.height);
+        for (int x = from; x < to; x += g.middle.width) add(middle, x, y, to - x, g.middle.height);
     };
-    vertical(f.left, pieceRegion_[1], 0);
-    vertical(f.right, pieceRegion_[7], W - f.right.middle.width);
-    horizontal(f.top, pieceRegion_[4], 0, f.left.first.width + f.top.first.width, W - f.right.first.width - f.top.last.width);
-    horizontal(f.bottom, pieceRegion_[10], H - f.bottom.middle.height, f.left.first.width + f.bottom.first.width,
+    vertical(f.left, kLeftMiddle, 0);
+    vertical(f.right, kRightMiddle, W - f.right.middle.width);
+    horizontal(f.top, kTopMiddle, 0, f.left.first.width + f.top.first.width, W - f.right.first.width - f.top.last.width);
+    horizontal(f.bottom, kBottomMiddle, H - f.bottom.middle.height, f.left.first.width + f.bottom.first.width,
                W - f.right.first.width - f.bottom.last.width);
-    add(pieceRegion_[0], 0, 0);
-    add(pieceRegion_[2], 0, H - f.left.last.height);
-    add(pieceRegion_[3], f.left.first.width, 0);
-    add(pieceRegion_[5], W - f.right.last.width - f.top.last.width, 0);
-    add(pieceRegion_[6], W - f.right.first.width, 0);
-    add(pieceRegion_[8], W - f.right.last.width, H - f.right.last.height);
-    add(pieceRegion_[9], f.left.last.width, H - f.bottom.first.height);
-    add(pieceRegion_[11], W - f.right.last.width - f.bottom.last.width, H - f.bottom.last.height);
-    if (SetWindowRgn(window_, base.get(), TRUE)) base.Release();  // the window owns the region now
+    add(kLeftFirst, 0, 0);
+    add(kLeftLast, 0, H - f.left.last.height);
+    add(kTopFirst, f.left.first.width, 0);
+    add(kTopLast, W - f.right.last.width - f.top.last.width, 0);
+    add(kRightFirst, W - f.right.first.width, 0);
+    add(kRightLast, W - f.right.last.width, H - f.right.last.height);
+    add(kBottomFirst, f.left.last.width, H - f.bottom.first.height);
+    add(kBottomLast, W - f.right.last.width - f.bottom.last.width, H - f.bottom.last.height);
+    rects.erase(std::remove_if(rects.begin(), rects.end(),
+                               [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }),
+                rects.end());
+    try {
+        gdi::Region shape = RegionFromRects(rects);
+        // Tiled pieces multiply: a shape the system cannot hand on whole
+        // gives way to the plain window.
+        const DWORD size = GetRegionData(shape.get(), 0, nullptr);
+        if (size > sizeof(RGNDATAHEADER) + kMaximumShapeRects * sizeof(RECT))
+            shape.Reset(CreateRectRgn(0, 0, W, H));
+        if (SetWindowRgn(window_, shape.get(), TRUE)) shape.Release();  // the window owns the region now
+    } catch (const std::runtime_error&) {
+        // The window keeps the shape it had.
+    }
 
     for (int b = 0; b < 4; ++b) {
-        CombineRgn(buttonRegion_[b].get(), masterButtonRegion_[b].get(), nullptr, RGN_COPY);
+        CombineRgn(buttonRegion_[b].get(), resources_->buttonShapes[b].get(), nullptr, RGN_COPY);
         OffsetRgn(buttonRegion_[b].get(), W - skin_.record.buttons[b].offsetX, skin_.record.buttons[b].offsetY);
     }
 }
@@ -442,7 +430,7 @@ POINT ClsSkinner::CursorInWindow(LPARAM lParam) const {
 // ---- Painting -------------------------------------------------------------
 
 void ClsSkinner::PaintFrame() {
-    if (!window_ || !skinCanvas_ || !HasStyle(WS_DLGFRAME)) return;
+    if (!window_ || !resources_ || !HasStyle(WS_DLGFRAME)) return;
     if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(window_)) return;
     MeasureWindow();
     const int W = width_, H = height_;
@@ -451,7 +439,7 @@ void ClsSkinner::PaintFrame() {
     const gdi::WindowDc windowDc(window_, gdi::WindowDc::Whole);
     if (!windowDc) return;
     HDC dc = windowDc.get();
-    HDC skinDC = skinCanvas_->dc();
+    HDC skinDC = resources_->picture.dc();
     const int M = W - f.left.first.width - f.right.first.width;
 
     PaintColumn(dc, skinDC, f.left, 0, f.left.first.width, H);
@@ -478,9 +466,11 @@ void ClsSkinner::PaintFrame() {
         SetBkMode(bar.dc.get(), TRANSPARENT);
         SetTextColor(bar.dc.get(), active_ ? r.captionColourActive : r.captionColourInactive);
         {
-            const gdi::Selection font(bar.dc.get(), captionFont_.get());
-            DrawTextW(bar.dc.get(), caption_.c_str(), -1, &text,
-                      r.captionFormat | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
+            // Only the skin's alignment flags: others would let the call
+            // write into the caption or change what it draws.
+            const UINT alignment = r.captionFormat & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+            const gdi::Selection font(bar.dc.get(), resources_->captionFont.get());
+            DrawTextW(bar.dc.get(), caption_.c_str(), -1, &text, alignment | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
         }
 
         if (HasStyle(WS_SYSMENU)) {
@@ -520,11 +510,12 @@ bool ClsSkinner::PaintClient(HWND window) {
     HDC dc = paint.get();
     const RECT& area = paint.Area();
     const int tw = r.clientTile.width, th = r.clientTile.height;
+    if (tw <= 0 || th <= 0) return true;  // refused when loading; never divide by it
     const int x0 = area.left - area.left % tw, y0 = area.top - area.top % th;
     const int w = area.right - x0, h = area.bottom - y0;
     if (w > 0 && h > 0) {
         Scratch tiles(dc, w, h);
-        FillWithPiece(tiles.dc.get(), skinCanvas_->dc(), 0, 0, w, h, r.clientTile);
+        FillWithPiece(tiles.dc.get(), resources_->picture.dc(), 0, 0, w, h, r.clientTile);
         BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, tiles.dc.get(), area.left - x0,
                area.top - y0, SRCCOPY);
     }
@@ -545,7 +536,21 @@ void ClsSkinner::StopHoverTimer() {
     hoverTimerRunning_ = false;
 }
 
-void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&) { HoverTimerProc(); }
+// A failure on a timer tick is shown by its number.
+void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&) {
+    int number = 0;
+    try {
+        HoverTimerProc();
+        return;
+    } catch (const NumberedError& error) {
+        number = error.number();
+    } catch (const std::bad_alloc&) {
+        number = 7;  // out of memory
+    } catch (const std::exception&) {
+        number = 5;  // invalid procedure call
+    }
+    ShowMessageBox(window_, std::to_string(number), MB_ICONEXCLAMATION, kProgramTitle);
+}
 
 void ClsSkinner::HoverTimerProc() {
     if (!window_) return;
@@ -580,7 +585,7 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
         }
         handled = false;
         return;
-    case WM_DESTROY:  // reached only while an outer call of the hook runs; otherwise the hook frees itself first
+    case WM_DESTROY:  // after the window's own handling, while it still exists: give back what the skin took
         UnHookForm(window);
         handled = false;
         return;
@@ -613,11 +618,11 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
         handled = false;
         return;
     case WM_GETMINMAXINFO: {
+        // The system fills in its own minimum before asking: the skin's
+        // replaces it whenever the skin gives one.
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (info->ptMinTrackSize.x == 0 && info->ptMinTrackSize.y == 0) {
+        if (before && (skin_.record.minTrackWidth > 0 || skin_.record.minTrackHeight > 0))
             info->ptMinTrackSize = {skin_.record.minTrackWidth, skin_.record.minTrackHeight};
-            result = DefWindowProcW(window, message, wParam, lParam);
-        }
         handled = false;
         return;
     }

@@ -17,6 +17,7 @@
 #include "platform/win32/Canvas.h"
 #include "platform/win32/Gdi.h"
 #include "skin/MessageHooks.h"
+#include "skin/SkinResources.h"
 #include "skin/SkinFile.h"
 
 namespace quorvane {
@@ -42,7 +43,9 @@ public:
     void SetPaintClientArea(bool value);
 
     // Inspection, for tests and tools.
-    bool HasSkin() const { return skinCanvas_ != nullptr; }
+    bool HasSkin() const { return resources_ != nullptr; }
+    const std::wstring& CaptionText() const { return caption_; }
+    bool HasHookedWindow() const { return window_ != nullptr; }
     const Skin& LoadedSkin() const { return skin_; }
     int ButtonState(int button) const { return buttonState_[button]; }
     HRGN ButtonRegion(int button) const { return buttonRegion_[button].get(); }
@@ -65,13 +68,13 @@ private:
     void BuildFrameResources();
     void FreeFrameResources();
     void ApplyMenuColours();
+    void RestoreWindow(HWND hWnd);
     HBRUSH MenuBrush();
     void ColourMenu(HMENU menu, HBRUSH brush);
     void ReleaseMenuColours();
     void ReadCaption();
     void CopyWindowIcon();
     void HookMdiClient();
-    gdi::Region PieceRegion(const SkinRect& piece) const;
     void MeasureWindow();
     void BuildWindowRegion();
     void PaintFrame();
@@ -89,7 +92,7 @@ private:
 
     MessageHooks hooks_;
     Skin skin_;
-    std::unique_ptr<Canvas> skinCanvas_;
+    std::unique_ptr<SkinResources> resources_;
     gdi::Brush menuBrush_;
     COLORREF menuBrushColour_ = 0;
     std::vector<HMENU> colouredMenus_;
@@ -97,15 +100,13 @@ private:
     HWND window_ = nullptr, mdiClient_ = nullptr;
     LONG style_ = 0, exStyle_ = 0;
     HMENU menu_ = nullptr;
-    bool menuBarPresent_ = false, mdiClientHooked_ = false, windowHooked_ = false;
+    bool menuBarPresent_ = false, menuTaken_ = false, mdiClientHooked_ = false, windowHooked_ = false;
     bool paintClientArea_ = false, hoverTimerRunning_ = false, active_ = true;
     int width_ = 0, height_ = 0;
     std::wstring caption_;
-    gdi::Font captionFont_, menuFont_;
     gdi::Icon icon_;
     std::optional<ULONG_PTR> savedClassStyle_;
-    std::array<gdi::Region, 12> pieceRegion_;  // Left, Top, Right, Bottom × first, middle, last
-    std::array<gdi::Region, 4> masterButtonRegion_, buttonRegion_;
+    std::array<gdi::Region, 4> buttonRegion_;  // the caption buttons where the window has them
     std::array<int, 4> buttonState_{};
     WPARAM lastHitCode_ = 0;
     UINT_PTR timerId_;

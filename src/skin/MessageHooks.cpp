@@ -102,26 +102,24 @@ void CallOwner(WindowHook* hook, bool before, bool& handled, LRESULT& result, HW
     }
 }
 
+// A hook is freed when the outermost of its running invocations ends with a
+// release pending: after WM_DESTROY (the window gets its own procedure back
+// before WM_NCDESTROY), after an unhook requested from inside a handler, and
+// after a window destroyed from inside a handler of one of its own messages.
 LRESULT Dispatch(WindowHook* hook, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ++hook->nesting;
     bool handled = false;
     LRESULT result = 0;
     if (hook->owner && Matches(hook->before, message))
         CallOwner(hook, true, handled, result, window, message, wParam, lParam);
-    if (message == WM_DESTROY) {
-        hook->releasePending = true;  // the window gets its own procedure back before it dies
-    } else if (handled) {
-        --hook->nesting;
-        return result;
+    if (message == WM_DESTROY) hook->releasePending = true;
+    if (!handled || message == WM_DESTROY) {
+        result = CallInner(hook, message, wParam, lParam);
+        // The owner hears of WM_DESTROY afterwards too, while the window still exists.
+        if (hook->owner && Matches(hook->after, message))
+            CallOwner(hook, false, handled, result, window, message, wParam, lParam);
     }
-    result = CallInner(hook, message, wParam, lParam);
-    if (hook->nesting == 1 && hook->releasePending) {
-        FreeHook(hook);
-        return result;
-    }
-    if (hook->owner && Matches(hook->after, message))
-        CallOwner(hook, false, handled, result, window, message, wParam, lParam);
-    --hook->nesting;
+    if (--hook->nesting == 0 && hook->releasePending) FreeHook(hook);
     return result;
 }
 
@@ -167,6 +165,8 @@ constexpr std::array<Trampoline, sizeof...(Slots)> MakeTrampolines(std::index_se
 constexpr auto kTrampolines = MakeTrampolines(std::make_index_sequence<kCallbackSlots>());
 
 }  // namespace
+
+std::size_t HookedWindowCount() { return OutermostHooks().size(); }
 
 MessageHooks::MessageHooks(HookOwner& owner) : owner_(owner) {}
 

@@ -41,6 +41,9 @@ struct WindowHook;
 struct CallbackSlot;
 }  // namespace hooks_detail
 
+// How many windows of this thread are hooked by any owner (for tests).
+std::size_t HookedWindowCount();
+
 // The registries of one owner: its hooked windows (kind 0) and its callbacks
 // (kind 2). Kind 1 is reserved and never filled.
 class MessageHooks {

@@ -116,6 +116,8 @@ bool LayoutFits(SkinRecord& record, const DibBitmap& picture) {
     for (FrameGroup* group : {&record.menuBar, &record.menuItemHot, &record.menuItemPressed})
         check(group->first), check(group->middle), check(group->last);
     check(record.clientTile);
+    // A tile is all zero (none) or has an area: tiling by nothing never ends.
+    fits = fits && (record.clientTile.empty() || (record.clientTile.width > 0 && record.clientTile.height > 0));
     // Sizes on screen: the icon, the caption box and the minimum size.
     fits = fits && record.iconBox.width >= 0 && record.iconBox.width <= 256 && record.iconBox.height >= 0 &&
            record.captionHeight >= 0 && record.captionHeight <= 4096 && record.minTrackWidth >= 0 &&

@@ -1,8 +1,12 @@
 #include "skin/ClsSkinner.h"
+#include "skin/SkinFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -257,6 +261,222 @@ TEST_F(ClsSkinnerTest, HookCyclesWithAMenuLeaveNoGdiObjectBehind) {
     }
     EXPECT_EQ(before - testing::GdiObjectCapacity(), 0);
     DestroyMenu(menu);
+}
+
+// A variant of the Deluxe skin written to a file of its own.
+std::filesystem::path VariantSkin(const testing::TempFolder& folder, const char* name,
+                                  const std::function<void(Skin&)>& change) {
+    SkinParseResult parsed = ParseSkinFile(testing::ReadBytes(DeluxeSkinPath()));
+    EXPECT_EQ(parsed.error, SkinLoadError::None);
+    change(parsed.skin);
+    const auto path = folder / name;
+    const auto bytes = WriteSkinFile(parsed.skin);
+    testing::WriteBytes(path, bytes);
+    return path;
+}
+
+// A skin whose top-left frame piece and close button are a 1000 x 1000
+// checkerboard of the key colour: half a million runs each.
+void Checkerboard(Skin& skin) {
+    DibBitmap bigger(1100, 1200, 24);
+    for (int y = 0; y < skin.picture.height(); ++y)
+        for (int x = 0; x < skin.picture.width(); ++x) {
+            const std::uint8_t* p = skin.picture.row(y) + 3 * x;
+            std::uint8_t* q = bigger.row(y) + 3 * x;
+            q[0] = p[0], q[1] = p[1], q[2] = p[2];
+        }
+    for (int y = 200; y < 1200; ++y)
+        for (int x = 100; x < 1100; ++x) {
+            std::uint8_t* q = bigger.row(y) + 3 * x;
+            const bool key = (x + y) % 2 == 0;
+            q[0] = key ? 255 : 40, q[1] = key ? 0 : 50, q[2] = key ? 255 : 60;
+        }
+    skin.picture = std::move(bigger);
+    skin.record.frameActive.left.first = {100, 200, 1000, 1000};
+    skin.record.buttons[3].states[0] = {100, 200, 1000, 1000};
+}
+
+TEST_F(ClsSkinnerTest, HostileSkinsAreRefusedOrDrawnAndTheWindowKeepsWorking) {
+    testing::TempFolder folder;
+    const wchar_t* caption = L"A caption far too long to fit in the caption bar of this small window at all";
+    HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW, 300, 200, caption);
+    windows.push_back(window);
+    ASSERT_TRUE(skinner->HookForm(window));
+    Pump();
+    const int W = WindowSize(window).cx;
+    auto damagedBag = folder / "damaged.tkw";
+    auto bytes = testing::ReadBytes(DeluxeSkinPath());
+    bytes.resize(bytes.size() - 40);
+    testing::WriteBytes(damagedBag, bytes);
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        bool loads;
+    } cases[] = {
+        {"a client tile without width",
+         VariantSkin(folder, "flat.tkw", [](Skin& s) { s.record.clientTile = {104, 80, 0, 16}; }), false},
+        {"a piece outside the picture",
+         VariantSkin(folder, "outside.tkw", [](Skin& s) { s.record.frameActive.top.middle.x = 5000; }), false},
+        {"a damaged property bag", damagedBag, false},
+        {"a missing file", folder / "missing.tkw", false},
+        {"frame pieces too intricate to shape a window", VariantSkin(folder, "checkerboard.tkw", Checkerboard), false},
+        {"caption flags that would write into the caption",
+         VariantSkin(folder, "flags.tkw",
+                     [](Skin& s) { s.record.captionFormat = DT_MODIFYSTRING | DT_END_ELLIPSIS | DT_CENTER; }),
+         true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(skinner->LoadSkinFromFile(c.file), c.loads) << c.what;
+        // Whatever happened, the hooked window still works: hit tests,
+        // painting, a resize that keeps the frame.
+        EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, At(window, W - 28 + 10, 15)), HTCLOSE) << c.what;
+        SendMessageW(window, WM_NCPAINT, 1, 0);
+        EXPECT_EQ(testing::WindowPixel(window, W / 2, 28, true), RGB(212, 175, 96)) << c.what;
+        SetWindowPos(window, nullptr, 0, 0, W + 10, 260, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(window, nullptr, 0, 0, W, 236, SWP_NOMOVE | SWP_NOZORDER);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(GetWindowRgn(window, region), ERROR) << c.what;
+        EXPECT_TRUE(PtInRegion(region, W / 2, 235)) << c.what;  // the bottom edge is still there
+        DeleteObject(region);
+        EXPECT_EQ(skinner->CaptionText(), caption) << c.what;  // never written into by the drawing
+    }
+}
+
+TEST(SkinRegionTest, AMillionPixelCheckerboardBecomesARegionQuickly) {
+    DibBitmap board(1000, 1000, 24);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            std::uint8_t* q = board.row(y) + 3 * x;
+            const bool key = (x + y) % 2 == 0;
+            q[0] = key ? 255 : 40, q[1] = key ? 0 : 50, q[2] = key ? 255 : 60;
+        }
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const std::vector<RECT> runs = OpaqueRuns(board, SkinRect{0, 0, 1000, 1000});
+    const gdi::Region region = RegionFromRects(runs);
+    QueryPerformanceCounter(&end);
+    const double ms = 1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    RecordProperty("milliseconds", std::to_string(ms));
+    std::printf("1000 x 1000 checkerboard piece: %zu runs, region in %.1f ms\n", runs.size(), ms);
+    EXPECT_EQ(runs.size(), 500000u);
+    EXPECT_TRUE(PtInRegion(region.get(), 1, 0));
+    EXPECT_TRUE(PtInRegion(region.get(), 998, 999));
+    EXPECT_FALSE(PtInRegion(region.get(), 0, 0));
+    EXPECT_FALSE(PtInRegion(region.get(), 999, 999));
+}
+
+TEST_F(ClsSkinnerTest, UnhookingGivesBackTheMenuTheShapeAndTheFrame) {
+    HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW);
+    windows.push_back(window);
+    HMENU menu = CreateMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"&File");
+    SetMenu(window, menu);
+    RECT before{};
+    GetClientRect(window, &before);
+    ASSERT_TRUE(skinner->HookForm(window));
+    EXPECT_EQ(GetMenu(window), nullptr);  // the skin draws its own bar
+    skinner->UnHookForm(window);
+    EXPECT_EQ(GetMenu(window), menu);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(window, region), ERROR);
+    DeleteObject(region);
+    // The system's frame again: the client area is what the system makes of the window's size.
+    RECT client{}, outer{};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    RECT expected{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+    SendMessageW(window, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&expected));
+    EXPECT_EQ(client.right, expected.right - expected.left);
+    EXPECT_EQ(client.bottom, expected.bottom - expected.top);
+    // A second hook starts afresh.
+    ASSERT_TRUE(skinner->HookForm(window));
+    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+    skinner->UnHookForm(window);
+}
+
+TEST_F(ClsSkinnerTest, NothingLeaksOverHookCyclesClosesAndReloads) {
+    HWND warmUp = Skinned(WS_OVERLAPPEDWINDOW);
+    skinner->UnHookForm(warmUp);
+    const std::size_t hooked = HookedWindowCount();
+    const std::size_t threadWindows = testing::ThreadWindows().size();
+    int objects = testing::GdiObjectCapacity();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(skinner->HookForm(warmUp));
+        SendMessageW(warmUp, WM_NCPAINT, 1, 0);
+        skinner->UnHookForm(warmUp);
+    }
+    EXPECT_EQ(HookedWindowCount(), hooked);
+    EXPECT_EQ(objects - testing::GdiObjectCapacity(), 0) << "after 200 hook cycles";
+
+    // Closed through the skinned close button: the window goes inside its
+    // own hook's dispatch, and so does the hook.
+    auto closeThroughTheSkin = [&] {
+        HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW);
+        ASSERT_TRUE(skinner->HookForm(window));
+        const int W = WindowSize(window).cx;
+        SendMessageW(window, WM_NCLBUTTONDOWN, HTCLOSE, At(window, W - 28 + 10, 15));
+        SendMessageW(window, WM_NCLBUTTONUP, HTCLOSE, At(window, W - 28 + 10, 15));
+        ASSERT_FALSE(IsWindow(window));
+        EXPECT_FALSE(skinner->HasHookedWindow());
+    };
+    closeThroughTheSkin();  // the first window closed sets up what every later one shares
+    objects = testing::GdiObjectCapacity();
+    for (int i = 0; i < 20; ++i) closeThroughTheSkin();
+    EXPECT_EQ(HookedWindowCount(), hooked);
+    EXPECT_EQ(testing::ThreadWindows().size(), threadWindows);
+    EXPECT_EQ(objects - testing::GdiObjectCapacity(), 0) << "after closing through the skin";
+
+    // Reloading the skin, hooked.
+    ASSERT_TRUE(skinner->HookForm(warmUp));
+    objects = testing::GdiObjectCapacity();
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(skinner->LoadSkinFromFile(DeluxeSkinPath()));
+    EXPECT_EQ(objects - testing::GdiObjectCapacity(), 0) << "after 100 reloads";
+    skinner->UnHookForm(warmUp);
+}
+
+TEST_F(ClsSkinnerTest, AWindowDestroyedFromOutsideGivesBackItsClassStyle) {
+    HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW);
+    const ULONG_PTR original = GetClassLongPtrW(window, GCL_STYLE);
+    ASSERT_TRUE(skinner->HookForm(window));
+    EXPECT_TRUE(GetClassLongPtrW(window, GCL_STYLE) & CS_DROPSHADOW);  // the Deluxe skin casts a shadow
+    DestroyWindow(window);
+    EXPECT_FALSE(skinner->HasHookedWindow());
+    HWND next = MakeTestWindow(WS_OVERLAPPEDWINDOW);  // the same class
+    windows.push_back(next);
+    EXPECT_EQ(GetClassLongPtrW(next, GCL_STYLE), original);
+}
+
+TEST_F(ClsSkinnerTest, TheSkinsMinimumHoldsWhenTheUserResizes) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    SetForegroundWindow(window);
+    RECT r{};
+    GetWindowRect(window, &r);
+    SetCursorPos(r.right - 2, r.bottom - 2);  // the bottom-right corner of the frame
+    testing::PumpMessages();
+    // The sizing loop is modal: another thread drives the mouse meanwhile.
+    std::thread drag([&] {
+        Sleep(300);
+        for (int step = 1; step <= 10; ++step) {
+            SetCursorPos(r.right - 2 - step * 30, r.bottom - 2 - step * 20);
+            INPUT move{};
+            move.type = INPUT_MOUSE;
+            move.mi.dwFlags = MOUSEEVENTF_MOVE;
+            SendInput(1, &move, sizeof move);
+            Sleep(30);
+        }
+        testing::MouseButton(false);
+    });
+    testing::MouseButton(true);
+    testing::PumpUntil([&] { return false; }, 1500);
+    drag.join();
+    testing::PumpMessages();
+    const SIZE size = WindowSize(window);
+    EXPECT_GE(size.cx, 240);
+    EXPECT_GE(size.cy, 120);
+    EXPECT_LT(size.cx, r.right - r.left);  // it was resized, down to the minimum
+    EXPECT_EQ(size.cx, 240);
+    EXPECT_EQ(size.cy, 120);
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ TEST(SkinFile, DamagedFilesAreRefusedWithTheRightReason) {
     const auto bag = other.Contents();
     noPicture.insert(noPicture.end(), bag.begin(), bag.end());
     std::vector<std::uint8_t> truncatedBag(good.begin(), good.end() - 10);
+    Skin flatTileSkin = SampleSkin();
+    flatTileSkin.record.clientTile = {4, 4, 0, 8};  // not "none", yet nothing to tile with
+    const std::vector<std::uint8_t> flatTile = WriteSkinFile(flatTileSkin);
 
     const struct {
         const char* what;
@@ -89,6 +92,7 @@ TEST(SkinFile, DamagedFilesAreRefusedWithTheRightReason) {
         {"shorter than the record", tooShort, SkinLoadError::TooShort},
         {"piece outside the picture", pieceOutside, SkinLoadError::BadLayout},
         {"negative tile size", negativeSize, SkinLoadError::BadLayout},
+        {"client tile without width", flatTile, SkinLoadError::BadLayout},
         {"no SkinPicture", noPicture, SkinLoadError::BadPicture},
         {"truncated picture", truncatedBag, SkinLoadError::BadPicture},
     };

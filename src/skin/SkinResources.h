@@ -1,0 +1,48 @@
+// What a loaded skin needs for drawing, built once per skin: its picture on
+// a drawing surface, the shape (opaque pixels) of every frame piece and
+// caption button, and its two fonts. Built aside and swapped in whole, so a
+// skin that fails to load leaves the one in use untouched.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/win32/Canvas.h"
+#include "platform/win32/Gdi.h"
+#include "skin/SkinFile.h"
+
+namespace quorvane {
+
+// The twelve pieces of a frame, in the order the skin stores them.
+enum FramePiece {
+    kLeftFirst, kLeftMiddle, kLeftLast, kTopFirst, kTopMiddle, kTopLast,
+    kRightFirst, kRightMiddle, kRightLast, kBottomFirst, kBottomMiddle, kBottomLast, kFramePieceCount
+};
+
+const SkinRect& PieceOf(const FrameSet& frame, FramePiece piece);
+
+// The pixels of `piece` that are not the transparent key, as rows of
+// rectangles relative to the piece's top-left.
+std::vector<RECT> OpaqueRuns(const DibBitmap& picture, const SkinRect& piece);
+
+// One region from many rectangles, in time close to linear in their number.
+// Throws std::runtime_error when the system refuses.
+gdi::Region RegionFromRects(const std::vector<RECT>& rects);
+
+struct SkinResources {
+    explicit SkinResources(const DibBitmap& picture);
+
+    Canvas picture;
+    std::array<std::vector<RECT>, kFramePieceCount> pieceRuns;  // of the active frame
+    std::array<gdi::Region, 4> buttonShapes;                     // the normal image of each caption button
+    gdi::Font captionFont, menuFont;
+
+    // Throws std::runtime_error when the system cannot make them, or when the
+    // pieces' shapes are beyond what a frame can sensibly hold.
+    static std::unique_ptr<SkinResources> Build(const Skin& skin);
+};
+
+}  // namespace quorvane
