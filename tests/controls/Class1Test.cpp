@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -379,6 +382,96 @@ TEST_F(Class1Test, TerminarAndTheEndOfTheObjectRemoveTheTip) {
         EXPECT_TRUE(IsWindow(window));
     }
     EXPECT_FALSE(IsWindow(window));
+}
+
+// The system hands a destroyed window's handle value to a later window. A
+// Wine user handle is a slot of one table in its low word and the slot's
+// generation in its high word, counted 1 to 0xFFFE and round again, and a
+// freed slot is the next one taken. Menus (cheap handles of the same table)
+// take the tip's slot until its generation is one short of the tip's; the
+// next window then receives the tip's old value. Terminar and Iniciar must
+// leave that window alone.
+TEST_F(Class1Test, AWindowGivenTheOldTipsHandleSurvivesTerminarAndIniciar) {
+    Class1 tip;
+    ASSERT_TRUE(tip.Iniciar(owner));
+    const auto old = reinterpret_cast<std::uintptr_t>(tip.TipWindow());
+    tip.Terminar();
+
+    for (int i = 0; i < 0x10000; ++i) {
+        HMENU menu = CreateMenu();
+        ASSERT_TRUE(menu);
+        const auto value = reinterpret_cast<std::uintptr_t>(menu);
+        DestroyMenu(menu);
+        if ((value & 0xFFFF) == (old & 0xFFFF) && (value >> 16) % 0xFFFE + 1 == (old >> 16)) break;
+    }
+    HWND heir = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(heir), old) << "the old handle value was not given out again";
+
+    tip.Terminar();
+    EXPECT_TRUE(IsWindow(heir));
+    ASSERT_TRUE(tip.Iniciar(owner));
+    EXPECT_TRUE(IsWindow(heir));
+    DestroyWindow(heir);
+}
+
+TEST_F(Class1Test, TheTipAppearsWhenTheCursorRestsOverItsOwnerAndTakesNewText) {
+    Class1 tip;
+    tip.SetEstilo(1);
+    tip.SetIcono(1);
+    tip.SetTitulo(L"Acerca de");
+    tip.SetTexto(L"Antes");
+    tip.SetColorFondo(0xC0FFC0);
+    SetCursorPos(0, 0);
+    testing::PumpMessages();
+    ASSERT_TRUE(tip.Iniciar(owner));
+    const HWND window = tip.TipWindow();
+    EXPECT_FALSE(IsWindowVisible(window));
+
+    const auto start = std::chrono::steady_clock::now();
+    testing::MoveCursorTo(owner, 100, 60);
+    ASSERT_TRUE(testing::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
+    std::printf("tip shown %lld ms after the cursor came to rest\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count()));
+
+    tip.SetTexto(L"Después");
+    testing::PumpMessages();
+    EXPECT_EQ(TextOf(window, owner), L"Después");
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    tip.Terminar();
+    EXPECT_FALSE(IsWindow(window));
+    SetCursorPos(0, 0);
+    testing::PumpMessages();
+}
+
+TEST_F(Class1Test, LeavesNoWindowAndNoGdiObjectBehind) {
+    auto cycle = [&](int times) {
+        Class1 tip;
+        tip.SetEstilo(1);
+        tip.SetIcono(3);
+        tip.SetTitulo(L"Salir");
+        tip.SetTexto(L"Cierra el programa");
+        tip.SetColorFondo(0xC0FFC0);
+        tip.SetColorFuente(0x202020);
+        for (int i = 0; i < times; ++i) {
+            ASSERT_TRUE(tip.Iniciar(owner));
+            tip.SetTexto(L"Otro texto");
+            tip.Terminar();
+        }
+        testing::PumpMessages(2);
+    };
+    cycle(1);  // the class's first use may keep shared objects (fonts, icons) for good
+    const int gdiBefore = testing::GdiObjectCapacity();
+    const std::size_t windowsBefore = testing::ThreadWindows().size();
+    cycle(100);
+    const int gdiAfter = testing::GdiObjectCapacity();
+    const std::size_t windowsAfter = testing::ThreadWindows().size();
+    std::printf("GDI capacity %d -> %d, thread windows %zu -> %zu\n", gdiBefore, gdiAfter, windowsBefore,
+                windowsAfter);
+    EXPECT_EQ(gdiAfter, gdiBefore);
+    EXPECT_EQ(windowsAfter, windowsBefore);
 }
 
 }  // namespace
