@@ -70,8 +70,9 @@ FontSpec FramePanel::AmbientFont() const { return host_ ? host_->AmbientFont() :
 void FramePanel::ReadProperties(const PropertyBag& bag) {
     const PanelColour host = w_.hostBackColor;
     const FramePanelProperties defaults;
+    // Colours are kept resolved, whatever the bag holds.
     auto colour = [&](const char* key, PanelColour value) {
-        return static_cast<PanelColour>(bag.ReadColour(key, static_cast<std::uint32_t>(value)));
+        return Translate(bag.ReadColour(key, static_cast<std::uint32_t>(value)));
     };
     p_.frameColor = colour("FrameColor", 0);
     p_.backColor = colour("BackColor", host);
@@ -297,7 +298,7 @@ void FramePanel::SetFont(const FontSpec& value) {
     FontSpec own = font_;
     own.name = value.name;
     own.points = value.points;
-    own.weight = value.weight >= FW_BOLD ? FW_BOLD : FW_NORMAL;
+    own.weight = value.weight > 550 ? FW_BOLD : FW_NORMAL;  // bold, as a font object counts it
     own.italic = value.italic;
     gdi::Font created = own.Create();
     if (!created) throw std::runtime_error("the system could not create the font \"" + own.name + "\"");
@@ -376,7 +377,8 @@ LRESULT FramePanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // What the controls inside report goes to the window that holds the panel.
     case WM_COMMAND:
     case WM_NOTIFY:
-    case WM_DRAWITEM: return SendMessageW(GetParent(hwnd()), message, wParam, lParam);
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: return SendMessageW(GetParent(hwnd()), message, wParam, lParam);
     default: return Default(message, wParam, lParam);
     }
 }
@@ -401,10 +403,11 @@ LRESULT FramePanel::OnSize() {
 }
 
 // Enabled or disabled from outside (a panel around this one): the same as
-// setting Enabled, without a word to the host.
+// setting Enabled.
 LRESULT FramePanel::OnEnable(bool enabled) {
     if (enabled == p_.enabled) return 0;
     p_.enabled = enabled;
+    Notify("Enabled");
     Redraw();
     EnableContents(enabled);
     return 0;

@@ -21,9 +21,12 @@ COLORREF Blend(COLORREF a, COLORREF b) {
                R((GetBValue(a) + GetBValue(b)) / 2.0));
 }
 
-// `from` moved towards `to` by t, per channel, rounded.
-COLORREF Mix(COLORREF from, COLORREF to, double t) {
-    auto channel = [t](int a, int b) { return std::clamp(R(a + (b - a) * t), 0, 255); };
+// `from` moved towards `to` by step / steps, per channel; the product is
+// formed before dividing so that exact halves round to even.
+COLORREF Mix(COLORREF from, COLORREF to, int step, int steps) {
+    auto channel = [=](int a, int b) {
+        return std::clamp(R(a + double((b - a) * step) / steps), 0, 255);
+    };
     return RGB(channel(GetRValue(from), GetRValue(to)), channel(GetGValue(from), GetGValue(to)),
                channel(GetBValue(from), GetBValue(to)));
 }
@@ -92,9 +95,9 @@ private:
         const int split = R(extent / mirror_);
         for (int i = 1; i < extent; ++i) {
             COLORREF colour;
-            if (mode == 0 || mode == 1) colour = Mix(b, a, double(i) / extent);
-            else if (i <= split) colour = Mix(a, b, split > 0 ? double(i) / split : 1.0);
-            else colour = Mix(b, a, double(i - split) / (extent - split));
+            if (mode == 0 || mode == 1) colour = Mix(b, a, i, extent);
+            else if (i <= split) colour = split > 0 ? Mix(a, b, i, split) : b;
+            else colour = Mix(b, a, i - split, extent - split);
             if (across) Line(x + i, y, x + i, y + h, colour);
             else Line(x, y + i, x + w, y + i, colour);
         }
@@ -234,7 +237,10 @@ private:
             const gdi::Region frameShape(round ? CreateRoundRectRgn(0, 0, W, H, corner_, corner_)
                                                : CreateRectRgn(0, 0, W, H));
             SelectClipRgn(c_.dc(), frameShape.get());
-            const std::vector<POINT> tab{{left, 0}, {left + width, 0}, {left + width + slant, height}, {left, height}};
+            // Inset, the tab reaches into the body past its rounded corner, so the two join without a notch.
+            const int reach = inset ? height + corner_ : height;
+            const std::vector<POINT> tab{{left, 0}, {left + width, 0}, {left + width + slant, height}, {left + width + slant, reach},
+                                         {left, reach}};
             const gdi::Selection pen(c_.dc(), GetStockObject(DC_PEN));
             const gdi::Selection brush(c_.dc(), GetStockObject(DC_BRUSH));
             SetDCPenColor(c_.dc(), textBox);
@@ -244,11 +250,12 @@ private:
             // tab opens into the body below it.
             if (!inset) Line(left, height, left + width + slant, height, frame);
             Line(left + width, 0, left + width + slant, height, frame);
-            if (inset) Line(left, 0, left, height, frame);
+            if (inset) Line(left, 0, left, reach, frame);
             SelectClipRgn(c_.dc(), nullptr);
         }
         Box(0, 0, W - 1, H - 1, round, corner_, fill, frame, false);
-        face_.captionRect = inset ? RECT{left + I / 2, 0, left + width, height + 2} : RECT{I / 2, 0, width, height + 2};
+        const int half = R(I / 2.0);
+        face_.captionRect = inset ? RECT{left + half, 0, left + width, height + 2} : RECT{half, 0, width, height + 2};
     }
 
     // ---- Steps 5 to 7 -----------------------------------------------------
@@ -302,7 +309,10 @@ private:
     std::wstring Shortened(const std::wstring& caption, int width) const {
         if (TextWidth(caption) <= width) return caption;
         std::wstring text = caption;
-        while (!text.empty() && TextWidth(text + L"...") > width) text.pop_back();
+        while (!text.empty() && TextWidth(text + L"...") > width) {
+            text.pop_back();
+            if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();  // a whole character
+        }
         return text.empty() ? std::wstring() : text + L"...";
     }
 
@@ -330,8 +340,8 @@ private:
             for (int x = 0; x < size; ++x) {
                 const COLORREF pixel = icon.Pixel(x, y);
                 if (pixel == kBlack || !c_.Contains(iconX_ + x, iconY_ + y)) continue;
-                const int grey =
-                    R(0.30 * GetRValue(pixel) + 0.59 * GetGValue(pixel) + 0.11 * GetBValue(pixel));
+                // 0.30 red + 0.59 green + 0.11 blue, in hundredths so that halves are exact.
+                const int grey = R((30 * GetRValue(pixel) + 59 * GetGValue(pixel) + 11 * GetBValue(pixel)) / 100.0);
                 c_.SetPixel(iconX_ + x, iconY_ + y, RGB(grey, grey, grey));
             }
     }

@@ -431,18 +431,77 @@ TEST_F(FramePanelTest, ControlsInsideShowTheFaceAndReportToTheWindow) {
     EXPECT_EQ(moves, 1);
 }
 
+TEST_F(FramePanelTest, EveryStyleBringsItsPreset) {
+    const PanelColour host = static_cast<PanelColour>(Face());
+    struct Preset {
+        int style;
+        PanelColour text, frame, textBox;
+        int alignment;
+        PanelColour fill;  // -2: left as it was
+        int theme;         // -2: left as it was
+        int headerStyle, gradientHeaderStyle;  // -2: left as they were
+        int roundedTxtBox;                     // -2: left as it was
+    };
+    const Preset presets[] = {
+        {kGroupBox, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft, host, -2, -2, -2, -2},
+        {kBandedHeader, 0, 0, 0xFFFFFF, kPanelCenter, -2, kThemeBlue, -2, -2, -2},
+        {kTextBoxHeader, 0, 0x6A6A6A, 0xB0EFF0, kPanelCenter, host, -2, -2, -2, 1},
+        {kHeaderBar, 0, 0, 0xB0EFF0, kPanelCenter, 0xE0FFFF, -2, kHeaderPlain, kGradientHorizontal, 0},
+        {kGripHeader, 0, 0, 0xFFFFFF, kPanelCenter, -2, kThemeBlue, kHeaderPlain, kGradientVertical, -2},
+        {kSlantedTab, 0xFFFFFF, 0x0000C0, 0x0000C0, kPanelLeft, host, -2, -2, -2, -2},
+        {kInsetTab, 0xFFFFFF, 0xA60000, 0xA60000, kPanelLeft, host, -2, -2, -2, -2},
+        {kEtchedLine, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft, host, -2, -2, -2, -2},
+        {kRoundedPanel, 0, 0, 0xFFFFFF, kPanelCenter, -2, kThemeBlue, kHeaderGradient, kGradientVerticalMirror, -2},
+    };
+    for (const Preset& p : presets) {
+        FramePanel& panel = NewPanel();
+        panel.SetFillColor(0x010203);
+        panel.SetThemeColor(kThemeGold);
+        panel.SetHeaderStyle(7);
+        panel.SetGradientHeaderStyle(7);
+        panel.SetRoundedCornerTxtBox(false);
+        panel.SetTextBoxHeight(40);
+        panel.SetStyle(p.style);
+        SCOPED_TRACE(p.style);
+        EXPECT_EQ(Hex(panel.TextColor()), Hex(p.text));
+        EXPECT_EQ(Hex(panel.FrameColor()), Hex(p.frame));
+        EXPECT_EQ(Hex(panel.TextBoxColor()), Hex(p.textBox));
+        EXPECT_EQ(panel.TextBoxHeight(), 22);
+        EXPECT_EQ(panel.Alignment(), p.alignment);
+        EXPECT_EQ(Hex(panel.FillColor()), Hex(p.fill == -2 ? 0x010203 : p.fill));
+        EXPECT_EQ(panel.ThemeColor(), p.theme == -2 ? kThemeGold : p.theme);
+        EXPECT_EQ(panel.HeaderStyle(), p.headerStyle == -2 ? 7 : p.headerStyle);
+        EXPECT_EQ(panel.GradientHeaderStyle(), p.gradientHeaderStyle == -2 ? 7 : p.gradientHeaderStyle);
+        EXPECT_EQ(panel.RoundedCornerTxtBox(), p.roundedTxtBox == 1);
+        EXPECT_EQ(panel.Working().textFormat, p.style == kRoundedPanel ? 20u + (p.alignment == kPanelCenter ? 1 : 0)
+                                                                      : 36u + (p.alignment == kPanelCenter ? 1 : 0));
+    }
+    FramePanel& right = NewPanel();
+    right.SetAlignment(kPanelRight);
+    EXPECT_EQ(right.Working().textFormat, 38u);
+    right.SetStyle(42);  // no preset for an unknown style
+    EXPECT_EQ(right.Alignment(), kPanelRight);
+}
+
 TEST_F(FramePanelTest, NothingIsLeftBehind) {
     FramePanel& panel = NewPanel();
     panel.SetPicture(testing::SolidPicture(16, 16, RGB(1, 2, 3)));
-    auto everyStyle = [&] {
-        for (int i = 0; i < 1000; ++i) {
-            panel.SetStyle(i % 9);
-            if (i % 7 == 0) panel.SetEnabled(i % 2 == 0);
+    HWND label = CreateWindowExW(0, L"STATIC", L"label", WS_CHILD | WS_VISIBLE, 20, 40, 60, 16, panel.hwnd(),
+                                 nullptr, nullptr, nullptr);
+    (void)label;
+    // A thousand redraws of every style, enabled and disabled.
+    auto everyStyle = [&](int redraws) {
+        for (int style = 0; style <= 8; ++style) {
+            panel.SetStyle(style);
+            for (int i = 0; i < redraws; ++i) {
+                if (i % 100 == 0) panel.SetEnabled(!panel.Enabled());
+                else panel.SetCaption(i % 2 ? L"Paso" : L"1\u00B0 Seleccione la Imagen");
+            }
         }
     };
-    everyStyle();
+    everyStyle(2);
     const int before = testing::GdiObjectCapacity();
-    everyStyle();
+    everyStyle(1000);
     EXPECT_EQ(before - testing::GdiObjectCapacity(), 0);
 }
 
