@@ -1,6 +1,7 @@
 // A gallery of the custom controls, to look at them: every shape, the
 // styles, the background modes, the main window's two buttons in their four
-// states, a toggle, a drop-down marker and a disabled button.
+// states, a toggle, a drop-down marker and a disabled button; the frame
+// panel's nine styles in six themes; a balloon tip over an icon.
 //
 //   controls-demo.exe [--screenshot FILE.png]
 // With --screenshot the window is saved once it has been painted, and the
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/Class1.h"
 #include "controls/FramePanel.h"
 #include "controls/ShapeButton.h"
 #include "controls/ShapeButtonPainter.h"
@@ -56,6 +58,49 @@ private:
     const char* ReportName() const override { return "FaceView"; }
     Canvas canvas_;
 };
+
+// A picture on the window's background, as an icon the tooltip belongs to.
+class PictureView : public Window {
+public:
+    PictureView(HWND parent, int x, int y, std::shared_ptr<const PictureObject> picture, COLORREF background)
+        : picture_(std::move(picture)), background_(background) {
+        RegisterWindowClass(L"QuorvanePictureView", 0, LoadCursorW(nullptr, IDC_HAND));
+        Create(L"QuorvanePictureView", 0, L"", WS_CHILD | WS_VISIBLE, x, y, picture_->width(), picture_->height(),
+               parent, nullptr);
+    }
+    ~PictureView() override { Destroy(); }
+
+private:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_PAINT) return Default(message, wParam, lParam);
+        const gdi::PaintDc paint(hwnd());
+        Canvas canvas(picture_->width(), picture_->height());
+        canvas.Fill(background_);
+        picture_->Draw(canvas.dc(), 0, 0);
+        canvas.PresentTo(paint.get());
+        return 0;
+    }
+    const char* ReportName() const override { return "PictureView"; }
+    std::shared_ptr<const PictureObject> picture_;
+    COLORREF background_;
+};
+
+// An information sign: a blue disc with a white "i".
+std::shared_ptr<const PictureObject> InformationSign() {
+    Canvas canvas(48, 48);
+    canvas.Fill(kKey);
+    const gdi::Pen rim(CreatePen(PS_SOLID, 2, RGB(24, 64, 140)));
+    const gdi::Brush disc(CreateSolidBrush(RGB(58, 118, 214)));
+    {
+        const gdi::Selection pen(canvas.dc(), rim.get()), brush(canvas.dc(), disc.get());
+        Ellipse(canvas.dc(), 2, 2, 46, 46);
+    }
+    const gdi::Brush white(CreateSolidBrush(RGB(255, 255, 255)));
+    const RECT dot{21, 11, 27, 17}, stem{21, 20, 27, 37};
+    FillRect(canvas.dc(), &dot, white.get());
+    FillRect(canvas.dc(), &stem, white.get());
+    return PictureObject::FromFile(EncodePng(canvas, &kKey));
+}
 
 // The demo's own button pictures: a magnifier and a gear, drawn with GDI on
 // the key colour, which becomes transparent.
@@ -261,7 +306,31 @@ private:
         FramePanel& narrow = Panel(L"2\u00B0 Tipo de Interface a crear", 504, 870, 110, 80);
         narrow.SetStyle(kGripHeader);
         narrow.SetThemeColor(kThemeKhaki);
+
+        Label(L"A balloon tip over an icon", 700, 850, 300);
+        sign_ = std::make_unique<PictureView>(hwnd(), 720, 880, InformationSign(), kBackground);
+        tip_.SetIcono(1);
+        tip_.SetEstilo(1);
+        tip_.SetColorFondo(0xC0FFC0);
+        tip_.SetColorFuente(0);
+        tip_.SetTitulo(L"About");
+        tip_.SetTexto(L" Who made this program, and where to find more.");
+        tip_.Iniciar(sign_->hwnd());
     }
+
+public:
+    // Rests the cursor on the icon, so that its tip shows.
+    void PointAtTheSign() const {
+        RECT r{};
+        GetWindowRect(sign_->hwnd(), &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &move, sizeof move);
+    }
+
+private:
 
     FramePanel& Panel(const std::wstring& caption, int x, int y, int width, int height) {
         panels_.push_back(
@@ -293,6 +362,8 @@ private:
     } host_;
     std::vector<std::unique_ptr<FramePanel>> panels_;
     std::unique_ptr<ShapeButton> inner_;
+    std::unique_ptr<PictureView> sign_;
+    Class1 tip_;
     ShapeButton* focusTarget_ = nullptr;
     HWND status_ = nullptr;
 };
@@ -326,6 +397,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
             SetForegroundWindow(gallery.hwnd());
             if (gallery.FocusTarget()) SetFocus(gallery.FocusTarget()->hWnd());
             Pump(30);
+            gallery.PointAtTheSign();
+            Pump(100);  // the tip shows after about 400 ms
             RedrawWindow(gallery.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             Pump(5);
             SaveWindowScreenshot(gallery.hwnd(), screenshot, 0);
