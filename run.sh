@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds qvn and makes every interface kind from the bundled sample picture;
 # the game files go to ./out.
-#   ./run.sh skin-demo       starts a skinned demo window under Wine instead
+#   ./run.sh skin-demo [mdi] starts a skinned demo window (with a menu bar) under Wine instead
 #   ./run.sh controls-demo   the gallery of the custom controls under Wine
 #   (without a display, a PNG screenshot goes to out/ instead)
 set -euo pipefail
@@ -11,19 +11,25 @@ cd "$(dirname "$0")"
 # without a display, a PNG screenshot of it in out/.
 demo() {
   local target=$1
+  shift
   tools/install-deps.sh all
   cmake --preset mingw >/dev/null
   cmake --build --preset mingw --target "$target" >/dev/null
   mkdir -p out
   if [ -n "${DISPLAY:-}" ]; then
-    exec tools/wine-run.sh "build/mingw/src/$target.exe"
+    exec tools/wine-run.sh "build/mingw/src/$target.exe" "$@"
   fi
-  tools/wine-run.sh "build/mingw/src/$target.exe" --screenshot "out/$target.png" 2>/dev/null
-  echo "No display: the demo was shown on a virtual one; screenshot in $(pwd)/out/$target.png"
+  if [ "$target" = skin-demo ]; then
+    tools/wine-run.sh "build/mingw/src/$target.exe" "$@" --screenshot "out/$target" 2>/dev/null
+  else
+    tools/wine-run.sh "build/mingw/src/$target.exe" "$@" --screenshot "out/$target.png" 2>/dev/null
+  fi
+  echo "No display: the demo was shown on a virtual one; screenshots in $(pwd)/out:"
+  ls out | grep "^$target" | sed 's/^/  /'
   exit 0
 }
 case "${1:-}" in
-  skin-demo|controls-demo) demo "$1" ;;
+  skin-demo|controls-demo) demo "$@" ;;
 esac
 tools/install-deps.sh native
 cmake --preset native >/dev/null

@@ -214,6 +214,8 @@ void ClsSkinner::RestoreWindow(HWND hWnd) {
     menuTaken_ = false;
     menu_ = nullptr;
     menuBarPresent_ = false;
+    menuBar_.SetMenu(nullptr);
+    menuBar_.Layout(0);
     buttonState_.fill(kNormal);
     width_ = height_ = 0;
     style_ = exStyle_ = 0;
@@ -281,6 +283,7 @@ void ClsSkinner::ReleaseMenuColours() {
 // caption text and icon, the drop shadow.
 void ClsSkinner::BuildFrameResources() {
     for (gdi::Region& region : buttonRegion_) region.Reset(CreateRectRgn(0, 0, 0, 0));
+    LayOutMenuBar();
     ReadCaption();
     CopyWindowIcon();
     if (!(exStyle_ & WS_EX_MDICHILD) && skin_.record.dropShadow != 0) {
@@ -294,6 +297,13 @@ void ClsSkinner::FreeFrameResources() {
     icon_.Reset();
     if (savedClassStyle_ && window_) SetClassLongPtrW(window_, GCL_STYLE, static_cast<LONG_PTR>(*savedClassStyle_));
     savedClassStyle_.reset();
+}
+
+void ClsSkinner::LayOutMenuBar() {
+    menuBar_.SetMenu(menuBarPresent_ ? menu_ : nullptr);
+    if (!menuBarPresent_ || !window_) return;
+    MeasureWindow();
+    menuBar_.Layout(width_);
 }
 
 void ClsSkinner::ReadCaption() {
@@ -495,6 +505,10 @@ void ClsSkinner::PaintFrame() {
         GdiTransparentBlt(dc, f.left.first.width, 0, M, f.top.middle.height, bar.dc.get(), 0, 0, M,
                           f.top.middle.height, kKey);
     }
+    // The menu bar below the caption, as it stands: the tracked item
+    // pressed, or the hot one.
+    if (menuBarPresent_ && !minimized)
+        menuBar_.Paint(menuBar_.Tracking() ? menuBar_.TrackedItem() : menuBar_.Hot(), menuBar_.Tracking());
 }
 
 bool ClsSkinner::PaintClient(HWND window) {
@@ -561,6 +575,8 @@ void ClsSkinner::HoverTimerProc() {
     const POINT p{cursor.x - r.left, cursor.y - r.top};
     for (const gdi::Region& region : buttonRegion_)
         if (region && PtInRegion(region.get(), p.x, p.y)) return;
+    if (menuBarPresent_ && menuBar_.ItemAt(cursor) >= 0) return;
+    menuBar_.ClearHot();
     ResetButtonStates();
     PaintFrame();
     StopHoverTimer();
@@ -593,6 +609,7 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
         if (HasStyle(WS_DLGFRAME)) {
             buttonState_.fill(kNormal);
             MeasureWindow();
+            if (menuBarPresent_) menuBar_.Layout(width_);
             BuildWindowRegion();
         }
         handled = false;
@@ -630,9 +647,22 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
         if (static_cast<int>(wParam) == GWL_STYLE) style_ = GetWindowLongW(window, GWL_STYLE);
         if (static_cast<int>(wParam) == GWL_EXSTYLE) exStyle_ = GetWindowLongW(window, GWL_EXSTYLE);
         ReadCaption();
+        if (!menu_ && !mdiClient_ && GetMenu(window)) {
+            menu_ = GetMenu(window);
+            ApplyMenuColours();
+            LayOutMenuBar();
+        }
         PaintFrame();
         return;
     case WM_GETICON:
+        if (menu_ && skin_.record.menuBackColour != -1) {
+            const bool items = GetMenuItemCount(menu_) > 0;
+            if (items != menuBarPresent_) {
+                menuBarPresent_ = items;
+                SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
+            }
+            if (items) LayOutMenuBar();
+        }
         ReadCaption();
         PaintFrame();
         handled = false;
@@ -673,6 +703,14 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
             PaintFrame();
             return;
         }
+        // The skinned bar is where the system's menu bar would be: answer
+        // HTMENU, so that the mouse over it comes as non-client messages.
+        const int barTop = skin_.record.frameActive.top.middle.height;
+        if (menuBarPresent_ && p.y >= barTop && p.y < barTop + skin_.record.menuBar.first.height &&
+            p.x >= skin_.record.frameActive.left.middle.width && p.x < width_ - skin_.record.frameActive.right.middle.width) {
+            result = HTMENU;
+            return;
+        }
         const int code = HitTestFrame(p, static_cast<int>(wParam));
         if (code == static_cast<int>(wParam)) handled = false;  // the window's own answer
         else result = code;
@@ -687,12 +725,17 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
             PaintFrame();
             lastHitCode_ = wParam;
         }
+        if (menuBarPresent_) menuBar_.OnNcMouseMove();
         result = 1;
         handled = false;
         return;
     case WM_NCLBUTTONDOWN: {
         if (!before) {
             PaintFrame();
+            return;
+        }
+        if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) {
+            result = 0;
             return;
         }
         const POINT p = CursorInWindow(lParam);
@@ -723,6 +766,7 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
     }
     case WM_NCLBUTTONUP: {
         result = 0;
+        if (menuBarPresent_) menuBar_.OnNcLButtonUp();
         if (!HasStyle(WS_SYSMENU)) return;
         const int button = HitButton(CursorInWindow(lParam));
         if (button == kMinimize && HasStyle(WS_MINIMIZEBOX))
@@ -740,8 +784,25 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
     case WM_SYSKEYDOWN:
     case WM_SYSCHAR:
     case WM_MENUCHAR:
-        if (!menuBarPresent_) handled = false;  // the skinned menu bar handles the keyboard
-        else result = 0;
+        // An Alt key that opens no item of the skinned bar keeps its usual
+        // meaning (Alt+F4, Alt+Space).
+        if (menuBarPresent_ && menuBar_.OnMenuKey(message, wParam)) result = 0;
+        else handled = false;
+        return;
+    case WM_MENUSELECT:
+        if (menuBarPresent_) menuBar_.OnMenuSelect(wParam, lParam);
+        handled = wParam == kMenuSelectOpen;
+        return;
+    case WM_ENTERIDLE:
+        if (menuBarPresent_) menuBar_.OnEnterIdle(lParam);
+        handled = false;
+        return;
+    case WM_HOTKEY:
+        if (menuBarPresent_ && menuBar_.Tracking()) menuBar_.OnHotKey(wParam);
+        else handled = false;
+        return;
+    case kMenuBarTracking:
+        if (menuBarPresent_) menuBar_.OnReopen(lParam);
         return;
     case WM_SYSCOMMAND:
         PaintFrame();
@@ -765,10 +826,13 @@ void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window
         HMENU menu = reinterpret_cast<HMENU>(wParam);
         if (menu && GetMenuItemCount(menu) > 0) {
             if (skin_.record.menuBackColour != -1) ColourMenu(menu, MenuBrush());
+            menu_ = menu;
             menuBarPresent_ = true;
             SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
+            LayOutMenuBar();
         } else {
             menuBarPresent_ = false;
+            LayOutMenuBar();
         }
     }
 }

@@ -16,13 +16,14 @@
 
 #include "platform/win32/Canvas.h"
 #include "platform/win32/Gdi.h"
+#include "skin/MenuBar.h"
 #include "skin/MessageHooks.h"
 #include "skin/SkinResources.h"
 #include "skin/SkinFile.h"
 
 namespace quorvane {
 
-class ClsSkinner : public HookOwner {
+class ClsSkinner : public HookOwner, private MenuBarHost {
 public:
     static constexpr int kMinimize = 0, kMaximize = 1, kRestore = 2, kClose = 3;
     static constexpr int kNormal = 0, kHot = 1, kPressed = 2, kInactive = 3;
@@ -46,6 +47,9 @@ public:
     bool HasSkin() const { return resources_ != nullptr; }
     const std::wstring& CaptionText() const { return caption_; }
     bool HasHookedWindow() const { return window_ != nullptr; }
+    bool MenuBarPresent() const { return menuBarPresent_; }
+    const SkinMenuBar& MenuBar() const { return menuBar_; }
+    SkinMenuBar& MenuBar() { return menuBar_; }
     const Skin& LoadedSkin() const { return skin_; }
     int ButtonState(int button) const { return buttonState_[button]; }
     HRGN ButtonRegion(int button) const { return buttonRegion_[button].get(); }
@@ -59,6 +63,18 @@ public:
     void CallbackHandler(int ordinal, std::span<const std::uintptr_t> parameters, LRESULT& result) override;
 
 private:
+    // MenuBarHost.
+    HWND BarWindow() const override { return window_; }
+    HWND BarMdiClient() const override { return mdiClient_; }
+    const SkinRecord& BarSkin() const override { return skin_.record; }
+    HDC BarPicture() const override { return resources_->picture.dc(); }
+    HFONT BarFont() const override { return resources_->menuFont.get(); }
+    bool BarWindowActive() const override { return active_; }
+    void StartBarHover() override { StartHoverTimer(); }
+    void StopBarHover() override { StopHoverTimer(); }
+    void RepaintFrame() override { PaintFrame(); }
+
+    void LayOutMenuBar();
     void FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
                          LPARAM lParam);
     void MdiClientProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
@@ -108,6 +124,7 @@ private:
     std::optional<ULONG_PTR> savedClassStyle_;
     std::array<gdi::Region, 4> buttonRegion_;  // the caption buttons where the window has them
     std::array<int, 4> buttonState_{};
+    SkinMenuBar menuBar_{*this};
     WPARAM lastHitCode_ = 0;
     UINT_PTR timerId_;
 };

@@ -1,0 +1,438 @@
+#include "skin/MenuBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+namespace quorvane {
+namespace {
+
+constexpr COLORREF kKey = RGB(255, 0, 255);
+// Disabled or greyed (MF_DISABLED 2, MF_GRAYED 1; the system's own menus use both).
+bool IsDisabled(UINT state) { return (state & (MF_DISABLED | MF_GRAYED)) != 0; }
+
+// A scratch bitmap compatible with a DC, selected into a memory DC of its own.
+struct Scratch {
+    gdi::MemoryDc dc;
+    gdi::Bitmap bitmap;
+    gdi::Selection selection;
+    Scratch(HDC like, int width, int height)
+        : dc(like),
+          bitmap(CreateCompatibleBitmap(like, std::max(width, 1), std::max(height, 1))),
+          selection(dc.get(), bitmap.get()) {}
+};
+
+void FillWithPiece(HDC dc, HDC skin, int x, int y, int width, int height, const SkinRect& piece) {
+    if (width <= 0 || height <= 0 || piece.width <= 0 || piece.height <= 0) return;
+    Scratch tile(skin, piece.width, piece.height);
+    BitBlt(tile.dc.get(), 0, 0, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
+    const gdi::Brush brush(CreatePatternBrush(tile.bitmap.get()));
+    const RECT area{x, y, x + width, y + height};
+    FillRect(dc, &area, brush.get());
+}
+
+void Place(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {
+    if (piece.width > 0 && piece.height > 0) BitBlt(dc, x, y, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
+}
+
+void ProcessPendingMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that owns it
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace
+
+bool SkinMenuBar::Layout(int width) {
+    const SkinRecord& r = host_.BarSkin();
+    items_.clear();
+    mdiMaximized_ = false;
+    if (HWND mdi = host_.BarMdiClient()) {
+        HWND active = reinterpret_cast<HWND>(SendMessageW(mdi, WM_MDIGETACTIVE, 0, 0));
+        mdiMaximized_ = active && IsZoomed(active);
+    }
+    const int count = menu_ ? GetMenuItemCount(menu_) : 0;
+    if (count <= 0) return false;
+    const gdi::MemoryDc dc(nullptr);
+    const gdi::Selection font(dc.get(), host_.BarFont());
+    int x = r.menuBar.first.width;
+    const int y = r.frameActive.top.middle.height, height = r.menuBar.middle.height;
+    const int limit = width - r.menuBar.last.width - r.frameActive.right.last.width - r.frameActive.left.first.width;
+    for (int i = 0; i < count; ++i) {
+        Item item;
+        int itemWidth = 20;  // the maximized child's icon
+        if (!(mdiMaximized_ && i == 0)) {
+            wchar_t text[256] = {};
+            GetMenuStringW(menu_, static_cast<UINT>(i), text, 255, MF_BYPOSITION);
+            item.text = text;
+            RECT measured{0, 0, 0, 0};
+            DrawTextW(dc.get(), item.text.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE);
+            itemWidth = std::max<int>(measured.right - measured.left + r.menuItemHot.first.width + r.menuItemHot.last.width, 10);
+        }
+        item.rect = RECT{x, y, x + itemWidth, y + height};
+        x += itemWidth;
+        items_.push_back(std::move(item));
+    }
+    bar_ = RECT{0, y, limit, y + height};
+    // The maximized child's minimize, restore and close buttons: squares at the right end.
+    if (mdiMaximized_ && count > 2)
+        for (int k = 0; k < 3; ++k) {
+            const int right = limit - k * height;
+            items_[count - 1 - k].rect = RECT{right - height, y, right, y + height};
+        }
+    Paint(-1, false);
+    return true;
+}
+
+// The item highlight: the pressed or hot pieces, vertically centred, the
+// middle one stretched between the ends.
+void SkinMenuBar::Highlight(HDC dc, const RECT& item, bool pressed, int barHeight) {
+    const SkinRecord& r = host_.BarSkin();
+    const FrameGroup& g = pressed ? r.menuItemPressed : r.menuItemHot;
+    HDC skin = host_.BarPicture();
+    auto blit = [&](int x, int width, const SkinRect& piece) {
+        if (width <= 0 || piece.width <= 0 || piece.height <= 0) return;
+        const int y = static_cast<int>(std::nearbyint((barHeight - piece.height) / 2.0));
+        GdiTransparentBlt(dc, x, y, width, piece.height, skin, piece.x, piece.y, piece.width, piece.height, kKey);
+    };
+    blit(item.left + g.first.width, item.right - g.last.width - item.left - g.first.width, g.middle);
+    blit(item.left, g.first.width, g.first);
+    blit(item.right - g.last.width, g.last.width, g.last);
+}
+
+void SkinMenuBar::PaintBar(Canvas& canvas, int hot, bool pressed, int windowWidth) {
+    const SkinRecord& r = host_.BarSkin();
+    const int width = windowWidth - r.frameActive.left.first.width - r.frameActive.right.first.width;
+    const int height = r.menuBar.first.height;
+    canvas.Resize(width, height);
+    HDC dc = canvas.dc();
+    HDC skin = host_.BarPicture();
+    SetBkMode(dc, TRANSPARENT);
+    FillWithPiece(dc, skin, r.menuBar.first.width, 0, width - r.menuBar.first.width - r.menuBar.last.width,
+                  r.menuBar.middle.height, r.menuBar.middle);
+    const gdi::Font webdings(CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, L"Webdings"));
+    const int count = static_cast<int>(items_.size());
+    for (int i = 0; i < count; ++i) {
+        const Item& item = items_[i];
+        RECT text{item.rect.left, 0, item.rect.right, height};
+        COLORREF colour = r.menuTextColour;
+        if (i == hot) {
+            colour = pressed ? r.menuPressedTextColour : r.menuHotTextColour;
+            Highlight(dc, item.rect, pressed, height);
+        }
+        if (!host_.BarWindowActive() || IsDisabled(ItemState(i))) colour = r.menuDisabledTextColour;
+        SetTextColor(dc, colour);
+        if (mdiMaximized_ && i == 0) {
+            HWND child = reinterpret_cast<HWND>(SendMessageW(host_.BarMdiClient(), WM_MDIGETACTIVE, 0, 0));
+            HICON icon = child ? reinterpret_cast<HICON>(SendMessageW(child, WM_GETICON, ICON_SMALL, 0)) : nullptr;
+            if (!icon && child) icon = reinterpret_cast<HICON>(GetClassLongPtrW(child, GCLP_HICONSM));
+            if (icon) {
+                childIcon_.Reset(static_cast<HICON>(CopyImage(icon, IMAGE_ICON, 16, 16, LR_COPYFROMRESOURCE)));
+                if (childIcon_)
+                    DrawIconEx(dc, item.rect.left + 2, r.menuBar.middle.height / 2 - 8, childIcon_.get(), 16, 16, 0,
+                               nullptr, DI_NORMAL);
+            }
+            continue;
+        }
+        if (mdiMaximized_ && count > 2 && i >= count - 3) {
+            static const wchar_t* glyphs[] = {L"0", L"2", L"r"};  // minimize, restore, close
+            const gdi::Selection font(dc, webdings.get());
+            DrawTextW(dc, glyphs[i - (count - 3)], -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+            continue;
+        }
+        const gdi::Selection font(dc, host_.BarFont());
+        DrawTextW(dc, item.text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    }
+    Place(dc, skin, 0, 0, r.menuBar.first);
+    Place(dc, skin, width - r.menuBar.last.width, 0, r.menuBar.last);
+    canvas.Flush();
+}
+
+void SkinMenuBar::Paint(int hot, bool pressed) {
+    HWND window = host_.BarWindow();
+    if (!window || items_.empty()) return;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    Canvas bar(1, 1);
+    PaintBar(bar, hot, pressed, outer.right - outer.left);
+    const gdi::WindowDc dc(window, gdi::WindowDc::Whole);
+    if (!dc) return;
+    const SkinRecord& r = host_.BarSkin();
+    bar.PresentTo(dc.get(), r.frameActive.left.first.width, r.frameActive.top.middle.height);
+}
+
+int SkinMenuBar::ItemAt(POINT screen) const {
+    HWND window = host_.BarWindow();
+    if (!window) return -1;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const POINT p{screen.x - outer.left - host_.BarSkin().frameActive.left.middle.width, screen.y - outer.top};
+    if (!PtInRect(&bar_, p)) return -1;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (PtInRect(&items_[i].rect, p)) return static_cast<int>(i);
+    return -1;
+}
+
+bool SkinMenuBar::CursorOverItem() const {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return ItemAt(cursor) >= 0;
+}
+
+UINT SkinMenuBar::ItemState(int item) const {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE;
+    if (!menu_ || !GetMenuItemInfoW(menu_, static_cast<UINT>(item), TRUE, &info)) return 0;
+    return info.fState;
+}
+
+bool SkinMenuBar::HasOpenablePopup(int item) const {
+    return menu_ && item >= 0 && GetSubMenu(menu_, item) != nullptr;
+}
+
+// The tracking loop: the item pressed, its popup open (the system's modal
+// menu loop), until the cursor leaves the bar or a command is chosen.
+void SkinMenuBar::Track(int start) {
+    HWND window = host_.BarWindow();
+    host_.StopBarHover();
+    RegisterHotKey(window, kHotKeyLeft, 0, VK_LEFT);
+    RegisterHotKey(window, kHotKeyRight, 0, VK_RIGHT);
+    tracking_ = true;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    int s = start >= 0 ? start : ItemAt(cursor);
+    while (tracking_ && IsWindow(window)) {
+        ProcessPendingMessages();
+        if (!tracking_ || !IsWindow(window) || s < 0 || s >= static_cast<int>(items_.size())) break;
+        Paint(s, true);
+        tracked_ = s;
+        HMENU popup = GetSubMenu(menu_, s);
+        if (popup && !IsDisabled(ItemState(s))) {
+            POINT origin{0, 0};
+            ClientToScreen(window, &origin);
+            RECT outer{};
+            GetWindowRect(window, &outer);
+            TrackPopupMenuEx(popup, TPM_VERTICAL, items_[s].rect.left + origin.x, items_[s].rect.bottom + outer.top,
+                             window, nullptr);
+        } else {
+            while (tracking_ && IsWindow(window)) {
+                GetCursorPos(&cursor);
+                if (ItemAt(cursor) != s) break;
+                WaitMessage();
+                ProcessPendingMessages();
+            }
+        }
+        if (!IsWindow(window)) break;
+        GetCursorPos(&cursor);
+        const int under = ItemAt(cursor);
+        // A popup closed while the cursor stays on its own item was dismissed
+        // (Escape, a click on the item or elsewhere): opening it again would
+        // never let it close. Only a move to another item goes on.
+        if (under < 0 || (under == s && popup)) {
+            tracking_ = false;
+            Paint(-1, false);
+        }
+        s = under;
+    }
+    tracking_ = false;
+    tracked_ = -1;
+    lastMnemonic_ = -1;  // the next Alt+letter opens its item again
+    if (IsWindow(window)) {
+        UnregisterHotKey(window, kHotKeyLeft);
+        UnregisterHotKey(window, kHotKeyRight);
+    }
+    hot_ = -1;
+}
+
+void SkinMenuBar::PostOpen(int item) {
+    keyboardOpen_ = true;
+    PostMessageW(host_.BarWindow(), WM_MENUSELECT, kMenuSelectOpen, item);
+}
+
+void SkinMenuBar::ClearHot() {
+    if (hot_ < 0) return;
+    Paint(-1, false);
+    hot_ = -1;
+}
+
+void SkinMenuBar::OnNcMouseMove() {
+    if (tracking_ || items_.empty()) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const int i = ItemAt(cursor);
+    if (i < 0 && hot_ >= 0) {
+        Paint(-1, false);
+        hot_ = -1;
+        host_.StopBarHover();
+    }
+    if (i >= 0 && i != hot_) {
+        Paint(i, false);
+        hot_ = i;
+        host_.StopBarHover();
+        host_.StartBarHover();
+    }
+}
+
+bool SkinMenuBar::OnNcLButtonDown() {
+    if (items_.empty()) return false;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const int i = ItemAt(cursor);
+    if (i < 0) return false;
+    if (tracking_) {
+        if (HasOpenablePopup(i)) tracking_ = false;
+        else Paint(i, true);
+    } else {
+        Track(i);
+    }
+    return true;
+}
+
+bool SkinMenuBar::OnNcLButtonUp() {
+    if (items_.empty()) return false;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const int i = ItemAt(cursor);
+    if (i < 0) return false;
+    if (tracking_ && !HasOpenablePopup(i)) {
+        Paint(i, false);
+        PostMessageW(host_.BarWindow(), WM_COMMAND, GetMenuItemID(menu_, i), 0);
+        tracking_ = false;
+    }
+    return true;
+}
+
+bool SkinMenuBar::OnMenuKey(UINT message, WPARAM wParam) {
+    HWND window = host_.BarWindow();
+    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_MDICHILD) {
+        if (message == WM_SYSKEYDOWN && wParam == VK_F4) PostMessageW(window, WM_CLOSE, 0, 0);
+        else PostMessageW(GetAncestor(window, GA_ROOT), message, wParam, 0);
+        host_.RepaintFrame();
+        return true;
+    }
+    const wchar_t key = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(LOWORD(wParam))));
+    int found = -1;
+    for (std::size_t i = 0; i < items_.size() && found < 0; ++i) {
+        const std::wstring& text = items_[i].text;
+        for (std::size_t k = 0; k + 1 < text.size(); ++k)
+            if (text[k] == L'&' && std::towlower(static_cast<wint_t>(text[k + 1])) == key) {
+                found = static_cast<int>(i);
+                break;
+            }
+    }
+    if (found != lastMnemonic_) {
+        lastMnemonic_ = found;
+        if (found >= 0) {
+            EndMenu();
+            if (!tracking_) PostOpen(found);
+        }
+    }
+    return found >= 0;
+}
+
+void SkinMenuBar::OnMenuSelect(WPARAM wParam, LPARAM lParam) {
+    if (wParam == kMenuSelectOpen) {
+        const int item = static_cast<int>(lParam);
+        if (item < 0 || item >= static_cast<int>(items_.size())) return;
+        if (HasOpenablePopup(item)) {
+            host_.RepaintFrame();
+            Track(item);
+        } else {
+            PostMessageW(host_.BarWindow(), WM_COMMAND, GetMenuItemID(menu_, item), 0);
+        }
+        return;
+    }
+    lastPopup_ = reinterpret_cast<HMENU>(lParam);
+    int highlighted = -1;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const UINT state = ItemState(static_cast<int>(i));
+        if ((state & MFS_HILITE) && (state & ~(MFS_HILITE | MF_DISABLED | MF_GRAYED)) == 0) {
+            highlighted = static_cast<int>(i);
+            break;
+        }
+    }
+    if (highlighted != hot_) {
+        hot_ = highlighted;
+        if (highlighted >= 0) PostMessageW(host_.BarWindow(), kMenuBarReopen, 0, highlighted);
+    }
+}
+
+void SkinMenuBar::OnReopen(LPARAM item) {
+    EndMenu();
+    host_.RepaintFrame();
+    PostOpen(static_cast<int>(item));
+}
+
+void SkinMenuBar::SendKey(HWND window, WPARAM key) const {
+    PostMessageW(window, WM_KEYDOWN, key, 0);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void SkinMenuBar::OnEnterIdle(LPARAM lParam) {
+    if (!tracking_) return;
+    HWND menuWindow = reinterpret_cast<HWND>(lParam);
+    if (keyboardOpen_ && menuWindow != lastIdleWindow_) {
+        SendKey(menuWindow, VK_DOWN);  // opens the popup on its first item
+        keyboardOpen_ = false;
+    }
+    lastIdleWindow_ = menuWindow;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const int i = ItemAt(cursor);
+    if (i >= 0 && i != tracked_) EndMenu();  // the cursor moved on to another item
+}
+
+// The item `step` places away, wrapping round and skipping the maximized
+// child's three buttons.
+int SkinMenuBar::NeighbourOf(int item, int step) const {
+    const int count = static_cast<int>(items_.size());
+    const int usable = mdiMaximized_ && count > 2 ? count - 3 : count;
+    if (usable <= 0) return -1;
+    const int next = item + step;
+    if (next < 0) return usable - 1;
+    if (next >= usable) return 0;
+    return next;
+}
+
+void SkinMenuBar::OnHotKey(WPARAM id) {
+    if (!tracking_ || tracked_ < 0) return;
+    if (id == kHotKeyLeft) {
+        if (lastPopup_ == GetSubMenu(menu_, tracked_)) {
+            const int next = NeighbourOf(tracked_, -1);
+            tracking_ = false;
+            EndMenu();
+            if (next >= 0) PostOpen(next);
+        } else {
+            SendKey(lastIdleWindow_, VK_LEFT);
+        }
+        return;
+    }
+    if (id != kHotKeyRight) return;
+    bool submenu = false;
+    if (lastPopup_ && IsMenu(lastPopup_)) {
+        const int count = GetMenuItemCount(lastPopup_);
+        for (int i = 0; i < count; ++i)
+            if ((GetMenuState(lastPopup_, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) &&
+                GetSubMenu(lastPopup_, i)) {
+                submenu = true;
+                break;
+            }
+    }
+    if (submenu) {
+        SendKey(lastIdleWindow_, VK_RIGHT);
+        return;
+    }
+    const int next = NeighbourOf(tracked_, +1);
+    tracking_ = false;
+    EndMenu();
+    if (next >= 0) PostOpen(next);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,264 @@
+#include "skin/MenuBar.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/MessageBoxes.h"
+#include "skin/ClsSkinner.h"
+#include "support/Win32.h"
+
+namespace quorvane {
+namespace {
+
+constexpr UINT kOpen = 100, kHelp = 200;
+
+// File (a popup), View (a popup), Tools (disabled, with a popup), Help (a command).
+HMENU TestMenu() {
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, kOpen, L"&Open");
+    HMENU view = CreatePopupMenu();
+    AppendMenuW(view, MF_STRING, kOpen + 1, L"&Big");
+    HMENU tools = CreatePopupMenu();
+    AppendMenuW(tools, MF_STRING, kOpen + 2, L"&Nothing");
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    AppendMenuW(bar, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(tools), L"&Tools");
+    AppendMenuW(bar, MF_STRING, kHelp, L"Help");  // no mnemonic
+    return bar;
+}
+
+class MenuBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(skinner->LoadSkinFromFile(testing::DeluxeSkinPath()));
+        window = testing::MakeTestWindow(WS_OVERLAPPEDWINDOW, 400, 200, L"Menus");
+        SetMenu(window, TestMenu());
+        ASSERT_TRUE(skinner->HookForm(window));
+        SetForegroundWindow(window);
+        testing::PumpMessages();
+    }
+    void TearDown() override {
+        skinner.reset();
+        if (IsWindow(window)) DestroyWindow(window);
+    }
+    const SkinMenuBar& Bar() const { return skinner->MenuBar(); }
+    // The screen point in the middle of item i.
+    POINT ItemCentre(int i) const {
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        const RECT& r = Bar().Items().at(i).rect;
+        const int left = skinner->LoadedSkin().record.frameActive.left.middle.width;
+        return {outer.left + left + (r.left + r.right) / 2, outer.top + (r.top + r.bottom) / 2};
+    }
+    void MoveTo(POINT p) {
+        SetCursorPos(p.x, p.y);
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &move, sizeof move);
+    }
+    bool HotKeyFree(UINT key) {
+        HWND probe = testing::MakeTestWindow(WS_POPUP, 10, 10);
+        const bool free = RegisterHotKey(probe, 7, 0, key) != 0;
+        if (free) UnregisterHotKey(probe, 7);
+        DestroyWindow(probe);
+        return free;
+    }
+
+    testing::MessageBoxRecorder boxes;
+    std::optional<ClsSkinner> skinner{std::in_place};
+    HWND window = nullptr;
+};
+
+TEST_F(MenuBarTest, TheBarTakesTheMenuAndLaysOutItsItems) {
+    EXPECT_TRUE(skinner->MenuBarPresent());
+    EXPECT_EQ(GetMenu(window), nullptr);
+    const auto& items = Bar().Items();
+    ASSERT_EQ(items.size(), 4u);
+    const SkinRecord& r = skinner->LoadedSkin().record;
+    EXPECT_EQ(items[0].rect.left, r.menuBar.first.width);
+    EXPECT_EQ(items[0].rect.top, r.frameActive.top.middle.height);
+    EXPECT_EQ(items[0].rect.bottom, r.frameActive.top.middle.height + r.menuBar.middle.height);
+    for (std::size_t i = 1; i < items.size(); ++i) EXPECT_EQ(items[i].rect.left, items[i - 1].rect.right);
+    EXPECT_EQ(items[3].text, L"Help");
+    // The client area starts below the bar.
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(origin.y - outer.top, r.frameActive.top.middle.height + r.menuBar.first.height);
+}
+
+TEST_F(MenuBarTest, PaintedPiecesAndColours) {
+    const SkinRecord& r = skinner->LoadedSkin().record;
+    const DibBitmap& picture = skinner->LoadedSkin().picture;
+    auto skinPixel = [&](const SkinRect& piece, int dx, int dy) {
+        const std::uint8_t* p = picture.row(piece.y + dy) + 3 * (piece.x + dx);
+        return RGB(p[2], p[1], p[0]);
+    };
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    Canvas bar(1, 1);
+    const auto& items = Bar().Items();
+    const int hotX = (items[1].rect.left + items[1].rect.right) / 2;
+    SkinMenuBar& menuBar = skinner->MenuBar();
+    menuBar.PaintBar(bar, -1, false, outer.right - outer.left);
+    EXPECT_EQ(bar.Pixel(hotX, 1), skinPixel(r.menuBar.middle, hotX % r.menuBar.middle.width, 1));
+    menuBar.PaintBar(bar, 1, false, outer.right - outer.left);
+    const int y = (r.menuBar.first.height - r.menuItemHot.middle.height) / 2 + 1;
+    EXPECT_EQ(bar.Pixel(hotX, y), skinPixel(r.menuItemHot.middle, 0, 1));  // the stretched hot piece
+    menuBar.PaintBar(bar, 1, true, outer.right - outer.left);
+    EXPECT_EQ(bar.Pixel(hotX, y), skinPixel(r.menuItemPressed.middle, 0, 1));
+    // Text colours: the disabled Tools item in the disabled colour, the others in the normal one.
+    auto hasColour = [&](int item, COLORREF colour) {
+        for (int yy = 0; yy < bar.height(); ++yy)
+            for (int x = items[item].rect.left; x < items[item].rect.right; ++x)
+                if (bar.Pixel(x, yy) == colour) return true;
+        return false;
+    };
+    menuBar.PaintBar(bar, -1, false, outer.right - outer.left);
+    EXPECT_TRUE(hasColour(0, r.menuTextColour));
+    EXPECT_TRUE(hasColour(2, r.menuDisabledTextColour));
+    EXPECT_FALSE(hasColour(2, r.menuTextColour));
+}
+
+TEST_F(MenuBarTest, HoverHighlightsTheItemUnderTheRealCursor) {
+    EXPECT_EQ(Bar().ItemAt(ItemCentre(1)), 1);
+    MoveTo(ItemCentre(1));
+    EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(ItemCentre(1).x, ItemCentre(1).y)), HTMENU);
+    ASSERT_TRUE(testing::PumpUntil([&] { return Bar().Hot() == 1; }));
+    MoveTo(ItemCentre(0));
+    ASSERT_TRUE(testing::PumpUntil([&] { return Bar().Hot() == 0; }));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    MoveTo(POINT{outer.left + 200, outer.top + 150});  // into the client area
+    EXPECT_TRUE(testing::PumpUntil([&] { return Bar().Hot() == -1; }));
+    EXPECT_TRUE(HotKeyFree(VK_LEFT));  // registered only while tracking
+    EXPECT_TRUE(HotKeyFree(VK_RIGHT));
+}
+
+// While the popup is open the thread is inside the system's menu loop; a
+// second thread looks at the popup and closes it with the real keyboard.
+struct PopupWatch {
+    std::optional<RECT> seen;
+    bool hotKeysRegistered = false;
+    std::thread thread;
+    template <class WhileOpen>
+    void Start(WhileOpen whileOpen) {
+        thread = std::thread([this, whileOpen] {
+            for (int i = 0; i < 300 && !seen; ++i) {
+                Sleep(10);
+                HWND popup = FindWindowW(L"#32768", nullptr);
+                if (popup && IsWindowVisible(popup)) {
+                    RECT r{};
+                    GetWindowRect(popup, &r);
+                    seen = r;
+                }
+            }
+            whileOpen(*this);
+
+        });
+    }
+};
+
+void PressKey(WORD key) {
+    testing::Key(key, true);
+    testing::Key(key, false);
+}
+
+TEST_F(MenuBarTest, AClickOpensThePopupAtTheItemsBottomLeftAndACommandIsPosted) {
+    const POINT file = ItemCentre(0);
+    MoveTo(file);
+    testing::PumpMessages();
+    PopupWatch watch;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    watch.Start([&](PopupWatch& w) {
+        // While tracking the two arrow keys are the engine's.
+        HWND probe = nullptr;
+        (void)probe;
+        w.hotKeysRegistered = RegisterHotKey(nullptr, 9, 0, VK_LEFT) == 0;
+        if (!w.hotKeysRegistered) UnregisterHotKey(nullptr, 9);
+        SetCursorPos(outer.left + 200, outer.top + 170);  // off the bar: the loop ends when the popup closes
+        testing::MouseButton(false);
+        for (int i = 0; i < 20; ++i) {
+            Sleep(100);
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            if (!popup || !IsWindowVisible(popup)) break;
+            PressKey(VK_ESCAPE);
+        }
+    });
+    testing::MouseButton(true);
+    testing::PumpUntil([&] { return watch.seen.has_value() && !Bar().Tracking(); }, 4000);
+    watch.thread.join();
+
+    testing::PumpMessages();
+    ASSERT_TRUE(watch.seen.has_value()) << "no popup opened";
+    const auto& item = Bar().Items()[0].rect;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    EXPECT_EQ(watch.seen->left, item.left + origin.x);
+    EXPECT_EQ(watch.seen->top, item.bottom + outer.top);
+    EXPECT_TRUE(watch.hotKeysRegistered);
+    EXPECT_FALSE(Bar().Tracking());
+    EXPECT_TRUE(HotKeyFree(VK_LEFT));
+
+    // Help has no popup: pressed and released on it, its command is posted.
+    // The window's own procedure sees the command (the engine's loop dispatches it).
+    std::optional<WPARAM> command;
+    std::optional<WPARAM>* seen = &command;
+    const auto record = [](HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) -> LRESULT {
+        if (m == WM_COMMAND) **reinterpret_cast<std::optional<WPARAM>**>(data) = wp;
+        return DefSubclassProc(w, m, wp, lp);
+    };
+    SetWindowSubclass(window, record, 1, reinterpret_cast<DWORD_PTR>(&seen));
+    const POINT help = ItemCentre(3);
+    MoveTo(help);
+    testing::PumpMessages();
+    // The release waits in the queue: the press starts the engine's loop, which takes it.
+    PostMessageW(window, WM_NCLBUTTONUP, HTMENU, MAKELPARAM(help.x, help.y));
+    SendMessageW(window, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(help.x, help.y));
+    testing::PumpUntil([&] { return command.has_value(); });
+    RemoveWindowSubclass(window, record, 1);
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(LOWORD(*command), kHelp);
+}
+
+TEST_F(MenuBarTest, AltWithAMnemonicOpensItsItemAndADisabledItemShowsNoPopup) {
+    const SkinMenuBar& bar = Bar();
+    // Help has no "&": Alt+H opens nothing and leaves the key to the system.
+    EXPECT_EQ(SendMessageW(window, WM_SYSCHAR, 'h', 0), 0);
+    EXPECT_FALSE(bar.Tracking());
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, window, WM_MENUSELECT, WM_MENUSELECT, PM_NOREMOVE));
+
+    // Alt+V asks for View to be opened.
+    SendMessageW(window, WM_SYSKEYDOWN, 'V', 0x20000000);
+    ASSERT_TRUE(PeekMessageW(&msg, window, WM_MENUSELECT, WM_MENUSELECT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, kMenuSelectOpen);
+    EXPECT_EQ(msg.lParam, 1);
+
+    // Tools is disabled: tracking shows it pressed, but no popup opens.
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    PopupWatch watch;
+    watch.Start([&](PopupWatch&) { SetCursorPos(outer.left + 200, outer.top + 170); });
+    MoveTo(ItemCentre(2));
+    testing::PumpMessages();
+    PostMessageW(window, WM_MENUSELECT, kMenuSelectOpen, 2);
+    testing::PumpUntil([&] { return !Bar().Tracking() && watch.thread.joinable(); }, 4000);
+    watch.thread.join();
+    testing::PumpMessages();
+    EXPECT_FALSE(watch.seen.has_value());
+    EXPECT_FALSE(bar.Tracking());
+}
+
+}  // namespace
+}  // namespace quorvane
