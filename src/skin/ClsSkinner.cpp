@@ -162,7 +162,7 @@ bool ClsSkinner::HookForm(HWND hWnd) {
             hooks_.ssc_HookMessage(hWnd, message, WHEN_AFTER);
         for (int message : {WM_SIZE, WM_PAINT, WM_ERASEBKGND, WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT,
                             WM_NCMOUSEMOVE, WM_NCLBUTTONUP, int(kCaptionDrawMessage), WM_SYSKEYDOWN, WM_SYSCHAR,
-                            WM_MENUCHAR, WM_SYSCOMMAND, WM_MENUSELECT, WM_ENTERIDLE, WM_HOTKEY})
+                            WM_MENUCHAR, WM_SYSCOMMAND, WM_MENUSELECT, WM_ENTERIDLE, WM_HOTKEY, WM_TIMER})
             hooks_.ssc_HookMessage(hWnd, message, WHEN_BEFORE);
         for (int message : {WM_ACTIVATE, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_GETMINMAXINFO, WM_NCLBUTTONDOWN})
             hooks_.ssc_HookMessage(hWnd, message, WHEN_BOTH);
@@ -803,6 +803,10 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
         return;
     case kMenuBarTracking:
         if (menuBarPresent_) menuBar_.OnReopen(lParam);
+        return;
+    case WM_TIMER:
+        if (wParam == kMenuTrackTimer) menuBar_.OnTrackTimer();
+        else handled = false;
         return;
     case WM_SYSCOMMAND:
         PaintFrame();

@@ -214,13 +214,18 @@ void SkinMenuBar::Track(int start) {
         Paint(s, true);
         tracked_ = s;
         HMENU popup = GetSubMenu(menu_, s);
+        GetCursorPos(&cursor);
         if (popup && !IsDisabled(ItemState(s))) {
             POINT origin{0, 0};
             ClientToScreen(window, &origin);
             RECT outer{};
             GetWindowRect(window, &outer);
+            underAtOpen_ = ItemAt(cursor);
+            lastPopup_ = popup;  // until the system reports another one (a nested popup)
+            SetTimer(window, kMenuTrackTimer, 50, nullptr);
             TrackPopupMenuEx(popup, TPM_VERTICAL, items_[s].rect.left + origin.x, items_[s].rect.bottom + outer.top,
                              window, nullptr);
+            KillTimer(window, kMenuTrackTimer);
         } else {
             while (tracking_ && IsWindow(window)) {
                 GetCursorPos(&cursor);
@@ -383,10 +388,19 @@ void SkinMenuBar::OnEnterIdle(LPARAM lParam) {
         keyboardOpen_ = false;
     }
     lastIdleWindow_ = menuWindow;
+    OnTrackTimer();
+}
+
+// The cursor moved on to another item of the bar: that item's popup takes
+// over. An item the cursor merely rests on since the popup opened (the
+// arrow keys moved on from it) does not.
+void SkinMenuBar::OnTrackTimer() {
+    if (!tracking_) return;
     POINT cursor{};
     GetCursorPos(&cursor);
     const int i = ItemAt(cursor);
-    if (i >= 0 && i != tracked_) EndMenu();  // the cursor moved on to another item
+    if (i != underAtOpen_) underAtOpen_ = -1;
+    if (i >= 0 && i != tracked_ && underAtOpen_ < 0) EndMenu();
 }
 
 // The item `step` places away, wrapping round and skipping the maximized

@@ -36,6 +36,9 @@ public:
 inline constexpr UINT kMenuBarReopen = 0x555;
 inline constexpr WPARAM kMenuSelectOpen = 0x1111;
 inline constexpr int kHotKeyLeft = 0, kHotKeyRight = 1;
+// A timer on the window while a popup is open: it notices the cursor moving
+// on to another item even where the system sends WM_ENTERIDLE only once.
+inline constexpr UINT_PTR kMenuTrackTimer = 0x5B4D;
 
 class SkinMenuBar {
 public:
@@ -78,6 +81,7 @@ public:
     void OnReopen(LPARAM item);
     void OnEnterIdle(LPARAM window);
     void OnHotKey(WPARAM id);
+    void OnTrackTimer();
     // The cursor left every item: nothing hot.
     void ClearHot();
 
@@ -96,6 +100,7 @@ private:
     RECT bar_{};
     bool mdiMaximized_ = false;
     int hot_ = -1, tracked_ = -1, lastMnemonic_ = -1;
+    int underAtOpen_ = -1;  // the item under the cursor when the popup opened
     bool tracking_ = false, keyboardOpen_ = false;
     HMENU lastPopup_ = nullptr;
     HWND lastIdleWindow_ = nullptr;

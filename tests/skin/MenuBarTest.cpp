@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -258,6 +259,152 @@ TEST_F(MenuBarTest, AltWithAMnemonicOpensItsItemAndADisabledItemShowsNoPopup) {
     testing::PumpMessages();
     EXPECT_FALSE(watch.seen.has_value());
     EXPECT_FALSE(bar.Tracking());
+}
+
+// The cursor to a screen point through the input queue, from any thread.
+void MoveAbsolute(POINT p) {
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = static_cast<LONG>((p.x * 65536.0 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    move.mi.dy = static_cast<LONG>((p.y * 65536.0 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof move);
+}
+
+// The visible popup menu windows (the system may keep hidden ones around).
+std::vector<RECT> VisiblePopups() {
+    std::vector<RECT> found;
+    EnumWindows(
+        [](HWND w, LPARAM list) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            if (std::wstring(name) == L"#32768" && IsWindowVisible(w)) {
+                RECT r{};
+                GetWindowRect(w, &r);
+                reinterpret_cast<std::vector<RECT>*>(list)->push_back(r);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The left edge of the visible popup, waiting up to two seconds for one
+// that is not at `other`.
+std::optional<LONG> PopupLeft(std::optional<LONG> other = std::nullopt) {
+    for (int i = 0; i < 200; ++i) {
+        for (const RECT& r : VisiblePopups())
+            if (!other || r.left != *other) return r.left;
+        Sleep(10);
+    }
+    return std::nullopt;
+}
+
+TEST_F(MenuBarTest, ArrowsAndTheMouseMoveBetweenPopups) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const auto& items = Bar().Items();
+    const LONG file = items[0].rect.left + origin.x, view = items[1].rect.left + origin.x;
+    std::vector<std::optional<LONG>> seen;
+    MoveTo(ItemCentre(0));
+    testing::PumpMessages();
+    std::thread driver([&] {
+        seen.push_back(PopupLeft());                // File, opened by the click
+        PressKey(VK_RIGHT);
+        seen.push_back(PopupLeft(seen.back()));     // View: Right moves to the next popup
+        PressKey(VK_LEFT);
+        seen.push_back(PopupLeft(seen.back()));     // File again
+        PressKey(VK_LEFT);
+        seen.push_back(PopupLeft(seen.back()));     // wraps round to Help, a command: no popup
+        MoveAbsolute(ItemCentre(0));                // a click on File again ...
+        Sleep(100);
+        testing::MouseButton(true);
+        testing::MouseButton(false);
+        seen.push_back(PopupLeft());
+        MoveAbsolute(ItemCentre(1));
+        seen.push_back(PopupLeft(seen.back()));     // ... and the mouse onto View switches to its popup
+        MoveAbsolute(POINT{outer.left + 200, outer.top + 170});
+        for (int i = 0; i < 20 && !VisiblePopups().empty(); ++i) {
+            PressKey(VK_ESCAPE);
+            Sleep(100);
+        }
+    });
+    testing::MouseButton(true);
+    testing::MouseButton(false);
+    testing::PumpUntil([&] { return seen.size() == 6 && !Bar().Tracking(); }, 10000);
+    driver.join();
+    testing::PumpMessages();
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0], file);
+    EXPECT_EQ(seen[1], view);
+    EXPECT_EQ(seen[2], file);
+    EXPECT_FALSE(seen[3].has_value()) << "a popup at " << seen[3].value_or(0);  // Help, a command, shows none
+    EXPECT_EQ(seen[4], file);
+    EXPECT_EQ(seen[5], view);
+    EXPECT_FALSE(Bar().Tracking());
+}
+
+TEST(MenuBarMdiTest, AMaximizedChildShowsItsIconAndButtonsOnTheBar) {
+    testing::MessageBoxRecorder boxes;
+    ClsSkinner skinner;
+    ASSERT_TRUE(skinner.LoadSkinFromFile(testing::DeluxeSkinPath()));
+    HWND frame = testing::MakeTestWindow(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 500, 300, L"MDI");
+    SetMenu(frame, TestMenu());
+    CLIENTCREATESTRUCT create{};
+    create.idFirstChild = 1000;
+    HWND client = CreateWindowExW(0, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 500, 300,
+                                  frame, nullptr, GetModuleHandleW(nullptr), &create);
+    ASSERT_TRUE(client);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefMDIChildProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(nullptr, IDI_INFORMATION);
+    wc.lpszClassName = L"QuorvaneMdiChildTest";
+    RegisterClassW(&wc);
+    MDICREATESTRUCTW child{};
+    child.szClass = wc.lpszClassName;
+    child.szTitle = L"Child";
+    child.hOwner = wc.hInstance;
+    child.x = child.y = child.cx = child.cy = CW_USEDEFAULT;
+    HWND made = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&child)));
+    ASSERT_TRUE(made);
+    SendMessageW(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(made), 0);
+    ASSERT_TRUE(skinner.HookForm(frame));
+    SendMessageW(frame, WM_GETICON, ICON_SMALL, 0);  // lays the bar out again
+    testing::PumpMessages();
+
+    const SkinMenuBar& bar = skinner.MenuBar();
+    ASSERT_TRUE(bar.MdiMaximized());
+    const auto& items = bar.Items();
+    ASSERT_GE(items.size(), 5u);  // the system adds the child's system menu and its buttons
+    const int height = skinner.LoadedSkin().record.menuBar.middle.height;
+    EXPECT_EQ(items[0].rect.right - items[0].rect.left, 20);  // the child's icon
+    for (std::size_t k = items.size() - 3; k < items.size(); ++k) {
+        EXPECT_EQ(items[k].rect.right - items[k].rect.left, height) << k;  // squares
+        if (k > items.size() - 3) {
+            EXPECT_EQ(items[k].rect.left, items[k - 1].rect.right) << k;
+        }
+    }
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    Canvas canvas(1, 1);
+    skinner.MenuBar().PaintBar(canvas, -1, false, outer.right - outer.left);
+    const SkinRecord& r = skinner.LoadedSkin().record;
+    auto count = [&](const RECT& area, auto predicate) {
+        int n = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = area.left; x < area.right; ++x) n += predicate(canvas.Pixel(x, y));
+        return n;
+    };
+    // The icon: colours the bar and its text never have (the information icon's blue).
+    EXPECT_GT(count(items[0].rect, [](COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 120; }), 10);
+    // The three glyphs, drawn in the menu text colour.
+    for (std::size_t k = items.size() - 3; k < items.size() - 1; ++k)
+        EXPECT_GT(count(items[k].rect, [&](COLORREF c) { return c == r.menuTextColour; }), 2) << k;
+    skinner.UnHookForm(frame);
+    DestroyWindow(frame);
 }
 
 }  // namespace
