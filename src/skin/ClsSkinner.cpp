@@ -342,43 +342,8 @@ void ClsSkinner::MeasureWindow() {
 // The window's shape: the inside of the frame and the opaque pixels of
 // every piece where the frame places it, made into one region at once.
 void ClsSkinner::BuildWindowRegion() {
-    const FrameSet& f = skin_.record.frameActive;
     const int W = width_, H = height_;
-    std::vector<RECT> rects;
-    rects.push_back(RECT{f.left.first.width, f.top.first.height, W - f.right.first.width, H - f.bottom.first.height});
-    auto add = [&](FramePiece piece, int x, int y, int clipWidth = INT_MAX, int clipHeight = INT_MAX) {
-        for (const RECT& run : resources_->pieceRuns[piece]) {
-            if (run.left >= clipWidth || run.top >= clipHeight) continue;
-            rects.push_back(RECT{x + run.left, y + run.top, x + std::min<LONG>(run.right, clipWidth),
-                                 y + std::min<LONG>(run.bottom, clipHeight)});
-        }
-    };
-    // Edges: the middle pieces repeated, the last copy cut at the end piece.
-    auto vertical = [&](const FrameGroup& g, FramePiece middle, int x) {
-        if (g.middle.height <= 0) return;
-        const int end = H - g.last.height;
-        for (int y = g.first.height; y < end; y += g.middle.height) add(middle, x, y, g.middle.width, end - y);
-    };
-    auto horizontal = [&](const FrameGroup& g, FramePiece middle, int y, int from, int to) {
-        if (g.middle.width <= 0) return;
-        for (int x = from; x < to; x += g.middle.width) add(middle, x, y, to - x, g.middle.height);
-    };
-    vertical(f.left, kLeftMiddle, 0);
-    vertical(f.right, kRightMiddle, W - f.right.middle.width);
-    horizontal(f.top, kTopMiddle, 0, f.left.first.width + f.top.first.width, W - f.right.first.width - f.top.last.width);
-    horizontal(f.bottom, kBottomMiddle, H - f.bottom.middle.height, f.left.first.width + f.bottom.first.width,
-               W - f.right.first.width - f.bottom.last.width);
-    add(kLeftFirst, 0, 0);
-    add(kLeftLast, 0, H - f.left.last.height);
-    add(kTopFirst, f.left.first.width, 0);
-    add(kTopLast, W - f.right.last.width - f.top.last.width, 0);
-    add(kRightFirst, W - f.right.first.width, 0);
-    add(kRightLast, W - f.right.last.width, H - f.right.last.height);
-    add(kBottomFirst, f.left.last.width, H - f.bottom.first.height);
-    add(kBottomLast, W - f.right.last.width - f.bottom.last.width, H - f.bottom.last.height);
-    rects.erase(std::remove_if(rects.begin(), rects.end(),
-                               [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }),
-                rects.end());
+    const std::vector<FrameRect> rects = WindowShape(skin_.record.frameActive, resources_->pieceRuns, W, H);
     try {
         gdi::Region shape = RegionFromRects(rects);
         // Tiled pieces multiply: a shape the system cannot hand on whole
@@ -399,26 +364,17 @@ void ClsSkinner::BuildWindowRegion() {
 
 void ClsSkinner::CalcClientRect(LPARAM lParam) const {
     auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
-    const FrameSet& f = skin_.record.frameActive;
     const WINDOWPOS* pos = params->lppos;
-    RECT client{pos->x + f.left.middle.width, pos->y + f.top.middle.height,
-                pos->x + pos->cx - f.right.middle.width, pos->y + pos->cy - f.bottom.middle.height};
-    if (menuBarPresent_) client.top += skin_.record.menuBar.first.height;
+    const FrameRect area = ClientArea(skin_.record.frameActive, pos->cx, pos->cy,
+                                      menuBarPresent_ ? skin_.record.menuBar.first.height : 0);
+    const RECT client{pos->x + area.left, pos->y + area.top, pos->x + area.right, pos->y + area.bottom};
     params->rgrc[0] = client;
     params->rgrc[1] = client;
 }
 
 int ClsSkinner::HitTestFrame(POINT p, int defaultCode) const {
-    const FrameSet& f = skin_.record.frameActive;
-    const SkinRect& icon = skin_.record.iconBox;
-    if (HasStyle(WS_DLGFRAME) && p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height)
-        return HTSYSMENU;
-    if (!HasStyle(WS_THICKFRAME)) return defaultCode;
-    if (p.x < f.left.first.width)
-        return p.y < f.top.first.height ? HTTOPLEFT : p.y <= height_ - f.bottom.first.height ? HTLEFT : HTBOTTOMLEFT;
-    if (p.x > width_ - f.right.first.width)
-        return p.y < f.top.first.height ? HTTOPRIGHT : p.y <= height_ - f.bottom.first.height ? HTRIGHT : HTBOTTOMRIGHT;
-    return p.y > height_ - f.bottom.first.height ? HTBOTTOM : defaultCode;
+    return quorvane::HitTestFrame(skin_.record, p.x, p.y, width_, height_, HasStyle(WS_DLGFRAME), HasStyle(WS_THICKFRAME),
+                                  defaultCode);
 }
 
 int ClsSkinner::HitButton(POINT p) const {

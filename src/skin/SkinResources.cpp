@@ -24,30 +24,6 @@ gdi::Font CreateSkinFont(const SkinFont& font) {
 
 }  // namespace
 
-const SkinRect& PieceOf(const FrameSet& frame, FramePiece piece) {
-    const FrameGroup* groups[] = {&frame.left, &frame.top, &frame.right, &frame.bottom};
-    const FrameGroup& group = *groups[piece / 3];
-    return piece % 3 == 0 ? group.first : piece % 3 == 1 ? group.middle : group.last;
-}
-
-std::vector<RECT> OpaqueRuns(const DibBitmap& picture, const SkinRect& piece) {
-    std::vector<RECT> runs;
-    for (int i = 0; i < piece.height; ++i) {
-        const std::uint8_t* row = picture.row(piece.y + i) + 3 * std::size_t(piece.x);
-        auto isKey = [&](int column) {
-            const std::uint8_t* p = row + 3 * std::size_t(column);
-            return p[0] == 255 && p[1] == 0 && p[2] == 255;
-        };
-        for (int j = 0; j < piece.width;) {
-            while (j < piece.width && isKey(j)) ++j;
-            const int start = j;
-            while (j < piece.width && !isKey(j)) ++j;
-            if (j > start) runs.push_back(RECT{start, i, j, i + 1});
-        }
-    }
-    return runs;
-}
-
 namespace {
 
 gdi::Region RegionOfChunk(const RECT* rects, std::size_t count) {
@@ -102,6 +78,13 @@ gdi::Region RegionFromRects(const std::vector<RECT>& rects) {
     return result;
 }
 
+gdi::Region RegionFromRects(const std::vector<FrameRect>& rects) {
+    std::vector<RECT> converted;
+    converted.reserve(rects.size());
+    for (const FrameRect& r : rects) converted.push_back(RECT{r.left, r.top, r.right, r.bottom});
+    return RegionFromRects(converted);
+}
+
 SkinResources::SkinResources(const DibBitmap& source) : picture(source.width(), source.height()) {
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* p = source.row(y);
@@ -111,13 +94,10 @@ SkinResources::SkinResources(const DibBitmap& source) : picture(source.width(), 
 
 std::unique_ptr<SkinResources> SkinResources::Build(const Skin& skin) {
     auto resources = std::make_unique<SkinResources>(skin.picture);
+    resources->pieceRuns = FramePieceRuns(skin);
     std::size_t runs = 0;
-    for (int piece = 0; piece < kFramePieceCount; ++piece) {
-        resources->pieceRuns[piece] = OpaqueRuns(skin.picture, PieceOf(skin.record.frameActive, FramePiece(piece)));
-        runs += resources->pieceRuns[piece].size();
-        if (runs > kMaximumFrameRuns)
-            throw std::runtime_error("the skin's frame pieces are too intricate to shape a window");
-    }
+    for (const auto& piece : resources->pieceRuns) runs += piece.size();
+    if (runs > kMaximumFrameRuns) throw std::runtime_error("the skin's frame pieces are too intricate to shape a window");
     for (int button = 0; button < 4; ++button)
         resources->buttonShapes[button] = RegionFromRects(OpaqueRuns(skin.picture, skin.record.buttons[button].states[0]));
     resources->captionFont = CreateSkinFont(skin.record.captionFont);

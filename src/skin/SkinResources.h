@@ -12,31 +12,21 @@
 
 #include "platform/win32/Canvas.h"
 #include "platform/win32/Gdi.h"
+#include "skin/FrameGeometry.h"
 #include "skin/SkinFile.h"
 
 namespace quorvane {
 
-// The twelve pieces of a frame, in the order the skin stores them.
-enum FramePiece {
-    kLeftFirst, kLeftMiddle, kLeftLast, kTopFirst, kTopMiddle, kTopLast,
-    kRightFirst, kRightMiddle, kRightLast, kBottomFirst, kBottomMiddle, kBottomLast, kFramePieceCount
-};
-
-const SkinRect& PieceOf(const FrameSet& frame, FramePiece piece);
-
-// The pixels of `piece` that are not the transparent key, as rows of
-// rectangles relative to the piece's top-left.
-std::vector<RECT> OpaqueRuns(const DibBitmap& picture, const SkinRect& piece);
-
 // One region from many rectangles, in time close to linear in their number.
 // Throws std::runtime_error when the system refuses.
 gdi::Region RegionFromRects(const std::vector<RECT>& rects);
+gdi::Region RegionFromRects(const std::vector<FrameRect>& rects);
 
 struct SkinResources {
     explicit SkinResources(const DibBitmap& picture);
 
     Canvas picture;
-    std::array<std::vector<RECT>, kFramePieceCount> pieceRuns;  // of the active frame
+    PieceRuns pieceRuns;                     // of the active frame
     std::array<gdi::Region, 4> buttonShapes;                     // the normal image of each caption button
     gdi::Font captionFont, menuFont;
 

@@ -353,7 +353,7 @@ TEST(SkinRegionTest, AMillionPixelCheckerboardBecomesARegionQuickly) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    const std::vector<RECT> runs = OpaqueRuns(board, SkinRect{0, 0, 1000, 1000});
+    const std::vector<FrameRect> runs = OpaqueRuns(board, SkinRect{0, 0, 1000, 1000});
     const gdi::Region region = RegionFromRects(runs);
     QueryPerformanceCounter(&end);
     const double ms = 1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
