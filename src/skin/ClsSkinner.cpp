@@ -14,53 +14,16 @@
 #include "platform/NumberedError.h"
 #include "platform/win32/MessageBoxes.h"
 #include "platform/win32/Text.h"
+#include "skin/FramePainter.h"
+#include "skin/SkinDrawing.h"
 
 namespace quorvane {
 namespace {
 
-constexpr COLORREF kKey = RGB(255, 0, 255);
 constexpr UINT kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
 constexpr UINT kCaptionDrawMessage = 0xAE;  // undocumented: the system draws caption parts
 constexpr UINT kMenuBarTracking = 0x555;
 constexpr std::size_t kMaximumShapeRects = 20000;  // below what X11's shape requests hold
-
-// A scratch bitmap compatible with a DC, selected into a memory DC of its own.
-struct Scratch {
-    gdi::MemoryDc dc;
-    gdi::Bitmap bitmap;
-    gdi::Selection selection;
-    Scratch(HDC like, int width, int height)
-        : dc(like),
-          bitmap(CreateCompatibleBitmap(like, std::max(width, 1), std::max(height, 1))),
-          selection(dc.get(), bitmap.get()) {
-        if (!dc || !bitmap) throw std::runtime_error("the system could not make a drawing surface for the frame");
-    }
-};
-
-// Fills a rectangle of `dc` with the piece as a pattern anchored at the DC's origin.
-void FillWithPiece(HDC dc, HDC skin, int x, int y, int width, int height, const SkinRect& piece) {
-    if (width <= 0 || height <= 0 || piece.width <= 0 || piece.height <= 0) return;
-    Scratch tile(skin, piece.width, piece.height);
-    BitBlt(tile.dc.get(), 0, 0, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
-    const gdi::Brush brush(CreatePatternBrush(tile.bitmap.get()));
-    const RECT area{x, y, x + width, y + height};
-    FillRect(dc, &area, brush.get());
-}
-
-void PlacePiece(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {
-    if (piece.width > 0 && piece.height > 0) BitBlt(dc, x, y, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
-}
-
-// A side of the frame: the middle piece tiled down the column, the end
-// pieces placed over it, then drawn to the window without the key colour.
-void PaintColumn(HDC window, HDC skin, const FrameGroup& g, int x, int width, int height) {
-    Scratch column(window, g.middle.width, height);
-    FillWithPiece(column.dc.get(), skin, 0, g.first.height, g.middle.width, height - g.first.height - g.last.height,
-                  g.middle);
-    PlacePiece(column.dc.get(), skin, 0, height - g.last.height, g.last);
-    PlacePiece(column.dc.get(), skin, 0, 0, g.first);
-    GdiTransparentBlt(window, x, 0, width, height, column.dc.get(), 0, 0, width, height, kKey);
-}
 
 // The menu keeps using the brush: its owner must outlive the menu's use of it.
 void SetMenuBackground(HMENU menu, HBRUSH brush) {
@@ -399,68 +362,23 @@ void ClsSkinner::PaintFrame() {
     if (!window_ || !resources_ || !HasStyle(WS_DLGFRAME)) return;
     if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(window_)) return;
     MeasureWindow();
-    const int W = width_, H = height_;
-    const bool maximized = IsZoomed(window_), minimized = IsIconic(window_);
-    const FrameSet& f = FrameInUse();
-    const gdi::WindowDc windowDc(window_, gdi::WindowDc::Whole);
-    if (!windowDc) return;
-    HDC dc = windowDc.get();
-    HDC skinDC = resources_->picture.dc();
-    const int M = W - f.left.first.width - f.right.first.width;
-
-    PaintColumn(dc, skinDC, f.left, 0, f.left.first.width, H);
-    PaintColumn(dc, skinDC, f.right, W - f.right.middle.width, f.right.middle.width, H);
-    if (!minimized && M > 0) {  // bottom bar
-        Scratch bar(dc, M, f.bottom.middle.height);
-        FillWithPiece(bar.dc.get(), skinDC, f.bottom.first.width, 0, M - f.bottom.first.width - f.bottom.last.width,
-                      f.bottom.middle.height, f.bottom.middle);
-        PlacePiece(bar.dc.get(), skinDC, 0, 0, f.bottom.first);
-        PlacePiece(bar.dc.get(), skinDC, M - f.bottom.last.width, 0, f.bottom.last);
-        GdiTransparentBlt(dc, f.left.last.width, H - f.bottom.middle.height, M, f.bottom.middle.height, bar.dc.get(), 0, 0, M,
-                          f.bottom.middle.height, kKey);
+    FrameLook look;
+    look.width = width_, look.height = height_;
+    look.active = active_;
+    look.maximized = IsZoomed(window_) != 0;
+    look.minimized = IsIconic(window_) != 0;
+    look.sysMenu = HasStyle(WS_SYSMENU);
+    look.minimizeBox = HasStyle(WS_MINIMIZEBOX);
+    look.maximizeBox = HasStyle(WS_MAXIMIZEBOX);
+    look.caption = caption_;
+    look.icon = icon_.get();
+    look.buttonState = buttonState_;
+    {
+        const gdi::WindowDc windowDc(window_, gdi::WindowDc::Whole);
+        if (!windowDc) return;
+        PaintSkinFrame(windowDc.get(), skin_.record, *resources_, look);
     }
-    if (M > 0) {  // caption bar
-        Scratch bar(dc, M, f.top.middle.height);
-        FillWithPiece(bar.dc.get(), skinDC, f.top.first.width, 0, M - f.top.first.width - f.top.last.width,
-                      f.top.middle.height, f.top.middle);
-        PlacePiece(bar.dc.get(), skinDC, 0, 0, f.top.first);
-        PlacePiece(bar.dc.get(), skinDC, M - f.top.last.width, 0, f.top.last);
-
-        const SkinRecord& r = skin_.record;
-        RECT text{r.captionLeft - f.left.first.width, r.captionTop, W - r.captionRightMargin - f.right.first.width,
-                  r.captionTop + r.captionHeight};
-        SetBkMode(bar.dc.get(), TRANSPARENT);
-        SetTextColor(bar.dc.get(), active_ ? r.captionColourActive : r.captionColourInactive);
-        {
-            // Only the skin's alignment flags: others would let the call
-            // write into the caption or change what it draws.
-            const UINT alignment = r.captionFormat & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
-            const gdi::Selection font(bar.dc.get(), resources_->captionFont.get());
-            DrawTextW(bar.dc.get(), caption_.c_str(), -1, &text, alignment | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
-        }
-
-        if (HasStyle(WS_SYSMENU)) {
-            auto drawButton = [&](int imageOf, int state, int placedAs) {
-                const SkinRect& image = r.buttons[imageOf].states[state];
-                const CaptionButtonSkin& place = r.buttons[placedAs];
-                GdiTransparentBlt(bar.dc.get(), W - place.offsetX - f.right.first.width, place.offsetY, image.width,
-                                  image.height, skinDC, image.x, image.y, image.width, image.height, kKey);
-            };
-            if (HasStyle(WS_MINIMIZEBOX) || HasStyle(WS_MAXIMIZEBOX)) {
-                drawButton(minimized ? kRestore : kMinimize, HasStyle(WS_MINIMIZEBOX) ? buttonState_[kMinimize] : kInactive,
-                           kMinimize);
-                const int maxImage = maximized ? kRestore : kMaximize;
-                drawButton(maxImage, HasStyle(WS_MAXIMIZEBOX) ? buttonState_[maxImage] : kInactive, maxImage);
-            }
-            drawButton(kClose, buttonState_[kClose], kClose);
-        }
-        if (icon_)
-            DrawIconEx(bar.dc.get(), r.iconBox.x - f.right.first.width, r.iconBox.y, icon_.get(), r.iconBox.width,
-                       r.iconBox.height, 0,
-                       nullptr, DI_NORMAL);
-        GdiTransparentBlt(dc, f.left.first.width, 0, M, f.top.middle.height, bar.dc.get(), 0, 0, M,
-                          f.top.middle.height, kKey);
-    }
+    const bool minimized = look.minimized;
     // The menu bar below the caption, as it stands: the tracked item
     // pressed, or the hot one.
     if (menuBarPresent_ && !minimized)
@@ -484,7 +402,7 @@ bool ClsSkinner::PaintClient(HWND window) {
     const int x0 = area.left - area.left % tw, y0 = area.top - area.top % th;
     const int w = area.right - x0, h = area.bottom - y0;
     if (w > 0 && h > 0) {
-        Scratch tiles(dc, w, h);
+        SkinScratch tiles(dc, w, h);
         FillWithPiece(tiles.dc.get(), resources_->picture.dc(), 0, 0, w, h, r.clientTile);
         BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, tiles.dc.get(), area.left - x0,
                area.top - y0, SRCCOPY);

@@ -1,5 +1,7 @@
 #include "skin/MenuBar.h"
 
+#include "skin/SkinDrawing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -7,33 +9,8 @@
 namespace quorvane {
 namespace {
 
-constexpr COLORREF kKey = RGB(255, 0, 255);
 // Disabled or greyed (MF_DISABLED 2, MF_GRAYED 1; the system's own menus use both).
 bool IsDisabled(UINT state) { return (state & (MF_DISABLED | MF_GRAYED)) != 0; }
-
-// A scratch bitmap compatible with a DC, selected into a memory DC of its own.
-struct Scratch {
-    gdi::MemoryDc dc;
-    gdi::Bitmap bitmap;
-    gdi::Selection selection;
-    Scratch(HDC like, int width, int height)
-        : dc(like),
-          bitmap(CreateCompatibleBitmap(like, std::max(width, 1), std::max(height, 1))),
-          selection(dc.get(), bitmap.get()) {}
-};
-
-void FillWithPiece(HDC dc, HDC skin, int x, int y, int width, int height, const SkinRect& piece) {
-    if (width <= 0 || height <= 0 || piece.width <= 0 || piece.height <= 0) return;
-    Scratch tile(skin, piece.width, piece.height);
-    BitBlt(tile.dc.get(), 0, 0, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
-    const gdi::Brush brush(CreatePatternBrush(tile.bitmap.get()));
-    const RECT area{x, y, x + width, y + height};
-    FillRect(dc, &area, brush.get());
-}
-
-void Place(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {
-    if (piece.width > 0 && piece.height > 0) BitBlt(dc, x, y, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
-}
 
 void ProcessPendingMessages() {
     MSG msg;
@@ -99,7 +76,7 @@ void SkinMenuBar::Highlight(HDC dc, const RECT& item, bool pressed, int barHeigh
     auto blit = [&](int x, int width, const SkinRect& piece) {
         if (width <= 0 || piece.width <= 0 || piece.height <= 0) return;
         const int y = static_cast<int>(std::nearbyint((barHeight - piece.height) / 2.0));
-        GdiTransparentBlt(dc, x, y, width, piece.height, skin, piece.x, piece.y, piece.width, piece.height, kKey);
+        GdiTransparentBlt(dc, x, y, width, piece.height, skin, piece.x, piece.y, piece.width, piece.height, kSkinKey);
     };
     blit(item.left + g.first.width, item.right - g.last.width - item.left - g.first.width, g.middle);
     blit(item.left, g.first.width, g.first);
@@ -149,8 +126,8 @@ void SkinMenuBar::PaintBar(Canvas& canvas, int hot, bool pressed, int windowWidt
         const gdi::Selection font(dc, host_.BarFont());
         DrawTextW(dc, item.text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
-    Place(dc, skin, 0, 0, r.menuBar.first);
-    Place(dc, skin, width - r.menuBar.last.width, 0, r.menuBar.last);
+    PlacePiece(dc, skin, 0, 0, r.menuBar.first);
+    PlacePiece(dc, skin, width - r.menuBar.last.width, 0, r.menuBar.last);
     canvas.Flush();
 }
 

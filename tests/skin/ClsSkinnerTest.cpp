@@ -1,4 +1,5 @@
 #include "skin/ClsSkinner.h"
+#include "skin/FramePainter.h"
 #include "skin/SkinFile.h"
 
 #include <gtest/gtest.h>
@@ -477,6 +478,28 @@ TEST_F(ClsSkinnerTest, TheSkinsMinimumHoldsWhenTheUserResizes) {
     EXPECT_LT(size.cx, r.right - r.left);  // it was resized, down to the minimum
     EXPECT_EQ(size.cx, 240);
     EXPECT_EQ(size.cy, 120);
+}
+
+TEST(FramePainterTest, TheFrameIsDrawnOntoACanvasWithoutAWindow) {
+    const SkinParseResult parsed = ParseSkinFile(testing::ReadBytes(DeluxeSkinPath()));
+    ASSERT_EQ(parsed.error, SkinLoadError::None);
+    const auto resources = SkinResources::Build(parsed.skin);
+    const int W = 312, H = 236;
+    Canvas canvas(W, H);
+    canvas.Fill(RGB(1, 2, 3));  // what the frame leaves alone stays
+    FrameLook look;
+    look.width = W, look.height = H;
+    look.caption = L"Canvas";
+    PaintSkinFrame(canvas.dc(), parsed.skin.record, *resources, look);
+    canvas.Flush();
+    EXPECT_EQ(canvas.Pixel(W / 2, 28), RGB(212, 175, 96));  // the gold line under the caption
+    EXPECT_EQ(canvas.Pixel(0, H / 2), RGB(12, 15, 24));      // the dark outer edge
+    EXPECT_EQ(canvas.Pixel(W / 2, H / 2), RGB(1, 2, 3));     // the client area is not touched
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(1, 2, 3));             // nor the key colour's corner
+    look.active = false;
+    PaintSkinFrame(canvas.dc(), parsed.skin.record, *resources, look);
+    canvas.Flush();
+    EXPECT_EQ(canvas.Pixel(W / 2, 28), RGB(110, 112, 118));  // the inactive frame's grey trim
 }
 
 }  // namespace
