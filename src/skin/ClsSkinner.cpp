@@ -464,232 +464,275 @@ void ClsSkinner::WindowHandler(int ordinal, bool before, bool& handled, LRESULT&
     else FrameWindowProc(before, handled, result, window, message, wParam, lParam);
 }
 
+// Each message of the hooked window to its handler. A handler leaves
+// `handled` false to let the window's own procedure run (before-calls) or
+// keep its result (after-calls).
 void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message,
                                  WPARAM wParam, LPARAM lParam) {
+    HookCall call{before, handled, result, window, message, wParam, lParam};
     handled = true;
     switch (message) {
-    case WM_CREATE:
-        if (!mdiClient_) {
-            mdiClient_ = FindWindowExW(window, nullptr, L"MDIClient", nullptr);
-            if (mdiClient_) HookMdiClient();
-        }
-        handled = false;
-        return;
-    case WM_DESTROY:  // after the window's own handling, while it still exists: give back what the skin took
-        UnHookForm(window);
-        handled = false;
-        return;
-    case WM_SIZE:
-        if (HasStyle(WS_DLGFRAME)) {
-            buttonState_.fill(kNormal);
-            MeasureWindow();
-            if (menuBarPresent_) menuBar_.Layout(width_);
-            BuildWindowRegion();
-        }
-        handled = false;
-        return;
+    case WM_CREATE: return OnCreate(call);
+    case WM_DESTROY: return OnDestroy(call);
+    case WM_SIZE: return OnSize(call);
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
-    case WM_NCACTIVATE:
-        active_ = wParam != 0;
-        ResetButtonStates();
-        if (before) InvalidateRect(window, nullptr, TRUE);
-        SendMessageW(window, WM_NCPAINT, 0, 0);
-        result = 1;
-        handled = false;
-        return;
+    case WM_NCACTIVATE: return OnActivation(call);
     case WM_PAINT:
-    case WM_ERASEBKGND:
-        if (!paintClientArea_ || mdiClient_ || !PaintClient(window)) handled = false;
-        else result = 0;
-        return;
-    case WM_SHOWWINDOW:
-        menu_ = GetMenu(window);
+    case WM_ERASEBKGND: return OnClientPaint(call);
+    case WM_SHOWWINDOW: return OnShowWindow(call);
+    case WM_GETMINMAXINFO: return OnGetMinMaxInfo(call);
+    case WM_STYLECHANGED: return OnStyleChanged(call);
+    case WM_GETICON: return OnGetIcon(call);
+    case WM_SETICON: return OnSetIcon(call);
+    case WM_NCCALCSIZE: return OnNcCalcSize(call);
+    case WM_NCHITTEST: return OnNcHitTest(call);
+    case WM_NCPAINT:
+    case kCaptionDrawMessage: return OnNcPaint(call);
+    case WM_NCMOUSEMOVE: return OnNcMouseMove(call);
+    case WM_NCLBUTTONDOWN: return OnNcLButtonDown(call);
+    case WM_NCLBUTTONUP: return OnNcLButtonUp(call);
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case WM_MENUCHAR: return OnMenuKey(call);
+    case WM_MENUSELECT: return OnMenuSelect(call);
+    case WM_ENTERIDLE: return OnEnterIdle(call);
+    case WM_HOTKEY: return OnHotKey(call);
+    case kMenuBarTracking: return OnMenuReopen(call);
+    case WM_TIMER: return OnTimer(call);
+    case WM_SYSCOMMAND: return OnSysCommand(call);
+    default: handled = false; return;
+    }
+}
+
+void ClsSkinner::OnCreate(HookCall& c) {
+    if (!mdiClient_) {
+        mdiClient_ = FindWindowExW(c.window, nullptr, L"MDIClient", nullptr);
+        if (mdiClient_) HookMdiClient();
+    }
+    c.handled = false;
+}
+
+// After the window's own handling, while it still exists: give back what the skin took.
+void ClsSkinner::OnDestroy(HookCall& c) {
+    UnHookForm(c.window);
+    c.handled = false;
+}
+
+void ClsSkinner::OnSize(HookCall& c) {
+    if (HasStyle(WS_DLGFRAME)) {
+        buttonState_.fill(kNormal);
+        MeasureWindow();
+        if (menuBarPresent_) menuBar_.Layout(width_);
+        BuildWindowRegion();
+    }
+    c.handled = false;
+}
+
+void ClsSkinner::OnActivation(HookCall& c) {
+    active_ = c.wParam != 0;
+    ResetButtonStates();
+    if (c.before) InvalidateRect(c.window, nullptr, TRUE);
+    SendMessageW(c.window, WM_NCPAINT, 0, 0);
+    c.result = 1;
+    c.handled = false;
+}
+
+void ClsSkinner::OnClientPaint(HookCall& c) {
+    if (!paintClientArea_ || mdiClient_ || !PaintClient(c.window)) c.handled = false;
+    else c.result = 0;
+}
+
+void ClsSkinner::OnShowWindow(HookCall& c) {
+    menu_ = GetMenu(c.window);
+    ApplyMenuColours();
+    c.handled = false;
+}
+
+// The system fills in its own minimum before asking: the skin's replaces it
+// whenever the skin gives one.
+void ClsSkinner::OnGetMinMaxInfo(HookCall& c) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(c.lParam);
+    if (c.before && (skin_.record.minTrackWidth > 0 || skin_.record.minTrackHeight > 0))
+        info->ptMinTrackSize = {skin_.record.minTrackWidth, skin_.record.minTrackHeight};
+    c.handled = false;
+}
+
+void ClsSkinner::OnStyleChanged(HookCall& c) {
+    if (static_cast<int>(c.wParam) == GWL_STYLE) style_ = GetWindowLongW(c.window, GWL_STYLE);
+    if (static_cast<int>(c.wParam) == GWL_EXSTYLE) exStyle_ = GetWindowLongW(c.window, GWL_EXSTYLE);
+    ReadCaption();
+    if (!menu_ && !mdiClient_ && GetMenu(c.window)) {
+        menu_ = GetMenu(c.window);
         ApplyMenuColours();
-        handled = false;
-        return;
-    case WM_GETMINMAXINFO: {
-        // The system fills in its own minimum before asking: the skin's
-        // replaces it whenever the skin gives one.
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (before && (skin_.record.minTrackWidth > 0 || skin_.record.minTrackHeight > 0))
-            info->ptMinTrackSize = {skin_.record.minTrackWidth, skin_.record.minTrackHeight};
-        handled = false;
+        LayOutMenuBar();
+    }
+    PaintFrame();
+}
+
+void ClsSkinner::OnGetIcon(HookCall& c) {
+    if (menu_ && skin_.record.menuBackColour != -1) {
+        const bool items = GetMenuItemCount(menu_) > 0;
+        if (items != menuBarPresent_) {
+            menuBarPresent_ = items;
+            SetWindowPos(c.window, nullptr, 0, 0, 0, 0, kFrameChanged);
+        }
+        if (items) LayOutMenuBar();
+    }
+    ReadCaption();
+    PaintFrame();
+    c.handled = false;
+}
+
+void ClsSkinner::OnSetIcon(HookCall& c) {
+    CopyWindowIcon();
+    PaintFrame();
+    c.handled = false;
+}
+
+void ClsSkinner::OnNcCalcSize(HookCall& c) {
+    if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(c.window)) {
+        c.handled = false;
         return;
     }
-    case WM_STYLECHANGED:
-        if (static_cast<int>(wParam) == GWL_STYLE) style_ = GetWindowLongW(window, GWL_STYLE);
-        if (static_cast<int>(wParam) == GWL_EXSTYLE) exStyle_ = GetWindowLongW(window, GWL_EXSTYLE);
-        ReadCaption();
-        if (!menu_ && !mdiClient_ && GetMenu(window)) {
-            menu_ = GetMenu(window);
-            ApplyMenuColours();
-            LayOutMenuBar();
+    if (HasStyle(WS_DLGFRAME)) {
+        if (c.wParam) {
+            CalcClientRect(c.lParam);
+        } else {  // a plain window rectangle: take the frame off it
+            const FrameSet& f = skin_.record.frameActive;
+            auto* r = reinterpret_cast<RECT*>(c.lParam);
+            r->left += f.left.middle.width, r->top += f.top.middle.height;
+            r->right -= f.right.middle.width, r->bottom -= f.bottom.middle.height;
+            if (menuBarPresent_) r->top += skin_.record.menuBar.first.height;
         }
+    }
+    c.result = 0;
+}
+
+void ClsSkinner::OnNcHitTest(HookCall& c) {
+    const POINT p = CursorInWindow(c.lParam);
+    ResetButtonStates();
+    const int button = HitButton(p);
+    if (button >= 0) {
+        buttonState_[button] = GetKeyState(VK_LBUTTON) < 0 ? kPressed : kHot;
+        if (button == kMaximize) buttonState_[kRestore] = buttonState_[kMaximize];
+        c.result = button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
+        StopHoverTimer();
+        StartHoverTimer();
         PaintFrame();
         return;
-    case WM_GETICON:
-        if (menu_ && skin_.record.menuBackColour != -1) {
-            const bool items = GetMenuItemCount(menu_) > 0;
-            if (items != menuBarPresent_) {
-                menuBarPresent_ = items;
-                SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
-            }
-            if (items) LayOutMenuBar();
-        }
-        ReadCaption();
+    }
+    // The skinned bar is where the system's menu bar would be: answer
+    // HTMENU, so that the mouse over it comes as non-client messages.
+    const int barTop = skin_.record.frameActive.top.middle.height;
+    if (menuBarPresent_ && p.y >= barTop && p.y < barTop + skin_.record.menuBar.first.height &&
+        p.x >= skin_.record.frameActive.left.middle.width && p.x < width_ - skin_.record.frameActive.right.middle.width) {
+        c.result = HTMENU;
+        return;
+    }
+    const int code = HitTestFrame(p, static_cast<int>(c.wParam));
+    if (code == static_cast<int>(c.wParam)) c.handled = false;  // the window's own answer
+    else c.result = code;
+}
+
+void ClsSkinner::OnNcPaint(HookCall& c) {
+    PaintFrame();
+    c.result = 0;
+}
+
+void ClsSkinner::OnNcMouseMove(HookCall& c) {
+    if (c.wParam != lastHitCode_) {
         PaintFrame();
-        handled = false;
-        return;
-    case WM_SETICON:
-        CopyWindowIcon();
+        lastHitCode_ = c.wParam;
+    }
+    if (menuBarPresent_) menuBar_.OnNcMouseMove();
+    c.result = 1;
+    c.handled = false;
+}
+
+void ClsSkinner::OnNcLButtonDown(HookCall& c) {
+    if (!c.before) {
         PaintFrame();
-        handled = false;
         return;
-    case WM_NCCALCSIZE:
-        if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(window)) {
-            handled = false;
-            return;
-        }
-        if (HasStyle(WS_DLGFRAME)) {
-            if (wParam) {
-                CalcClientRect(lParam);
-            } else {  // a plain window rectangle: take the frame off it
-                const FrameSet& f = skin_.record.frameActive;
-                auto* r = reinterpret_cast<RECT*>(lParam);
-                r->left += f.left.middle.width, r->top += f.top.middle.height;
-                r->right -= f.right.middle.width, r->bottom -= f.bottom.middle.height;
-                if (menuBarPresent_) r->top += skin_.record.menuBar.first.height;
-            }
-        }
-        result = 0;
+    }
+    if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) {
+        c.result = 0;
         return;
-    case WM_NCHITTEST: {
-        const POINT p = CursorInWindow(lParam);
+    }
+    const POINT p = CursorInWindow(c.lParam);
+    if (HasStyle(WS_SYSMENU)) {
         ResetButtonStates();
         const int button = HitButton(p);
         if (button >= 0) {
-            buttonState_[button] = GetKeyState(VK_LBUTTON) < 0 ? kPressed : kHot;
-            if (button == kMaximize) buttonState_[kRestore] = buttonState_[kMaximize];
-            result = button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
-            StopHoverTimer();
-            StartHoverTimer();
+            buttonState_[button] = kPressed;
+            if (button == kMaximize) buttonState_[kRestore] = kPressed;
             PaintFrame();
             return;
         }
-        // The skinned bar is where the system's menu bar would be: answer
-        // HTMENU, so that the mouse over it comes as non-client messages.
-        const int barTop = skin_.record.frameActive.top.middle.height;
-        if (menuBarPresent_ && p.y >= barTop && p.y < barTop + skin_.record.menuBar.first.height &&
-            p.x >= skin_.record.frameActive.left.middle.width && p.x < width_ - skin_.record.frameActive.right.middle.width) {
-            result = HTMENU;
-            return;
-        }
-        const int code = HitTestFrame(p, static_cast<int>(wParam));
-        if (code == static_cast<int>(wParam)) handled = false;  // the window's own answer
-        else result = code;
+    }
+    const SkinRect& icon = skin_.record.iconBox;
+    if (p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height) {
+        RECT r{};
+        GetWindowRect(c.window, &r);
+        const UINT command = TrackPopupMenuEx(GetSystemMenu(c.window, FALSE), TPM_RETURNCMD, r.left + icon.x,
+                                              r.top + icon.y + icon.height, c.window, nullptr);
+        if (command) PostMessageW(c.window, WM_SYSCOMMAND, command, 0);
+    }
+    const WPARAM hit = c.wParam;
+    if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP) {
+        c.result = DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
         return;
     }
-    case WM_NCPAINT:
-        PaintFrame();
-        result = 0;
-        return;
-    case WM_NCMOUSEMOVE:
-        if (wParam != lastHitCode_) {
-            PaintFrame();
-            lastHitCode_ = wParam;
-        }
-        if (menuBarPresent_) menuBar_.OnNcMouseMove();
-        result = 1;
-        handled = false;
-        return;
-    case WM_NCLBUTTONDOWN: {
-        if (!before) {
-            PaintFrame();
-            return;
-        }
-        if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) {
-            result = 0;
-            return;
-        }
-        const POINT p = CursorInWindow(lParam);
-        if (HasStyle(WS_SYSMENU)) {
-            ResetButtonStates();
-            const int button = HitButton(p);
-            if (button >= 0) {
-                buttonState_[button] = kPressed;
-                if (button == kMaximize) buttonState_[kRestore] = kPressed;
-                PaintFrame();
-                return;
-            }
-        }
-        const SkinRect& icon = skin_.record.iconBox;
-        if (p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height) {
-            RECT r{};
-            GetWindowRect(window, &r);
-            const UINT command = TrackPopupMenuEx(GetSystemMenu(window, FALSE), TPM_RETURNCMD, r.left + icon.x,
-                                                  r.top + icon.y + icon.height, window, nullptr);
-            if (command) PostMessageW(window, WM_SYSCOMMAND, command, 0);
-        }
-        if (wParam == HTSYSMENU || wParam == HTREDUCE || wParam == HTZOOM || wParam == HTCLOSE || wParam == HTHELP) {
-            result = DefWindowProcW(window, message, HTCAPTION, lParam);
-            return;
-        }
-        handled = false;
-        return;
-    }
-    case WM_NCLBUTTONUP: {
-        result = 0;
-        if (menuBarPresent_) menuBar_.OnNcLButtonUp();
-        if (!HasStyle(WS_SYSMENU)) return;
-        const int button = HitButton(CursorInWindow(lParam));
-        if (button == kMinimize && HasStyle(WS_MINIMIZEBOX))
-            SendMessageW(window, WM_SYSCOMMAND, IsIconic(window) ? SC_RESTORE : SC_MINIMIZE, 0);
-        else if ((button == kMaximize || button == kRestore) && HasStyle(WS_MAXIMIZEBOX))
-            SendMessageW(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, 0);
-        else if (button == kClose)
-            SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return;
-    }
-    case kCaptionDrawMessage:
-        PaintFrame();
-        result = 0;
-        return;
-    case WM_SYSKEYDOWN:
-    case WM_SYSCHAR:
-    case WM_MENUCHAR:
-        // An Alt key that opens no item of the skinned bar keeps its usual
-        // meaning (Alt+F4, Alt+Space).
-        if (menuBarPresent_ && menuBar_.OnMenuKey(message, wParam)) result = 0;
-        else handled = false;
-        return;
-    case WM_MENUSELECT:
-        if (menuBarPresent_) menuBar_.OnMenuSelect(wParam, lParam);
-        handled = wParam == kMenuSelectOpen;
-        return;
-    case WM_ENTERIDLE:
-        if (menuBarPresent_) menuBar_.OnEnterIdle(lParam);
-        handled = false;
-        return;
-    case WM_HOTKEY:
-        if (menuBarPresent_ && menuBar_.Tracking()) menuBar_.OnHotKey(wParam);
-        else handled = false;
-        return;
-    case kMenuBarTracking:
-        if (menuBarPresent_) menuBar_.OnReopen(lParam);
-        return;
-    case WM_TIMER:
-        if (wParam == kMenuTrackTimer) menuBar_.OnTrackTimer();
-        else handled = false;
-        return;
-    case WM_SYSCOMMAND:
-        PaintFrame();
-        handled = false;
-        return;
-    default:
-        handled = false;  // menu bar tracking belongs to the skinned menu bar
-        return;
-    }
+    c.handled = false;
+}
+
+void ClsSkinner::OnNcLButtonUp(HookCall& c) {
+    c.result = 0;
+    if (menuBarPresent_) menuBar_.OnNcLButtonUp();
+    if (!HasStyle(WS_SYSMENU)) return;
+    const int button = HitButton(CursorInWindow(c.lParam));
+    if (button == kMinimize && HasStyle(WS_MINIMIZEBOX))
+        SendMessageW(c.window, WM_SYSCOMMAND, IsIconic(c.window) ? SC_RESTORE : SC_MINIMIZE, 0);
+    else if ((button == kMaximize || button == kRestore) && HasStyle(WS_MAXIMIZEBOX))
+        SendMessageW(c.window, WM_SYSCOMMAND, IsZoomed(c.window) ? SC_RESTORE : SC_MAXIMIZE, 0);
+    else if (button == kClose)
+        SendMessageW(c.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// An Alt key that opens no item of the skinned bar keeps its usual meaning
+// (Alt+F4, Alt+Space).
+void ClsSkinner::OnMenuKey(HookCall& c) {
+    if (menuBarPresent_ && menuBar_.OnMenuKey(c.message, c.wParam)) c.result = 0;
+    else c.handled = false;
+}
+
+void ClsSkinner::OnMenuSelect(HookCall& c) {
+    if (menuBarPresent_) menuBar_.OnMenuSelect(c.wParam, c.lParam);
+    c.handled = c.wParam == kMenuSelectOpen;
+}
+
+void ClsSkinner::OnEnterIdle(HookCall& c) {
+    if (menuBarPresent_) menuBar_.OnEnterIdle(c.lParam);
+    c.handled = false;
+}
+
+void ClsSkinner::OnHotKey(HookCall& c) {
+    if (menuBarPresent_ && menuBar_.Tracking()) menuBar_.OnHotKey(c.wParam);
+    else c.handled = false;
+}
+
+void ClsSkinner::OnMenuReopen(HookCall& c) {
+    if (menuBarPresent_) menuBar_.OnReopen(c.lParam);
+}
+
+void ClsSkinner::OnTimer(HookCall& c) {
+    if (c.wParam == kMenuTrackTimer) menuBar_.OnTrackTimer();
+    else c.handled = false;
+}
+
+void ClsSkinner::OnSysCommand(HookCall& c) {
+    PaintFrame();
+    c.handled = false;
 }
 
 void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,

@@ -75,6 +75,40 @@ private:
     void RepaintFrame() override { PaintFrame(); }
 
     void LayOutMenuBar();
+
+    // One hooked message, as the hook hands it over.
+    struct HookCall {
+        bool before;
+        bool& handled;
+        LRESULT& result;
+        HWND window;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    void OnCreate(HookCall& c);
+    void OnDestroy(HookCall& c);
+    void OnSize(HookCall& c);
+    void OnActivation(HookCall& c);
+    void OnClientPaint(HookCall& c);
+    void OnShowWindow(HookCall& c);
+    void OnGetMinMaxInfo(HookCall& c);
+    void OnStyleChanged(HookCall& c);
+    void OnGetIcon(HookCall& c);
+    void OnSetIcon(HookCall& c);
+    void OnNcCalcSize(HookCall& c);
+    void OnNcHitTest(HookCall& c);
+    void OnNcPaint(HookCall& c);
+    void OnNcMouseMove(HookCall& c);
+    void OnNcLButtonDown(HookCall& c);
+    void OnNcLButtonUp(HookCall& c);
+    void OnMenuKey(HookCall& c);
+    void OnMenuSelect(HookCall& c);
+    void OnEnterIdle(HookCall& c);
+    void OnHotKey(HookCall& c);
+    void OnMenuReopen(HookCall& c);
+    void OnTimer(HookCall& c);
+    void OnSysCommand(HookCall& c);
     void FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
                          LPARAM lParam);
     void MdiClientProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
