@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "controls/FramePanelPainter.h"
+#include "controls/MouseState.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
@@ -18,11 +19,6 @@ constexpr int kMinimumWidth = 47, kMinimumHeight = 27;
 PanelColour Translate(ColourValue value) {
     const auto colour = TranslateColour(value);
     return colour ? static_cast<PanelColour>(*colour) : -1;
-}
-
-std::int16_t ShiftState() {
-    return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
-                                     (GetKeyState(VK_MENU) < 0 ? 4 : 0));
 }
 
 }  // namespace
@@ -415,9 +411,7 @@ LRESULT FramePanel::OnEnable(bool enabled) {
 
 LRESULT FramePanel::OnMouseMove(WPARAM wParam, LPARAM lParam) {
     if (MouseMove) {
-        const auto button = static_cast<std::int16_t>((wParam & MK_LBUTTON ? 1 : 0) | (wParam & MK_RBUTTON ? 2 : 0) |
-                                                      (wParam & MK_MBUTTON ? 4 : 0));
-        MouseMove(button, ShiftState(), static_cast<float>(GET_X_LPARAM(lParam)),
+        MouseMove(ButtonsHeld(wParam), ShiftState(), static_cast<float>(GET_X_LPARAM(lParam)),
                   static_cast<float>(GET_Y_LPARAM(lParam)));
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "controls/MouseState.h"
 #include "controls/ShapeButtonPainter.h"
 #include "platform/win32/Text.h"
 
@@ -48,16 +49,6 @@ std::optional<ThemePreset> ThemeColours(int theme) {
     case kNavy: return ThemePreset{0x8B4027, 0xCD5F3A, 0xFF7648, 0xFF0000};
     default: return std::nullopt;
     }
-}
-
-std::int16_t ShiftState() {
-    return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
-                                     (GetKeyState(VK_MENU) < 0 ? 4 : 0));
-}
-
-std::int16_t ButtonsHeld(WPARAM keys) {
-    return static_cast<std::int16_t>((keys & MK_LBUTTON ? 1 : 0) | (keys & MK_RBUTTON ? 2 : 0) |
-                                     (keys & MK_MBUTTON ? 4 : 0));
 }
 
 // The system cursors behind the MousePointer values 1 to 15.

@@ -27,13 +27,8 @@ COLORREF BlendWithWhite(COLORREF c) {
     return RGB(half(GetRValue(c)), half(GetGValue(c)), half(GetBValue(c)));
 }
 
-// Linear in between, with one unit of rounding either way.
 void ExpectBetween(COLORREF actual, COLORREF from, COLORREF to, double t, const char* where) {
-    auto close = [&](int a, int f, int e) { return std::abs(a - (f + (e - f) * t)) <= 1.0; };
-    EXPECT_TRUE(close(GetRValue(actual), GetRValue(from), GetRValue(to)) &&
-                close(GetGValue(actual), GetGValue(from), GetGValue(to)) &&
-                close(GetBValue(actual), GetBValue(from), GetBValue(to)))
-        << where << ": " << Hex(actual) << " is not " << t << " of the way from " << Hex(from) << " to " << Hex(to);
+    EXPECT_TRUE(testing::Between(actual, from, to, t)) << where;
 }
 
 // A panel's face drawn by the painter alone.

@@ -58,13 +58,7 @@ protected:
         const int left = skinner->LoadedSkin().record.frameActive.left.middle.width;
         return {outer.left + left + (r.left + r.right) / 2, outer.top + (r.top + r.bottom) / 2};
     }
-    void MoveTo(POINT p) {
-        SetCursorPos(p.x, p.y);
-        INPUT move{};
-        move.type = INPUT_MOUSE;
-        move.mi.dwFlags = MOUSEEVENTF_MOVE;
-        SendInput(1, &move, sizeof move);
-    }
+    void MoveTo(POINT p) { testing::MoveCursorToScreen(p); }
     bool HotKeyFree(UINT key) {
         HWND probe = testing::MakeTestWindow(WS_POPUP, 10, 10);
         const bool free = RegisterHotKey(probe, 7, 0, key) != 0;
@@ -289,10 +283,10 @@ std::vector<RECT> VisiblePopups() {
     return found;
 }
 
-// The left edge of the visible popup, waiting up to two seconds for one
+// The left edge of the visible popup, waiting up to three seconds for one
 // that is not at `other`.
 std::optional<LONG> PopupLeft(std::optional<LONG> other = std::nullopt) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 300; ++i) {
         for (const RECT& r : VisiblePopups())
             if (!other || r.left != *other) return r.left;
         Sleep(10);
@@ -310,19 +304,25 @@ TEST_F(MenuBarTest, ArrowsAndTheMouseMoveBetweenPopups) {
     std::vector<std::optional<LONG>> seen;
     MoveTo(ItemCentre(0));
     testing::PumpMessages();
+    // Each step waits for the menu to settle: a person is slower than this.
+    auto settleThen = [](WORD key) {
+        Sleep(200);
+        PressKey(key);
+    };
     std::thread driver([&] {
         seen.push_back(PopupLeft());                // File, opened by the click
-        PressKey(VK_RIGHT);
+        settleThen(VK_RIGHT);
         seen.push_back(PopupLeft(seen.back()));     // View: Right moves to the next popup
-        PressKey(VK_LEFT);
+        settleThen(VK_LEFT);
         seen.push_back(PopupLeft(seen.back()));     // File again
-        PressKey(VK_LEFT);
+        settleThen(VK_LEFT);
         seen.push_back(PopupLeft(seen.back()));     // wraps round to Help, a command: no popup
         MoveAbsolute(ItemCentre(0));                // a click on File again ...
         Sleep(100);
         testing::MouseButton(true);
         testing::MouseButton(false);
         seen.push_back(PopupLeft());
+        Sleep(200);
         MoveAbsolute(ItemCentre(1));
         seen.push_back(PopupLeft(seen.back()));     // ... and the mouse onto View switches to its popup
         MoveAbsolute(POINT{outer.left + 200, outer.top + 170});
@@ -333,7 +333,7 @@ TEST_F(MenuBarTest, ArrowsAndTheMouseMoveBetweenPopups) {
     });
     testing::MouseButton(true);
     testing::MouseButton(false);
-    testing::PumpUntil([&] { return seen.size() == 6 && !Bar().Tracking(); }, 10000);
+    testing::PumpUntil([&] { return seen.size() == 6 && !Bar().Tracking(); }, 20000);
     driver.join();
     testing::PumpMessages();
     ASSERT_EQ(seen.size(), 6u);

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +21,17 @@ inline std::string Hex(COLORREF colour) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06lX", static_cast<unsigned long>(colour));
     return text;
+}
+
+// A colour `t` of the way from `from` to `to`, each channel within one unit
+// of rounding.
+inline ::testing::AssertionResult Between(COLORREF actual, COLORREF from, COLORREF to, double t) {
+    auto close = [&](int a, int f, int e) { return std::abs(a - (f + (e - f) * t)) <= 1.0; };
+    if (close(GetRValue(actual), GetRValue(from), GetRValue(to)) &&
+        close(GetGValue(actual), GetGValue(from), GetGValue(to)) && close(GetBValue(actual), GetBValue(from), GetBValue(to)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Hex(actual) << " is not " << t << " of the way from " << Hex(from)
+                                         << " to " << Hex(to);
 }
 
 // A picture object of one colour, from a BMP file's bytes.

@@ -83,6 +83,10 @@ std::vector<HWND> ThreadWindows() {
 void MoveCursorTo(HWND window, int clientX, int clientY) {
     POINT p{clientX, clientY};
     ClientToScreen(window, &p);
+    MoveCursorToScreen(p);
+}
+
+void MoveCursorToScreen(POINT p) {
     SetCursorPos(p.x, p.y);
     // A zero move through the input queue, so the window gets WM_MOUSEMOVE.
     INPUT input{};

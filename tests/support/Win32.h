@@ -56,6 +56,7 @@ std::vector<HWND> ThreadWindows();
 
 // Real input through the system's input queue.
 void MoveCursorTo(HWND window, int clientX, int clientY);
+void MoveCursorToScreen(POINT p);
 void MouseButton(bool down);
 void Key(WORD virtualKey, bool down);
 

@@ -7,27 +7,11 @@
 
 #include "imaging/PictureLoader.h"
 #include "platform/win32/WicDecoder.h"
+#include "platform/win32/ComPtr.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
 namespace {
-
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
-        if (p_) p_->Release();
-    }
-    T** operator&() { return &p_; }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
 
 void Check(HRESULT result, const char* what) {
     if (FAILED(result)) {

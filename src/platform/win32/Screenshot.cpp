@@ -6,27 +6,11 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/win32/ComPtr.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
 namespace {
-
-template <class T>
-class Com {
-public:
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p_) p_->Release();
-    }
-    T** operator&() { return &p_; }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
 
 void Check(HRESULT result, const char* step) {
     if (FAILED(result)) throw std::runtime_error(std::string("PNG encoding failed at ") + step);
@@ -54,15 +38,15 @@ std::vector<std::uint8_t> EncodePng(const Canvas& canvas, const COLORREF* transp
             out[0] = GetBValue(pixel), out[1] = GetGValue(pixel), out[2] = GetRValue(pixel);
             out[3] = transparent && pixel == *transparent ? 0 : 255;
         }
-    Com<IWICImagingFactory> factory;
+    ComPtr<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
           "starting the imaging component");
-    Com<IStream> stream;
+    ComPtr<IStream> stream;
     Check(CreateStreamOnHGlobal(nullptr, TRUE, &stream), "CreateStreamOnHGlobal");
-    Com<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapEncoder> encoder;
     Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder), "CreateEncoder");
     Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), "Initialize");
-    Com<IWICBitmapFrameEncode> frame;
+    ComPtr<IWICBitmapFrameEncode> frame;
     Check(encoder->CreateNewFrame(&frame, nullptr), "CreateNewFrame");
     Check(frame->Initialize(nullptr), "frame Initialize");
     Check(frame->SetSize(static_cast<UINT>(W), static_cast<UINT>(H)), "SetSize");
