@@ -46,7 +46,7 @@ ShapeButtonProperties MainButton() {
 }  // namespace
 
 int wmain() {
-    const gdi::Font font = FontSpec{}.Create();
+    const gdi::Font font = FontDescription{}.Create();
     Canvas canvas(185, 33);
     ShapeButtonProperties properties = MainButton();
     ShapeButtonState state;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "controls/ColourValue.h"
-#include "controls/FontSpec.h"
+#include "controls/FontDescription.h"
 
 namespace quorvane {
 
@@ -15,7 +15,7 @@ class ControlHost {
 public:
     virtual ~ControlHost() = default;
     virtual bool UserMode() const { return true; }
-    virtual FontSpec AmbientFont() const { return FontSpec{"MS Sans Serif", 8.25}; }
+    virtual FontDescription AmbientFont() const { return FontDescription{"MS Sans Serif", 8.25}; }
     virtual ColourValue AmbientBackColor() const { return kSystemButtonFace; }
     virtual void PropertyChanged(std::string_view /*key*/) {}
 };

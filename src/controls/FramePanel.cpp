@@ -27,7 +27,7 @@ FramePanel::FramePanel(HWND parent, int id, std::string name, int x, int y, int 
                        ControlHost* host)
     : name_(std::move(name)), host_(host) {
     // What every panel starts from, before its settings are made or read.
-    font_ = FontSpec{"MS Sans Serif", 8.25};
+    font_ = FontDescription{"MS Sans Serif", 8.25};
     gdiFont_ = font_.Create();
     w_.hostBackColor = Translate(HostBackColor());
     ComputeThemeColours(p_, w_);
@@ -59,7 +59,7 @@ ColourValue FramePanel::HostBackColor() const {
     return host_ ? host_->AmbientBackColor() : ControlHost{}.AmbientBackColor();
 }
 
-FontSpec FramePanel::AmbientFont() const { return host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont(); }
+FontDescription FramePanel::AmbientFont() const { return host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont(); }
 
 // ---- Settings --------------------------------------------------------------
 
@@ -84,8 +84,8 @@ void FramePanel::ReadProperties(const PropertyBag& bag) {
     p_.textColor = colour("TextColor", 0);
     p_.alignment = bag.ReadInteger("Alignment", kPanelCenter);
     p_.iconAlignment = bag.ReadInteger("IconAlignment", kPanelLeft);
-    std::optional<FontSpec> font;
-    if (auto record = bag.ReadFont("Font")) font = FontSpec::FromRecord(*record);
+    std::optional<FontDescription> font;
+    if (auto record = bag.ReadFont("Font")) font = FontDescription::FromRecord(*record);
     if (auto picture = bag.ReadPicture("Picture")) p_.picture = PictureObject::FromFile(*picture);
     p_.iconSize = static_cast<std::int16_t>(bag.ReadInteger("IconSize", 16));
     p_.themeColor = bag.ReadInteger("ThemeColor", kThemeBlue);
@@ -152,11 +152,15 @@ void FramePanel::Notify(const char* key) {
     if (host_) host_->PropertyChanged(key);
 }
 
-void FramePanel::SetColour(PanelColour& field, ColourValue value, const char* key) {
-    field = Translate(value);
+// Most settings: store, a word to the host, a redraw.
+template <class T>
+void FramePanel::Change(T& field, const T& value, const char* key) {
+    field = value;
     Notify(key);
     Redraw();
 }
+
+void FramePanel::SetColour(PanelColour& field, ColourValue value, const char* key) { Change(field, Translate(value), key); }
 
 void FramePanel::SetFrameColor(ColourValue value) { SetColour(p_.frameColor, value, "FrameColor"); }
 void FramePanel::SetBackColor(ColourValue value) { SetColour(p_.backColor, value, "BackColor"); }
@@ -178,11 +182,7 @@ void FramePanel::SetColorTo(ColourValue value) {
     Redraw();
 }
 
-void FramePanel::SetTxtBoxShadow(std::int32_t value) {
-    p_.txtBoxShadow = value;
-    Notify("TxtBoxShadow");
-    Redraw();
-}
+void FramePanel::SetTxtBoxShadow(std::int32_t value) { Change(p_.txtBoxShadow, value, "TxtBoxShadow"); }
 
 void FramePanel::SetStyle(std::int32_t value) {
     p_.style = value;
@@ -240,11 +240,7 @@ void FramePanel::SetStyle(std::int32_t value) {
     Redraw();
 }
 
-void FramePanel::SetRoundedCorner(bool value) {
-    p_.roundedCorner = value;
-    Notify("RoundedCorner");
-    Redraw();
-}
+void FramePanel::SetRoundedCorner(bool value) { Change(p_.roundedCorner, value, "RoundedCorner"); }
 
 void FramePanel::SetEnabled(bool value) {
     p_.enabled = value;
@@ -260,22 +256,14 @@ void FramePanel::EnableContents(bool value) {
         EnableWindow(child, value);
 }
 
-void FramePanel::SetRoundedCornerTxtBox(bool value) {
-    p_.roundedCornerTxtBox = value;
-    Notify("RoundedCornerTxtBox");
-    Redraw();
-}
+void FramePanel::SetRoundedCornerTxtBox(bool value) { Change(p_.roundedCornerTxtBox, value, "RoundedCornerTxtBox"); }
 
 void FramePanel::SetCaption(const std::wstring& value) {
     p_.caption = value;  // no word to the host
     Redraw();
 }
 
-void FramePanel::SetTextBoxHeight(std::int32_t value) {
-    p_.textBoxHeight = value;
-    Notify("TextBoxHeight");
-    Redraw();
-}
+void FramePanel::SetTextBoxHeight(std::int32_t value) { Change(p_.textBoxHeight, value, "TextBoxHeight"); }
 
 void FramePanel::SetAlignment(std::int32_t value) {
     p_.alignment = value;
@@ -284,14 +272,10 @@ void FramePanel::SetAlignment(std::int32_t value) {
     Redraw();
 }
 
-void FramePanel::SetIconAlignment(std::int32_t value) {
-    p_.iconAlignment = value;
-    Notify("IconAlignment");
-    Redraw();
-}
+void FramePanel::SetIconAlignment(std::int32_t value) { Change(p_.iconAlignment, value, "IconAlignment"); }
 
-void FramePanel::SetFont(const FontSpec& value) {
-    FontSpec own = font_;
+void FramePanel::SetFont(const FontDescription& value) {
+    FontDescription own = font_;
     own.name = value.name;
     own.points = value.points;
     own.weight = value.weight > 550 ? FW_BOLD : FW_NORMAL;  // bold, as a font object counts it
@@ -304,17 +288,9 @@ void FramePanel::SetFont(const FontSpec& value) {
     Redraw();
 }
 
-void FramePanel::SetPicture(std::shared_ptr<const PictureObject> value) {
-    p_.picture = std::move(value);
-    Notify("Picture");
-    Redraw();
-}
+void FramePanel::SetPicture(std::shared_ptr<const PictureObject> value) { Change(p_.picture, value, "Picture"); }
 
-void FramePanel::SetIconSize(std::int16_t value) {
-    p_.iconSize = value;
-    Notify("IconSize");
-    Redraw();
-}
+void FramePanel::SetIconSize(std::int16_t value) { Change(p_.iconSize, value, "IconSize"); }
 
 void FramePanel::SetThemeColor(std::int32_t value) {
     if (value == p_.themeColor) return;
@@ -324,17 +300,9 @@ void FramePanel::SetThemeColor(std::int32_t value) {
     Notify("ThemeColor");
 }
 
-void FramePanel::SetHeaderStyle(std::int32_t value) {
-    p_.headerStyle = value;
-    Notify("HeaderStyle");
-    Redraw();
-}
+void FramePanel::SetHeaderStyle(std::int32_t value) { Change(p_.headerStyle, value, "HeaderStyle"); }
 
-void FramePanel::SetGradientHeaderStyle(std::int32_t value) {
-    p_.gradientHeaderStyle = value;
-    Notify("GradientHeaderStyle");
-    Redraw();
-}
+void FramePanel::SetGradientHeaderStyle(std::int32_t value) { Change(p_.gradientHeaderStyle, value, "GradientHeaderStyle"); }
 
 // ---- Drawing ---------------------------------------------------------------
 
@@ -345,7 +313,6 @@ void FramePanel::Redraw() {
     canvas_.Resize(client.right, client.bottom);
     PanelFace face = PaintFramePanel(canvas_, p_, w_, gdiFont_.get());
     ++redraws_;
-    shownCaption_ = face.shownCaption;
     // The region changes only with the size or the rounding of style 8.
     if (face.roundedRegion != roundedRegion_ || client.right != regionSize_.cx || client.bottom != regionSize_.cy) {
         if (SetWindowRgn(hwnd(), face.region.get(), TRUE)) {

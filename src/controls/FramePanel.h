@@ -13,7 +13,7 @@
 #include <string>
 
 #include "controls/ControlHost.h"
-#include "controls/FontSpec.h"
+#include "controls/FontDescription.h"
 #include "controls/FramePanelLook.h"
 #include "platform/PropertyBag.h"
 #include "platform/win32/Canvas.h"
@@ -67,8 +67,8 @@ public:
     void SetAlignment(std::int32_t value);
     std::int32_t IconAlignment() const { return p_.iconAlignment; }
     void SetIconAlignment(std::int32_t value);
-    const FontSpec& Font() const { return font_; }
-    void SetFont(const FontSpec& value);  // takes its bold, italic, name and size
+    const FontDescription& Font() const { return font_; }
+    void SetFont(const FontDescription& value);  // takes its bold, italic, name and size
     std::shared_ptr<const PictureObject> Picture() const { return p_.picture; }
     void SetPicture(std::shared_ptr<const PictureObject> value);
     std::int16_t IconSize() const { return p_.iconSize; }
@@ -86,10 +86,9 @@ public:
     const std::string& Name() const { return name_; }
 
     // For tests and tools: the face as last drawn, the theme colours in
-    // effect, the caption as shown, and how many redraws there were.
+    // effect, and how many redraws there were.
     const Canvas& Face() const { return canvas_; }
     const FramePanelWorking& Working() const { return w_; }
-    const std::wstring& ShownCaption() const { return shownCaption_; }
     int Redraws() const { return redraws_; }
 
 private:
@@ -98,10 +97,12 @@ private:
     void ComputeDisabledSet();
     void Redraw();
     void Notify(const char* key);
+    template <class T>
+    void Change(T& field, const T& value, const char* key);
     void SetColour(PanelColour& field, ColourValue value, const char* key);
     void EnableContents(bool value);
     ColourValue HostBackColor() const;
-    FontSpec AmbientFont() const;
+    FontDescription AmbientFont() const;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "FramePanel"; }
@@ -115,11 +116,10 @@ private:
     ControlHost* host_;
     FramePanelProperties p_;
     FramePanelWorking w_;
-    FontSpec font_;
+    FontDescription font_;
     gdi::Font gdiFont_;
     Canvas canvas_{1, 1};
     gdi::Brush faceBrush_;  // the face as a pattern, for what is placed on it
-    std::wstring shownCaption_;
     int redraws_ = 0;
     bool roundedRegion_ = false;
     SIZE regionSize_{-1, -1};

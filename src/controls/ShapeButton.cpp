@@ -104,7 +104,7 @@ public:
             float x = 0, y = 0;
             Position(at, x, y);
             try {
-                button_->events.OLEDragDrop(data, chosen, Buttons(keys), Shift(keys), x, y);
+                button_->events.OLEDragDrop(data, chosen, ButtonsHeld(keys), Shift(keys), x, y);
             } catch (...) {
                 ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
                 chosen = DROPEFFECT_NONE;
@@ -123,7 +123,7 @@ private:
             float x = 0, y = 0;
             Position(at, x, y);
             try {
-                button_->events.OLEDragOver(data_, chosen, Buttons(keys), Shift(keys), x, y, state);
+                button_->events.OLEDragOver(data_, chosen, ButtonsHeld(keys), Shift(keys), x, y, state);
             } catch (...) {
                 ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
                 chosen = DROPEFFECT_NONE;
@@ -136,10 +136,6 @@ private:
         POINT p{at.x, at.y};
         ScreenToClient(button_->hwnd(), &p);
         x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-    }
-    static std::int16_t Buttons(DWORD keys) {
-        return static_cast<std::int16_t>((keys & MK_LBUTTON ? 1 : 0) | (keys & MK_RBUTTON ? 2 : 0) |
-                                         (keys & MK_MBUTTON ? 4 : 0));
     }
     static std::int16_t Shift(DWORD keys) {
         return static_cast<std::int16_t>((keys & MK_SHIFT ? 1 : 0) | (keys & MK_CONTROL ? 2 : 0) |
@@ -165,7 +161,7 @@ ShapeButton::ShapeButton(HWND parent, int id, std::string name, const std::wstri
                          ControlHost* host)
     : ShapeButton(parent, id, std::move(name), x, y, kNewWidth, kNewHeight, host) {
     p_.caption = displayName;
-    font_ = FontSpec{};  // "Tahoma"
+    font_ = FontDescription{};  // "Tahoma"
     gdiFont_ = font_.Create();
     surface_.font = gdiFont_.get();
     Repaint();
@@ -214,9 +210,9 @@ void ShapeButton::ReadProperties(const PropertyBag& bag) {
     p_.pictureGray = bag.ReadBoolean("PictureGray", defaults.pictureGray);
     surface_.enabled = bag.ReadBoolean("Enabled", true);
     EnableWindow(hwnd(), surface_.enabled);
-    const FontSpec ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
-    std::optional<FontSpec> font;
-    if (auto record = bag.ReadFont("Font")) font = FontSpec::FromRecord(*record);
+    const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
+    std::optional<FontDescription> font;
+    if (auto record = bag.ReadFont("Font")) font = FontDescription::FromRecord(*record);
     SetFont(font.value_or(ambient));
     if (auto icon = bag.ReadPicture("MouseIcon")) SetMouseIcon(PictureObject::FromFile(*icon));
     mousePointer_ = static_cast<std::int16_t>(bag.ReadInteger("MousePointer", 0));
@@ -261,7 +257,7 @@ void ShapeButton::WriteProperties(PropertyBag& bag) const {
     if (p_.picture) bag.WritePicture("Picture", p_.picture->FileBytes());
     boolean("PictureGray", p_.pictureGray, defaults.pictureGray);
     boolean("Enabled", surface_.enabled, true);
-    const FontSpec ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
+    const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
     if (!(font_ == ambient)) bag.WriteFont("Font", font_.ToRecord());
     if (mouseIcon_) bag.WritePicture("MouseIcon", mouseIcon_->FileBytes());
     integer("MousePointer", mousePointer_, 0);
@@ -331,7 +327,7 @@ void ShapeButton::SetEnabled(bool value) {
     Repaint();
 }
 
-void ShapeButton::SetFont(const FontSpec& value) {
+void ShapeButton::SetFont(const FontDescription& value) {
     gdi::Font font = value.Create();
     if (!font) throw std::runtime_error("the system could not create the font \"" + value.name + "\"");
     font_ = value;

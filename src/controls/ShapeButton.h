@@ -16,7 +16,7 @@
 #include <string>
 
 #include "controls/ControlHost.h"
-#include "controls/FontSpec.h"
+#include "controls/FontDescription.h"
 #include "controls/ShapeButtonLook.h"
 #include "platform/PropertyBag.h"
 #include "platform/win32/Canvas.h"
@@ -125,8 +125,8 @@ public:
     void SetPictureGray(bool value);
     bool Enabled() const { return surface_.enabled; }
     void SetEnabled(bool value);
-    const FontSpec& Font() const { return font_; }
-    void SetFont(const FontSpec& value);
+    const FontDescription& Font() const { return font_; }
+    void SetFont(const FontDescription& value);
     std::shared_ptr<const PictureObject> MouseIcon() const { return mouseIcon_; }
     void SetMouseIcon(std::shared_ptr<const PictureObject> value);
     std::int16_t MousePointer() const { return mousePointer_; }
@@ -175,7 +175,7 @@ private:
     ShapeButtonProperties p_;
     ShapeButtonState state_;
     ShapeButtonSurface surface_;
-    FontSpec font_;
+    FontDescription font_;
     gdi::Font gdiFont_;
     std::shared_ptr<const PictureObject> mouseIcon_;
     std::int16_t mousePointer_ = 0;

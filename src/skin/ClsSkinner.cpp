@@ -599,11 +599,10 @@ void ClsSkinner::OnNcCalcSize(HookCall& c) {
         if (c.wParam) {
             CalcClientRect(c.lParam);
         } else {  // a plain window rectangle: take the frame off it
-            const FrameSet& f = skin_.record.frameActive;
             auto* r = reinterpret_cast<RECT*>(c.lParam);
-            r->left += f.left.middle.width, r->top += f.top.middle.height;
-            r->right -= f.right.middle.width, r->bottom -= f.bottom.middle.height;
-            if (menuBarPresent_) r->top += skin_.record.menuBar.first.height;
+            const FrameRect area = ClientArea(skin_.record.frameActive, r->right - r->left, r->bottom - r->top,
+                                              menuBarPresent_ ? skin_.record.menuBar.first.height : 0);
+            *r = RECT{r->left + area.left, r->top + area.top, r->left + area.right, r->top + area.bottom};
         }
     }
     c.result = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/win32/Canvas.h"
 #include "platform/win32/Gdi.h"
+#include "skin/FramePainter.h"
 #include "skin/MenuBar.h"
 #include "skin/MessageHooks.h"
 #include "skin/SkinResources.h"
@@ -25,8 +26,10 @@ namespace quorvane {
 
 class ClsSkinner : public HookOwner, private MenuBarHost {
 public:
-    static constexpr int kMinimize = 0, kMaximize = 1, kRestore = 2, kClose = 3;
-    static constexpr int kNormal = 0, kHot = 1, kPressed = 2, kInactive = 3;
+    static constexpr int kMinimize = kMinimizeButton, kMaximize = kMaximizeButton, kRestore = kRestoreButton,
+                         kClose = kCloseButton;
+    static constexpr int kNormal = kButtonNormal, kHot = kButtonHot, kPressed = kButtonPressed,
+                         kInactive = kButtonInactive;
 
     ClsSkinner();
     ClsSkinner(const ClsSkinner&) = delete;

@@ -5,7 +5,6 @@
 namespace quorvane {
 namespace {
 
-constexpr int kMinimize = 0, kMaximize = 1, kRestore = 2, kClose = 3, kInactive = 3;
 
 // A side of the frame: the middle piece tiled down the column, the end
 // pieces placed over it, then drawn without the key colour.
@@ -68,12 +67,12 @@ void PaintSkinFrame(HDC target, const SkinRecord& r, const SkinResources& resour
                               image.height, skin, image.x, image.y, image.width, image.height, kSkinKey);
         };
         if (look.minimizeBox || look.maximizeBox) {
-            drawButton(look.minimized ? kRestore : kMinimize, look.minimizeBox ? look.buttonState[kMinimize] : kInactive,
-                       kMinimize);
-            const int maxImage = look.maximized ? kRestore : kMaximize;
-            drawButton(maxImage, look.maximizeBox ? look.buttonState[maxImage] : kInactive, maxImage);
+            drawButton(look.minimized ? kRestoreButton : kMinimizeButton,
+                       look.minimizeBox ? look.buttonState[kMinimizeButton] : kButtonInactive, kMinimizeButton);
+            const int maxImage = look.maximized ? kRestoreButton : kMaximizeButton;
+            drawButton(maxImage, look.maximizeBox ? look.buttonState[maxImage] : kButtonInactive, maxImage);
         }
-        drawButton(kClose, look.buttonState[kClose], kClose);
+        drawButton(kCloseButton, look.buttonState[kCloseButton], kCloseButton);
     }
     if (look.icon)
         DrawIconEx(bar.dc.get(), r.iconBox.x - f.right.first.width, r.iconBox.y, look.icon, r.iconBox.width,

@@ -14,6 +14,10 @@
 
 namespace quorvane {
 
+// The caption buttons, and the states each is drawn in.
+inline constexpr int kMinimizeButton = 0, kMaximizeButton = 1, kRestoreButton = 2, kCloseButton = 3;
+inline constexpr int kButtonNormal = 0, kButtonHot = 1, kButtonPressed = 2, kButtonInactive = 3;
+
 struct FrameLook {
     int width = 0, height = 0;
     bool active = true, maximized = false, minimized = false;

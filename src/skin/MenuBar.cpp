@@ -156,12 +156,6 @@ int SkinMenuBar::ItemAt(POINT screen) const {
     return -1;
 }
 
-bool SkinMenuBar::CursorOverItem() const {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    return ItemAt(cursor) >= 0;
-}
-
 UINT SkinMenuBar::ItemState(int item) const {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;

@@ -68,7 +68,6 @@ public:
 
     // The top-level item under the screen point, or −1.
     int ItemAt(POINT screen) const;
-    bool CursorOverItem() const;
 
     // Message handling; each returns true when the message was handled and
     // the window's own processing is not wanted (OnMenuKey: an item's

@@ -27,15 +27,13 @@ COLORREF BlendWithWhite(COLORREF c) {
     return RGB(half(GetRValue(c)), half(GetGValue(c)), half(GetBValue(c)));
 }
 
-void ExpectBetween(COLORREF actual, COLORREF from, COLORREF to, double t, const char* where) {
-    EXPECT_TRUE(testing::Between(actual, from, to, t)) << where;
-}
+using testing::ExpectBetween;
 
 // A panel's face drawn by the painter alone.
 struct PanelDrawing {
     FramePanelProperties properties;
     FramePanelWorking working;
-    gdi::Font font = FontSpec{"MS Sans Serif", 8.25}.Create();
+    gdi::Font font = FontDescription{"MS Sans Serif", 8.25}.Create();
     std::unique_ptr<Canvas> canvas;
     PanelFace face;
 
@@ -308,7 +306,7 @@ TEST_F(FramePanelTest, SettingsFollowTheirRules) {
     host.changed.clear();
     panel.SetCaption(L"Paso");
     EXPECT_TRUE(host.changed.empty());
-    panel.SetFont(FontSpec{"Tahoma", 10, 900, ANSI_CHARSET, true, true});
+    panel.SetFont(FontDescription{"Tahoma", 10, 900, ANSI_CHARSET, true, true});
     EXPECT_EQ(panel.Font().weight, FW_BOLD);
     EXPECT_TRUE(panel.Font().italic);
     EXPECT_FALSE(panel.Font().underline);
@@ -343,7 +341,7 @@ TEST_F(FramePanelTest, SavedInTheirOrderAndLoadedBack) {
     panel.SetGradientHeaderStyle(kGradientHorizontal);
     panel.SetRoundedCorner(false);
     panel.SetEnabled(false);
-    panel.SetFont(FontSpec{"Tahoma", 9, FW_BOLD});
+    panel.SetFont(FontDescription{"Tahoma", 9, FW_BOLD});
     PropertyBag saved;
     panel.WriteProperties(saved);
     const std::vector<std::string> order = {"FrameColor", "BackColor", "FillColor", "TextBoxColor", "TxtBoxShadow",

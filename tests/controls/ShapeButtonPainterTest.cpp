@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "controls/FontSpec.h"
+#include "controls/FontDescription.h"
 #include "support/ControlFixtures.h"
 
 namespace quorvane {
@@ -18,7 +18,7 @@ struct Face {
     ShapeButtonProperties properties;
     ShapeButtonState state;
     ShapeButtonSurface surface;
-    gdi::Font font = FontSpec{}.Create();
+    gdi::Font font = FontDescription{}.Create();
     std::unique_ptr<Canvas> canvas;
 
     FaceRegion Paint(int width, int height) {
@@ -47,9 +47,7 @@ Face MainWindowButton() {
     return face;
 }
 
-void ExpectBetween(COLORREF actual, COLORREF from, COLORREF to, double t, const char* where) {
-    EXPECT_TRUE(testing::Between(actual, from, to, t)) << where;
-}
+using testing::ExpectBetween;
 
 struct Bounds {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;

@@ -140,7 +140,7 @@ TEST_F(ShapeButtonTest, GrowsToTwentyFivePixelsAndSquaresItsShape) {
 TEST_F(ShapeButtonTest, SettingsRoundTripThroughThePropertyBag) {
     ShapeButton& b = MainWindowButton();
     b.SetPicture(testing::SolidPicture(16, 16, RGB(10, 20, 30)));
-    b.SetFont(FontSpec{"Tahoma", 8.25, FW_NORMAL});
+    b.SetFont(FontDescription{"Tahoma", 8.25, FW_NORMAL});
     b.SetMousePointer(99);
     b.SetEnabled(false);
     PropertyBag saved;

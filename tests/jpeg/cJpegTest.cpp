@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
 #include "platform/ParallelFor.h"
+#include "support/Psnr.h"
 #include "support/TempFolder.h"
 
 #ifdef QUORVANE_HAVE_LIBJPEG
@@ -272,18 +273,6 @@ TEST(cJpegDecodes, PhotographsMatchLibjpegTurbo) {
 #endif
 
 #ifdef _WIN32
-double PsnrOf(const DibBitmap& a, const DibBitmap& b) {
-    double squared = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const Rgb p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-            const double dr = p.red - q.red, dg = p.green - q.green, db = p.blue - q.blue;
-            squared += dr * dr + dg * dg + db * db;
-        }
-    const double mse = squared / (3.0 * a.width() * a.height());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 // Through the Windows Imaging Component, as the program's picture loader
 // reads JPEG there: sizes whose MCUs need dummy blocks on the right or at the
 // bottom (T.81 A.2.4), every sampling layout and greyscale decode at their
@@ -323,7 +312,7 @@ TEST(cJpegDecodes, ThroughWicAtOddSizesAndEverySampling) {
         const DibBitmap decoded = DecodePicture(jpeg);
         ASSERT_EQ(decoded.width(), c.width);
         ASSERT_EQ(decoded.height(), c.height);
-        EXPECT_GT(PsnrOf(decoded, source), 30.0);
+        EXPECT_GT(testing::Psnr(decoded, source), 30.0);
     }
 }
 #endif

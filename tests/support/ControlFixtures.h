@@ -34,6 +34,10 @@ inline ::testing::AssertionResult Between(COLORREF actual, COLORREF from, COLORR
                                          << " to " << Hex(to);
 }
 
+inline void ExpectBetween(COLORREF actual, COLORREF from, COLORREF to, double t, const char* where) {
+    EXPECT_TRUE(Between(actual, from, to, t)) << where;
+}
+
 // A picture object of one colour, from a BMP file's bytes.
 inline std::shared_ptr<const PictureObject> SolidPicture(int width, int height, COLORREF colour) {
     DibBitmap picture(width, height, 24);

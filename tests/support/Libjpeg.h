@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/Dib.h"
+#include "support/Psnr.h"
 
 namespace quorvane::testing {
 
@@ -22,9 +23,5 @@ DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes);
 // Encodes a 24-bit bitmap as libjpeg-turbo does with float DCT, optimised
 // Huffman tables, 4:2:0 sampling and the given quality.
 std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality);
-
-// Peak signal-to-noise ratio in dB over all three channels of two 24-bit
-// bitmaps of the same size.
-double Psnr(const DibBitmap& a, const DibBitmap& b);
 
 }  // namespace quorvane::testing

@@ -353,8 +353,8 @@ private:
     const char* ReportName() const override { return "Gallery"; }
 
     gdi::Brush background_{CreateSolidBrush(kBackground)};
-    gdi::Font labelFont_{FontSpec{"Tahoma", 8.25, FW_BOLD}.Create()};
-    gdi::Font tahoma_{FontSpec{}.Create()};
+    gdi::Font labelFont_{FontDescription{"Tahoma", 8.25, FW_BOLD}.Create()};
+    gdi::Font tahoma_{FontDescription{}.Create()};
     std::vector<std::unique_ptr<ShapeButton>> buttons_;
     std::vector<std::unique_ptr<FaceView>> views_;
     struct Host : ControlHost {

@@ -15,18 +15,18 @@
 
 namespace quorvane {
 
-struct FontSpec {
+struct FontDescription {
     std::string name = "Tahoma";
     double points = 8.25;
     int weight = FW_NORMAL;
     int charset = DEFAULT_CHARSET;
     bool italic = false, underline = false, strikethrough = false;
 
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontDescription&) const = default;
 
     std::array<std::uint8_t, 61> ToRecord() const;
     // Nothing when the record is not 61 bytes.
-    static std::optional<FontSpec> FromRecord(std::span<const std::uint8_t> record);
+    static std::optional<FontDescription> FromRecord(std::span<const std::uint8_t> record);
     // A GDI font at 96 pixels per inch, as the layouts are drawn.
     gdi::Font Create() const;
 };
