@@ -387,19 +387,25 @@ void ClsSkinner::PaintFrame() {
 
 bool ClsSkinner::PaintClient(HWND window) {
     const SkinRecord& r = skin_.record;
+    if (r.clientTile.empty() && r.clientBackColour == -1) return false;
+    const gdi::PaintDc paint(window);
+    PaintClientBackground(paint.get(), paint.Area());
+    return true;
+}
+
+bool ClsSkinner::PaintClientBackground(HDC dc, const RECT& area) const {
+    if (!resources_) return false;
+    const SkinRecord& r = skin_.record;
     if (r.clientTile.empty()) {
         if (r.clientBackColour == -1) return false;
-        const gdi::PaintDc paint(window);
         const gdi::Brush brush(CreateSolidBrush(static_cast<COLORREF>(r.clientBackColour)));
-        FillRect(paint.get(), &paint.Area(), brush.get());
+        FillRect(dc, &area, brush.get());
         return true;
     }
-    const gdi::PaintDc paint(window);
-    HDC dc = paint.get();
-    const RECT& area = paint.Area();
     const int tw = r.clientTile.width, th = r.clientTile.height;
     if (tw <= 0 || th <= 0) return true;  // refused when loading; never divide by it
-    const int x0 = area.left - area.left % tw, y0 = area.top - area.top % th;
+    // Tiles start at the client origin, whatever part is asked for.
+    const int x0 = area.left - ((area.left % tw) + tw) % tw, y0 = area.top - ((area.top % th) + th) % th;
     const int w = area.right - x0, h = area.bottom - y0;
     if (w > 0 && h > 0) {
         SkinScratch tiles(dc, w, h);

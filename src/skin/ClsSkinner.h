@@ -45,6 +45,11 @@ public:
     void UnHookForm(HWND hWnd);
     bool PaintClientArea() const { return paintClientArea_; }
     void SetPaintClientArea(bool value);
+    // Paints the skin's client background over `area` (client coordinates)
+    // into `dc`, as the window's own background would be painted there: for
+    // windows placed on it that show it through. False when the skin has no
+    // client background (or none is loaded) and nothing was painted.
+    bool PaintClientBackground(HDC dc, const RECT& area) const;
 
     // Inspection, for tests and tools.
     bool HasSkin() const { return resources_ != nullptr; }

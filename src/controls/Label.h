@@ -1,0 +1,56 @@
+// Label: a line or two of text drawn over whatever its parent shows behind
+// it (the parent's WM_CTLCOLORSTATIC brush, so a frame panel's face or a
+// window's plain background shows through), in its own font and colour. It
+// sizes itself to its text unless given a size, and a clickable label shows
+// the given cursor and raises Click.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "controls/FontDescription.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Window.h"
+
+namespace quorvane {
+
+class Label : public Window {
+public:
+    // `width` and `height` 0: the size of the text.
+    Label(HWND parent, std::string name, int x, int y, const std::wstring& caption, const FontDescription& font,
+          COLORREF foreColor, int width = 0, int height = 0);
+    ~Label() override;
+
+    const std::wstring& Caption() const { return caption_; }
+    void SetCaption(const std::wstring& value);
+    COLORREF ForeColor() const { return foreColor_; }
+    void SetForeColor(COLORREF value);
+    const std::string& Name() const { return name_; }
+    // The cursor over the label; null leaves the arrow.
+    void SetMouseCursor(HCURSOR cursor) { cursor_ = cursor; }
+
+    std::function<void()> Click;
+
+private:
+    void Fit();
+    RECT AreaInParent() const;
+    void RepaintArea(const RECT& area) const;
+    void DrawCaption(HDC dc, int x, int y) const;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const char* ReportName() const override { return "Label"; }
+    LRESULT OnPaint();
+    LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonUp(LPARAM lParam);
+
+    std::string name_;
+    std::wstring caption_;
+    gdi::Font font_;
+    COLORREF foreColor_;
+    bool autoSize_;
+    bool pressed_ = false;
+    HCURSOR cursor_ = nullptr;
+};
+
+}  // namespace quorvane

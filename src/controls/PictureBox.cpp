@@ -1,0 +1,85 @@
+#include "controls/PictureBox.h"
+
+#include <windowsx.h>
+
+#include "platform/win32/Canvas.h"
+#include "platform/win32/Gdi.h"
+
+namespace quorvane {
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuorvanePictureBox";
+
+}  // namespace
+
+PictureBox::PictureBox(HWND parent, std::string name, int x, int y, int width, int height,
+                       std::shared_ptr<const PictureObject> picture, BackgroundPainter background, bool visible)
+    : name_(std::move(name)), picture_(std::move(picture)), background_(std::move(background)) {
+    RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW));
+    Create(kClassName, 0, L"", WS_CHILD | (visible ? WS_VISIBLE : 0), x, y, width, height, parent, nullptr);
+}
+
+PictureBox::~PictureBox() { Destroy(); }
+
+void PictureBox::SetPicture(std::shared_ptr<const PictureObject> picture) {
+    picture_ = std::move(picture);
+    InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: return OnPaint();
+    case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+        if (cursor_ && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(cursor_);
+            return TRUE;
+        }
+        return Default(message, wParam, lParam);
+    case WM_MOUSEMOVE:
+        if (MouseMove) MouseMove();
+        return 0;
+    case WM_LBUTTONDOWN:
+        pressed_ = true;
+        SetCapture(hwnd());
+        return 0;
+    case WM_LBUTTONUP: return OnButtonUp(lParam);
+    case WM_CAPTURECHANGED: pressed_ = false; return 0;
+    default: return Default(message, wParam, lParam);
+    }
+}
+
+LRESULT PictureBox::OnPaint() {
+    const gdi::PaintDc paint(hwnd());
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    if (client.right <= 0 || client.bottom <= 0) return 0;
+    Canvas canvas(client.right, client.bottom);
+    RECT inParent = client;
+    MapWindowPoints(hwnd(), GetParent(hwnd()), reinterpret_cast<POINT*>(&inParent), 2);
+    if (background_) {
+        SetViewportOrgEx(canvas.dc(), -inParent.left, -inParent.top, nullptr);
+        background_(canvas.dc(), inParent);
+        SetViewportOrgEx(canvas.dc(), 0, 0, nullptr);
+    } else {
+        const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(hwnd()), WM_CTLCOLORSTATIC,
+                                                                 reinterpret_cast<WPARAM>(canvas.dc()),
+                                                                 reinterpret_cast<LPARAM>(hwnd())));
+        FillRect(canvas.dc(), &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    }
+    if (picture_) picture_->DrawScaled(canvas.dc(), 0, 0, client.right, client.bottom);
+    canvas.PresentTo(paint.get());
+    return 0;
+}
+
+LRESULT PictureBox::OnButtonUp(LPARAM lParam) {
+    const bool wasPressed = pressed_;
+    if (GetCapture() == hwnd()) ReleaseCapture();
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (wasPressed && PtInRect(&client, p) && Click) Click();
+    return 0;
+}
+
+}  // namespace quorvane
