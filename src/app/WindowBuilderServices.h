@@ -1,5 +1,6 @@
 // The interface builder's services for the desktop program: the folder prompt
-// and message boxes, owned by the main window.
+// and message boxes, owned by the main window. Once a folder is chosen the
+// wait cursor shows until the run's message.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@ namespace quorvane {
 class WindowBuilderServices : public BuilderServices {
 public:
     explicit WindowBuilderServices(HWND owner) : owner_(owner) {}
+    void SetOwner(HWND owner) { owner_ = owner; }
 
     std::filesystem::path BrowseForFolder(std::string_view title) override;
     void ShowMessage(std::string_view text, int style, std::string_view title) override;

@@ -50,8 +50,10 @@ const InterfaceKind* KindByCliName(std::string_view name);
 
 inline constexpr std::string_view kSuccessMessage = "Your image(s) has been saved to chosen folder";
 
-// The program's title line, used as the title of its message boxes.
-inline constexpr std::string_view kProgramTitle = "Quorvane - MU Online Interface Maker";
+// The program's title line: the main window's caption and the title of its
+// message boxes.
+inline constexpr std::string_view kProgramTitle =
+    "Quorvane - interfaces for MU Online 0.97d to Season 6 - by TARNWICK - www.tarnwick.example";
 
 // Message-box styles.
 inline constexpr int kMessageWarning = 48;      // exclamation icon

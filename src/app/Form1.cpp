@@ -1,0 +1,405 @@
+#include "app/Form1.h"
+
+#include <shellapi.h>
+
+#include <system_error>
+#include <utility>
+
+#include "app/Captions.h"
+#include "app/Dialogo.h"
+#include "app/Files.h"
+#include "app/Form1Settings.h"
+#include "app/Form2.h"
+#include "app/Form3.h"
+#include "app/ProgramResources.h"
+#include "app/ProgramTitle.h"
+#include "app/ProgramWindows.h"
+#include "app/ResourceIds.h"
+#include "imaging/PictureLoader.h"
+#include "platform/FileSystem.h"
+#include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Text.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kClassName[] = L"QuorvaneForm1";
+constexpr int kClientWidth = 757, kClientHeight = 269;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr int kFirstOptionId = 101;
+// What shows before the skin paints, and if the skin cannot be loaded.
+constexpr COLORREF kPlainBackground = RGB(30, 36, 50);
+
+const FontDescription kWindowFont{"MS Sans Serif", 8.25};
+const FontDescription kBoldFont{"MS Sans Serif", 8.25, FW_BOLD};
+
+// The runs of the five kinds, in the order of the option buttons.
+struct KindRun {
+    RunProcedure procedure;
+    std::int16_t variantCode;
+};
+constexpr KindRun kKindRuns[] = {
+    {RunProcedure::MakeHeadboard, 10}, {RunProcedure::MakeLoading, 10}, {RunProcedure::MakeLoading, 11},
+    {RunProcedure::MakeFooter, 10},    {RunProcedure::MakeLoad, 10},
+};
+
+// The kind rows of the second panel: caption label, example label, example.
+struct KindRow {
+    int captionLabel, exampleLabel;
+};
+constexpr KindRow kKindRows[] = {{2, 13}, {3, 12}, {4, 11}, {5, 10}, {8, 9}};
+
+}  // namespace
+
+Form1::Form1(fs::path programFolder, Form3& examples)
+    : programFolder_(std::move(programFolder)), examples_(examples) {
+    static const gdi::Brush plain(CreateSolidBrush(kPlainBackground));
+    RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW), plain.get(), ProgramIcon(32),
+                        ProgramIcon(16));
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    const std::wstring title = WideFromUtf8(kTitleLine);
+    Create(kClassName, 0, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+           frame.bottom - frame.top, nullptr, nullptr);
+    ProgramWindows::Opened();
+    services_.SetOwner(hwnd());
+    CreateControls();
+    StartUp();
+    DragAcceptFiles(hwnd(), TRUE);
+}
+
+Form1::~Form1() {
+    // Controls first, while the window they live in still exists.
+    for (auto& label : labels_) label.reset();
+    btonBuscar_.reset();
+    btonMake_.reset();
+    framePanel1_.reset();
+    framePanel2_.reset();
+    framePanel3_.reset();
+    Destroy();
+}
+
+void Form1::CreateControls() {
+    const HCURSOR hand = HandPointer();
+    const auto skinBackground = [this](HDC dc, const RECT& area) {
+        if (!skin_ || !skin_->PaintClientBackground(dc, area)) {
+            const gdi::Brush plain(CreateSolidBrush(kPlainBackground));
+            FillRect(dc, &area, plain.get());
+        }
+    };
+    const auto picture = [&](const char* name, int x, int y, int width, int height, int resource, bool clickable) {
+        auto box = std::make_unique<PictureBox>(hwnd(), name, x, y, width, height, ResourcePicture(resource),
+                                                skinBackground);
+        if (clickable) box->SetMouseCursor(hand);
+        return box;
+    };
+    image1_ = picture("Image1", 248, 8, 247, 47, IDR_LOGO_BANNER, false);
+    image5_ = picture("Image5", 632, 8, 47, 40, IDR_FLAG_SPAIN, true);
+    image6_ = picture("Image6", 688, 8, 47, 40, IDR_FLAG_UNITED_STATES, true);
+    image4_ = picture("Image4", 592, 200, 64, 64, IDR_INFORMATION_ICON, true);
+    image3_ = picture("Image3", 664, 200, 64, 64, IDR_CLOSE_ICON, true);
+    image5_->Click = [this] { SetLanguage(0); };
+    image6_->Click = [this] { SetLanguage(1); };
+    image4_->Click = [this] { ShowAbout(); };
+    image3_->Click = [this] { PostMessageW(hwnd(), WM_CLOSE, 0, 0); };
+    image4_->MouseMove = [this] { StartTip(true); };
+    image3_->MouseMove = [this] { StartTip(false); };
+
+    struct PanelHost : ControlHost {
+        ColourValue AmbientBackColor() const override { return kPlainBackground; }
+        FontDescription AmbientFont() const override { return kWindowFont; }
+    };
+    static PanelHost host;
+    framePanel1_ = std::make_unique<FramePanel>(hwnd(), 11, "FramePanel1", Form1Settings("FramePanel1"), 24, 64, 233,
+                                                121, &host);
+    framePanel2_ = std::make_unique<FramePanel>(hwnd(), 12, "FramePanel2", Form1Settings("FramePanel2"), 264, 64, 233,
+                                                121, &host);
+    framePanel3_ = std::make_unique<FramePanel>(hwnd(), 13, "FramePanel3", Form1Settings("FramePanel3"), 504, 64, 233,
+                                                121, &host);
+
+    // First panel: the picture.
+    const HWND first = framePanel1_->hwnd();
+    AddLabel(1, first, 24, 40, true);
+    parts_.txtFile = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                                     24, 56, 185, 19, first, reinterpret_cast<HMENU>(20), nullptr, nullptr);
+    static const gdi::Font windowFont = kWindowFont.Create();
+    SendMessageW(parts_.txtFile, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont.get()), FALSE);
+    btonBuscar_ = std::make_unique<ShapeButton>(first, 21, "BtonBuscar", Form1Settings("BtonBuscar"), 24, 80, 185, 33);
+    btonBuscar_->events.Click = [this] { OnSearchClick(); };
+
+    // Second panel: the kinds, one row each.
+    const HWND second = framePanel2_->hwnd();
+    for (int row = 0; row < 5; ++row) {
+        const int y = 32 + 16 * row;
+        const DWORD group = row == 0 ? WS_GROUP | WS_TABSTOP : 0;
+        parts_.options[row] = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | group, 16,
+                                              y, 13, 13, second, reinterpret_cast<HMENU>(kFirstOptionId + row),
+                                              nullptr, nullptr);
+        Label& caption = AddLabel(kKindRows[row].captionLabel, second, 32, y, false);
+        caption.SetMouseCursor(hand);
+        caption.Click = [this, row] { SelectOption(row); };
+        Label& example = AddLabel(kKindRows[row].exampleLabel, second, 128, y, false, GetSysColor(COLOR_HIGHLIGHT), 83,
+                                  13);
+        example.SetMouseCursor(hand);
+        example.Click = [this, row] { ShowExample(row); };
+    }
+    SelectOption(0);
+
+    // Third panel: create.
+    const HWND third = framePanel3_->hwnd();
+    AddLabel(6, third, 80, 32, true);
+    // Five pixels lower than the classic layout's 40, where its first line
+    // ran into the heading above it.
+    AddLabel(7, third, 8, 45, true);
+    btonMake_ = std::make_unique<ShapeButton>(third, 31, "BtonMake", Form1Settings("BtonMake"), 24, 80, 185, 33);
+    btonMake_->events.Click = [this] { OnMakeClick(); };
+
+    parts_.image1 = image1_.get(), parts_.image3 = image3_.get(), parts_.image4 = image4_.get();
+    parts_.image5 = image5_.get(), parts_.image6 = image6_.get();
+    parts_.framePanel1 = framePanel1_.get(), parts_.framePanel2 = framePanel2_.get();
+    parts_.framePanel3 = framePanel3_.get();
+    parts_.btonBuscar = btonBuscar_.get(), parts_.btonMake = btonMake_.get();
+    for (std::size_t i = 0; i < labels_.size(); ++i) parts_.labels[i] = labels_[i].get();
+}
+
+Label& Form1::AddLabel(int number, HWND parent, int x, int y, bool bold, COLORREF colour, int width, int height) {
+    const std::string name = "Label" + std::to_string(number);
+    labels_[number] = std::make_unique<Label>(parent, name, x, y, L"", bold ? kBoldFont : kWindowFont, colour, width,
+                                              height);
+    return *labels_[number];
+}
+
+// The start-up sequence, in its order.
+void Form1::StartUp() {
+    workImagePath_ = programFolder_ / "Data" / "imgtemp.tkw";
+    builder_ = std::make_unique<InterfaceBuilder>(programFolder_, services_);
+
+    skin_ = std::make_unique<ClsSkinner>();
+    skin_->SetPaintClientArea(true);
+    skin_->LoadSkinFromFile(programFolder_ / "Data" / "Skins" / "Deluxe.tkw");
+    skin_->HookForm(hwnd());
+
+    language_ = 1;
+    ApplyLanguage();
+
+    // A working image left by an earlier run is never reused; one that
+    // cannot be deleted stays, and the next choice reports it.
+    if (FileExists(workImagePath_)) {
+        std::error_code ignored;
+        fs::remove(workImagePath_, ignored);
+    }
+
+    tip_ = std::make_unique<Class1>();
+    tip_->SetIcono(1);
+    tip_->SetEstilo(0);
+    tip_->SetDuracion(5000);
+    tip_->SetIcono(1);
+}
+
+void Form1::Show() {
+    RECT window{}, work{};
+    GetWindowRect(hwnd(), &window);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    SetWindowPos(hwnd(), nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(hwnd(), SW_SHOW);
+    UpdateWindow(hwnd());
+}
+
+// ---- Languages --------------------------------------------------------------
+
+void Form1::SetLanguage(std::int16_t language) {
+    language_ = language;
+    ApplyLanguage();
+}
+
+void Form1::ApplyLanguage() {
+    if (language_ != 0 && language_ != 1) return;
+    for (const Caption& caption : CaptionTable())
+        SetCaptionOf(static_cast<int>(caption.target), language_ == 0 ? caption.spanish : caption.english);
+}
+
+void Form1::SetCaptionOf(int target, const wchar_t* text) {
+    switch (static_cast<CaptionTarget>(target)) {
+    case CaptionTarget::FramePanel1: framePanel1_->SetCaption(text); return;
+    case CaptionTarget::FramePanel2: framePanel2_->SetCaption(text); return;
+    case CaptionTarget::FramePanel3: framePanel3_->SetCaption(text); return;
+    case CaptionTarget::BtonBuscar: btonBuscar_->SetCaption(text); return;
+    case CaptionTarget::BtonMake: btonMake_->SetCaption(text); return;
+    case CaptionTarget::AboutTipTitle: tipTexts_.aboutTitle = text; return;
+    case CaptionTarget::AboutTipText: tipTexts_.aboutText = text; return;
+    case CaptionTarget::ExitTipTitle: tipTexts_.exitTitle = text; return;
+    case CaptionTarget::ExitTipText: tipTexts_.exitText = text; return;
+    case CaptionTarget::Label1: labels_[1]->SetCaption(text); return;
+    case CaptionTarget::Label2: labels_[2]->SetCaption(text); return;
+    case CaptionTarget::Label3: labels_[3]->SetCaption(text); return;
+    case CaptionTarget::Label4: labels_[4]->SetCaption(text); return;
+    case CaptionTarget::Label5: labels_[5]->SetCaption(text); return;
+    case CaptionTarget::Label6: labels_[6]->SetCaption(text); return;
+    case CaptionTarget::Label7: labels_[7]->SetCaption(text); return;
+    case CaptionTarget::Label8: labels_[8]->SetCaption(text); return;
+    case CaptionTarget::Label9: labels_[9]->SetCaption(text); return;
+    case CaptionTarget::Label10: labels_[10]->SetCaption(text); return;
+    case CaptionTarget::Label11: labels_[11]->SetCaption(text); return;
+    case CaptionTarget::Label12: labels_[12]->SetCaption(text); return;
+    case CaptionTarget::Label13: labels_[13]->SetCaption(text); return;
+    }
+}
+
+// ---- Picture choice and runs -------------------------------------------------
+
+std::wstring Form1::FileText() const {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(parts_.txtFile)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(parts_.txtFile, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void Form1::OnSearchClick() {
+    const fs::path chosen = Dialogo::ShowFileDialog(Dialogo::PictureRequest(hwnd(), programFolder_));
+    if (chosen.empty()) return;
+    ChoosePicture(chosen);
+}
+
+// The chosen path shows in the file box; the builder makes the working image
+// from it, or says why it cannot (and then leaves none).
+void Form1::ChoosePicture(const fs::path& picture) {
+    const std::wstring text = picture.wstring();
+    SetWindowTextW(parts_.txtFile, text.c_str());
+    SendMessageW(parts_.txtFile, EM_SETSEL, text.size(), text.size());
+    running_ = true;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    builder_->ChoosePicture(picture);
+    running_ = false;
+}
+
+void Form1::OnMakeClick() {
+    const std::wstring file = FileText();
+    if (file.empty()) {
+        ShowMessageBox(hwnd(), "Please choose image file before create logo !!!", MB_ICONEXCLAMATION, kTitleLine);
+        return;
+    }
+    // A path typed or pasted into the box is the picture the user means.
+    if (fs::path(file) != builder_->PicturePath()) {
+        running_ = true;
+        const bool taken = builder_->ChoosePicture(file);
+        running_ = false;
+        if (!taken) return;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
+        running_ = true;
+        builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode);
+        running_ = false;
+        return;
+    }
+}
+
+void Form1::SelectOption(int index) {
+    for (int i = 0; i < 5; ++i)
+        SendMessageW(parts_.options[i], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// ---- Secondary windows and tips -----------------------------------------------
+
+void Form1::ShowExample(int example) { examples_.ShowExample(example, language_); }
+
+void Form1::ShowAbout() {
+    EndTip();
+    Form2 about(programFolder_, hwnd());
+    about.ShowModal();
+}
+
+// One tip per visit to an icon: the window's own background ends it.
+void Form1::StartTip(bool about) {
+    if (tipShown_) return;
+    tipShown_ = true;
+    tip_->SetColorFondo(0xC0FFC0);
+    tip_->SetColorFuente(0);
+    tip_->SetEstilo(1);
+    tip_->SetIcono(about ? 1 : 3);
+    tip_->SetTitulo(about ? tipTexts_.aboutTitle : tipTexts_.exitTitle);
+    tip_->SetTexto(about ? tipTexts_.aboutText : tipTexts_.exitText);
+    // The icons are windows of their own: the tip follows the icon it is for.
+    const HWND icon = about ? image4_->hwnd() : image3_->hwnd();
+    tip_->Iniciar(icon);
+    tip_->SetDuracion(5000);
+    // The tip learns of the mouse from the icon's next move; the move that
+    // started it came before it existed, and the cursor may rest now.
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ScreenToClient(icon, &cursor);
+    PostMessageW(icon, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+}
+
+void Form1::EndTip() {
+    if (!tipShown_) return;
+    tipShown_ = false;
+    tip_->Terminar();
+}
+
+// ---- Messages ------------------------------------------------------------------
+
+LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSEMOVE: EndTip(); return 0;
+    case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
+    case WM_DROPFILES: return OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    case WM_DESTROY: OnDestroy(); return 0;
+    default: return Default(message, wParam, lParam);
+    }
+}
+
+LRESULT Form1::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+    if (running_) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+    }
+    const HWND over = reinterpret_cast<HWND>(wParam);
+    for (HWND option : parts_.options)
+        if (over == option && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(HandPointer());
+            return TRUE;
+        }
+    return Default(WM_SETCURSOR, wParam, lParam);
+}
+
+// A picture dropped on the window is chosen as the search button would; a
+// folder or a file that is no picture is refused and changes nothing.
+LRESULT Form1::OnDropFiles(HDROP drop) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    const bool got = DragQueryFileW(drop, 0, name.data(), length + 1) > 0;
+    DragFinish(drop);
+    if (!got) return 0;
+    name.resize(length);
+    const fs::path dropped(name);
+    std::error_code error;
+    if (fs::is_directory(dropped, error)) {
+        ShowMessageBox(hwnd(), PathText(dropped) + " is a folder. Drop a picture file (JPG, GIF, BMP or PNG).",
+                       MB_ICONEXCLAMATION, kTitleLine);
+        return 0;
+    }
+    try {
+        DecodePicture(ReadWholeFile(dropped));
+    } catch (const std::exception& failure) {
+        ShowMessageBox(hwnd(), PathText(dropped) + " is not a picture Quorvane can read: " + failure.what() + ".",
+                       MB_ICONEXCLAMATION, kTitleLine);
+        return 0;
+    }
+    ChoosePicture(dropped);
+    return 0;
+}
+
+// The shutdown sequence. The skin is let go of once its window is gone: its
+// hook may still be on the way out of this very message.
+void Form1::OnDestroy() {
+    EndTip();
+    if (skin_) skin_->UnHookForm(hwnd());
+    releasedSkin_ = std::move(skin_);
+    ProgramWindows::Closed();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,107 @@
+// Form1, the main window: three numbered panels lead the user through the
+// job (pick a picture, choose an interface kind, create the game files),
+// with the language flags, the About and Exit icons and their tips, and the
+// links to the examples. Its frame and background come from the skin.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/WindowBuilderServices.h"
+#include "controls/Class1.h"
+#include "controls/FramePanel.h"
+#include "controls/Label.h"
+#include "controls/PictureBox.h"
+#include "controls/ShapeButton.h"
+#include "generate/InterfaceBuilder.h"
+#include "platform/win32/Window.h"
+#include "skin/ClsSkinner.h"
+
+namespace quorvane {
+
+class Form3;
+
+class Form1 : public Window {
+public:
+    // Opens the window hidden, runs its start-up and leaves it to Show.
+    Form1(std::filesystem::path programFolder, Form3& examples);
+    ~Form1() override;
+
+    // Shows the window centred on the screen.
+    void Show();
+
+    std::int16_t Language() const { return language_; }
+    // 0 Spanish, 1 English, then every caption anew.
+    void SetLanguage(std::int16_t language);
+    void ApplyLanguage();
+
+    // For tests and tools: the controls, the tip and the working state.
+    struct Parts {
+        PictureBox *image1, *image3, *image4, *image5, *image6;
+        FramePanel *framePanel1, *framePanel2, *framePanel3;
+        ShapeButton *btonBuscar, *btonMake;
+        HWND txtFile;
+        std::array<HWND, 5> options;       // Option1 to Option5
+        std::array<Label*, 14> labels;     // Label1 to Label13 by number; [0] unused
+    };
+    const Parts& Controls() const { return parts_; }
+    const Class1& Tip() const { return *tip_; }
+    bool TipShown() const { return tipShown_; }
+    const std::filesystem::path& WorkImagePath() const { return workImagePath_; }
+    const ClsSkinner* Skin() const { return skin_.get(); }
+    std::wstring FileText() const;
+    struct TipTexts {
+        std::wstring aboutTitle, aboutText, exitTitle, exitText;
+    };
+    const TipTexts& TipCaptions() const { return tipTexts_; }
+
+private:
+    void CreateControls();
+    void StartUp();
+    void SetCaptionOf(int target, const wchar_t* text);
+    Label& AddLabel(int number, HWND parent, int x, int y, bool bold, COLORREF colour = 0, int width = 0,
+                    int height = 0);
+
+    // Event handlers.
+    void OnSearchClick();
+    void OnMakeClick();
+    void SelectOption(int index);
+    void ShowExample(int example);
+    void ShowAbout();
+    void StartTip(bool about);
+    void EndTip();
+    void ChoosePicture(const std::filesystem::path& picture);
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const char* ReportName() const override { return "Form1"; }
+    LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropFiles(HDROP drop);
+    void OnDestroy();
+
+    std::filesystem::path programFolder_;
+    Form3& examples_;
+    std::int16_t language_ = 1;
+    std::filesystem::path workImagePath_;
+    std::unique_ptr<ClsSkinner> skin_, releasedSkin_;
+    std::unique_ptr<Class1> tip_;
+    bool tipShown_ = false;
+    TipTexts tipTexts_;
+    bool running_ = false;
+
+    WindowBuilderServices services_{nullptr};
+    std::unique_ptr<InterfaceBuilder> builder_;
+
+    std::unique_ptr<PictureBox> image1_, image3_, image4_, image5_, image6_;
+    std::unique_ptr<FramePanel> framePanel1_, framePanel2_, framePanel3_;
+    std::unique_ptr<ShapeButton> btonBuscar_, btonMake_;
+    std::array<std::unique_ptr<Label>, 14> labels_;
+    Parts parts_{};
+};
+
+}  // namespace quorvane

@@ -1,0 +1,33 @@
+// Quorvane.exe: the desktop program. The main window opens at start and its
+// start-up does the rest; the program ends when its last window closes.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/Form1.h"
+#include "app/Form3.h"
+#include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Text.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    using namespace quorvane;
+    OleInitialize(nullptr);  // the dialogs, the folder browser and dropped files
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    int status = 0;
+    try {
+        Form3 examples;
+        Form1 main(ProgramFolder(), examples);
+        main.Show();
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        status = static_cast<int>(msg.wParam);
+    } catch (const std::exception& error) {
+        ShowMessageBox(nullptr, std::string("Quorvane could not start: ") + error.what(), MB_ICONERROR, "Quorvane");
+        status = 1;
+    }
+    OleUninitialize();
+    return status;
+}

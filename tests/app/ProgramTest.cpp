@@ -1,0 +1,551 @@
+// The desktop program end to end: its real windows under real input, with
+// the file dialog, folder prompt, message boxes and links answered through
+// their seams.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Captions.h"
+#include "app/Dialogo.h"
+#include "app/Files.h"
+#include "app/Form1.h"
+#include "app/Form2.h"
+#include "app/Form3.h"
+#include "app/Links.h"
+#include "app/ProgramTitle.h"
+#include "app/ProgramWindows.h"
+#include "generate/InterfaceKinds.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/PictureLoader.h"
+#include "platform/FileSystem.h"
+#include "platform/win32/Text.h"
+#include "support/TempFolder.h"
+#include "support/Win32.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+
+// A picture with something in every corner: a colour ramp.
+void WritePicture(const fs::path& file, int width, int height) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, Rgb{std::uint8_t(x * 255 / width),
+                                                                        std::uint8_t(y * 255 / height), 96});
+    const BmpFile bytes = WriteBmp24(picture);
+    WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+// The program as a user starts it: a program folder with its skin, the main
+// window shown, the Examples window waiting to be asked for.
+class Program {
+public:
+    Program() {
+        fs::create_directories(folder / "Data" / "Skins");
+        fs::copy_file(DeluxeSkinPath(), folder / "Data" / "Skins" / "Deluxe.tkw");
+        ProgramWindows::SetLastClosedHandler([this] { ++lastWindowClosed; });
+        Dialogo::SetFileDialogForTesting([this](const Dialogo::FileDialogRequest& request) {
+            requests.push_back(request);
+            return dialogAnswer;
+        });
+        Files::SetFolderPromptForTesting([this](HWND, std::string_view title) {
+            prompts.emplace_back(title);
+            return folderAnswer;
+        });
+        Links::SetOpenerForTesting([this](HWND owner, std::wstring_view address) {
+            links.push_back({owner, std::wstring(address)});
+        });
+    }
+    ~Program() {
+        main.reset();
+        examples.reset();
+        Dialogo::SetFileDialogForTesting({});
+        Files::SetFolderPromptForTesting({});
+        Links::SetOpenerForTesting({});
+    }
+    void Start() {
+        examples = std::make_unique<Form3>();
+        main = std::make_unique<Form1>(folder.path(), *examples);
+        main->Show();
+        SetForegroundWindow(main->hwnd());
+        PumpMessages(10);
+    }
+
+    // A left click at a point of a window's client area, through the input
+    // queue; never close enough in time and place to the last one to make a
+    // double click.
+    static void Click(HWND window, int x = 4, int y = 4) {
+        POINT at{x, y};
+        ClientToScreen(window, &at);
+        static POINT lastAt{-100, -100};
+        static DWORD lastTime = 0;
+        const DWORD since = GetTickCount() - lastTime;
+        if (std::abs(at.x - lastAt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+            std::abs(at.y - lastAt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && since <= GetDoubleClickTime())
+            Sleep(GetDoubleClickTime() - since + 20);
+        lastAt = at;
+        lastTime = GetTickCount();
+        MoveCursorTo(window, x, y);
+        PumpMessages(3);
+        MouseButton(true);
+        MouseButton(false);
+        PumpMessages(5);
+    }
+    const Form1::Parts& Controls() const { return main->Controls(); }
+    bool Checked(int option) const {
+        return SendMessageW(Controls().options[option], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    TempFolder folder;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<Form3> examples;
+    std::unique_ptr<Form1> main;
+    fs::path dialogAnswer, folderAnswer;
+    std::vector<Dialogo::FileDialogRequest> requests;
+    std::vector<std::string> prompts;
+    struct Link {
+        HWND owner;
+        std::wstring address;
+    };
+    std::vector<Link> links;
+    int lastWindowClosed = 0;
+};
+
+std::wstring ShownText(const Form1& window, CaptionTarget target) {
+    const Form1::Parts& c = window.Controls();
+    switch (target) {
+    case CaptionTarget::FramePanel1: return c.framePanel1->Caption();
+    case CaptionTarget::FramePanel2: return c.framePanel2->Caption();
+    case CaptionTarget::FramePanel3: return c.framePanel3->Caption();
+    case CaptionTarget::BtonBuscar: return c.btonBuscar->Caption();
+    case CaptionTarget::BtonMake: return c.btonMake->Caption();
+    case CaptionTarget::AboutTipTitle: return window.TipCaptions().aboutTitle;
+    case CaptionTarget::AboutTipText: return window.TipCaptions().aboutText;
+    case CaptionTarget::ExitTipTitle: return window.TipCaptions().exitTitle;
+    case CaptionTarget::ExitTipText: return window.TipCaptions().exitText;
+    case CaptionTarget::Label1: return c.labels[1]->Caption();
+    case CaptionTarget::Label2: return c.labels[2]->Caption();
+    case CaptionTarget::Label3: return c.labels[3]->Caption();
+    case CaptionTarget::Label4: return c.labels[4]->Caption();
+    case CaptionTarget::Label5: return c.labels[5]->Caption();
+    case CaptionTarget::Label6: return c.labels[6]->Caption();
+    case CaptionTarget::Label7: return c.labels[7]->Caption();
+    case CaptionTarget::Label8: return c.labels[8]->Caption();
+    case CaptionTarget::Label9: return c.labels[9]->Caption();
+    case CaptionTarget::Label10: return c.labels[10]->Caption();
+    case CaptionTarget::Label11: return c.labels[11]->Caption();
+    case CaptionTarget::Label12: return c.labels[12]->Caption();
+    case CaptionTarget::Label13: return c.labels[13]->Caption();
+    }
+    return {};
+}
+
+void ExpectLanguage(const Form1& window, int language) {
+    for (const Caption& caption : CaptionTable())
+        EXPECT_EQ(ShownText(window, caption.target), language == 0 ? caption.spanish : caption.english)
+            << "row " << static_cast<int>(caption.target);
+}
+
+int TooltipWindows() {
+    int count = 0;
+    for (HWND window : ThreadWindows()) {
+        wchar_t name[64]{};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == L"tooltips_class32") ++count;
+    }
+    return count;
+}
+
+TEST(Program, StartsCleanInEnglishWithHeadboardSelected) {
+    Program p;
+    WriteBytes(p.folder / "Data" / "imgtemp.tkw", FakeJpeg(2000));  // left by an earlier run
+    p.Start();
+    const Form1& main = *p.main;
+    EXPECT_FALSE(fs::exists(p.folder / "Data" / "imgtemp.tkw"));
+    EXPECT_EQ(main.WorkImagePath(), p.folder / "Data" / "imgtemp.tkw");
+    EXPECT_EQ(main.Language(), 1);
+    ExpectLanguage(main, 1);
+    EXPECT_EQ(main.FileText(), L"");
+    EXPECT_TRUE(p.Checked(0));
+    for (int i = 1; i < 5; ++i) EXPECT_FALSE(p.Checked(i));
+
+    RECT client{};
+    GetClientRect(main.hwnd(), &client);
+    EXPECT_EQ(client.right, 757);
+    EXPECT_EQ(client.bottom, 269);
+    const LONG style = GetWindowLongW(main.hwnd(), GWL_STYLE);
+    EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME));
+    ASSERT_NE(main.Skin(), nullptr);
+    EXPECT_TRUE(main.Skin()->HasSkin());
+    EXPECT_TRUE(main.Skin()->HasHookedWindow());
+    EXPECT_EQ(Utf8FromWide(main.Skin()->CaptionText()), kTitleLine);
+
+    // Every control sits where the layout puts it.
+    const auto at = [](HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const auto& c = main.Controls();
+    struct Expected {
+        HWND control;
+        RECT rect;
+    };
+    const Expected layout[] = {
+        {c.image1->hwnd(), {248, 8, 495, 55}},       {c.image5->hwnd(), {632, 8, 679, 48}},
+        {c.image6->hwnd(), {688, 8, 735, 48}},       {c.framePanel1->hwnd(), {24, 64, 257, 185}},
+        {c.framePanel2->hwnd(), {264, 64, 497, 185}}, {c.framePanel3->hwnd(), {504, 64, 737, 185}},
+        {c.txtFile, {24, 56, 209, 75}},              {c.btonBuscar->hWnd(), {24, 80, 209, 113}},
+        {c.options[0], {16, 32, 29, 45}},            {c.options[4], {16, 96, 29, 109}},
+        {c.labels[9]->hwnd(), {128, 96, 211, 109}},  {c.btonMake->hWnd(), {24, 80, 209, 113}},
+        {c.image4->hwnd(), {592, 200, 656, 264}},    {c.image3->hwnd(), {664, 200, 728, 264}},
+    };
+    for (const Expected& e : layout) {
+        const RECT r = at(e.control);
+        EXPECT_TRUE(EqualRect(&r, &e.rect)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
+}
+
+TEST(Program, FlagsSwitchEveryCaptionAndTheWarningStaysEnglish) {
+    Program p;
+    p.Start();
+    Form1& main = *p.main;
+    Program::Click(main.Controls().image5->hwnd());
+    ExpectLanguage(main, 0);
+    Program::Click(main.Controls().image5->hwnd());
+    ExpectLanguage(main, 0);
+    // The first panel's caption and the Spanish Exit tip, as the table has them.
+    EXPECT_EQ(main.Controls().framePanel1->Caption(), L"1\u00B0 Seleccione la Imagen");
+    MoveCursorTo(main.Controls().image3->hwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return main.TipShown(); }));
+    EXPECT_EQ(main.Tip().Titulo(), L" Salir");
+    EXPECT_EQ(main.Tip().Texto(), L" \u00BF Salir de QVN ?");
+    EXPECT_EQ(main.Tip().Icono(), 3);
+
+    Program::Click(main.Controls().btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, "Please choose image file before create logo !!!");
+    EXPECT_EQ(p.boxes.shown[0].style, 48);
+    EXPECT_EQ(p.boxes.shown[0].title, kTitleLine);
+    EXPECT_TRUE(p.prompts.empty());
+
+    Program::Click(main.Controls().image6->hwnd());
+    ExpectLanguage(main, 1);
+
+    // Values other than the two languages change nothing.
+    main.SetLanguage(7);
+    ExpectLanguage(main, 1);
+}
+
+TEST(Program, ChoosesAPictureAndCreatesTheChosenKind) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 320, 200);
+    TempFolder destination;
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    ASSERT_EQ(p.requests.size(), 1u);
+    const Dialogo::FileDialogRequest& request = p.requests[0];
+    EXPECT_EQ(request.owner, p.main->hwnd());
+    EXPECT_EQ(request.mode, 1);
+    EXPECT_EQ(request.title, L"Abrir");
+    EXPECT_EQ(request.initialName, L"Files");
+    EXPECT_EQ(request.filter, std::wstring(L"Imagenes \0*.jpg;*.bmp;*.gif\0Todos los archivos\0*.*\0\0", 52));
+    EXPECT_EQ(request.initialFolder, p.folder.path());
+    EXPECT_EQ(request.defaultExtension, L"jpg");
+    EXPECT_EQ(request.flags, 0x1804u);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "picture.bmp").wstring());
+    EXPECT_TRUE(fs::exists(p.main->WorkImagePath()));
+
+    // The footer row's caption selects it; its example link does not.
+    Program::Click(c.labels[5]->hwnd());
+    EXPECT_TRUE(p.Checked(3));
+    EXPECT_FALSE(p.Checked(0));
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.prompts.size(), 1u);
+    EXPECT_EQ(p.prompts[0], "Saving 2 footers parts");
+    const InterfaceKind& footer = InterfaceKinds()[3];
+    for (const Tile& tile : footer.tiles) {
+        const std::vector<std::uint8_t> container = ReadBytes(destination / tile.ContainerName());
+        ASSERT_GT(container.size(), 48u) << tile.ContainerName();
+        const DibBitmap decoded =
+            DecodePicture(std::span<const std::uint8_t>(container).subspan(24, container.size() - 48));
+        EXPECT_EQ(decoded.width(), tile.width);
+        EXPECT_EQ(decoded.height(), tile.height);
+    }
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, kSuccessMessage);
+    EXPECT_EQ(p.boxes.shown[0].style, 64);
+
+    // Cancelling the dialog changes nothing.
+    p.dialogAnswer.clear();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "picture.bmp").wstring());
+}
+
+TEST(Program, APictureThatCannotBeDecodedIsReportedAndLeavesNoWorkingImage) {
+    Program p;
+    WritePicture(p.folder / "good.bmp", 64, 48);
+    WriteBytes(p.folder / "broken.jpg", FakeJpeg(3000));
+    p.Start();
+    p.dialogAnswer = p.folder / "good.bmp";
+    Program::Click(p.Controls().btonBuscar->hWnd(), 90, 16);
+    ASSERT_TRUE(fs::exists(p.main->WorkImagePath()));
+    p.dialogAnswer = p.folder / "broken.jpg";
+    Program::Click(p.Controls().btonBuscar->hWnd(), 90, 16);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "broken.jpg").wstring());
+    EXPECT_FALSE(fs::exists(p.main->WorkImagePath()));  // never the earlier picture
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_NE(p.boxes.shown[0].text.find("broken.jpg"), std::string::npos) << p.boxes.shown[0].text;
+    EXPECT_EQ(p.boxes.shown[0].style, 48);
+}
+
+// A Windows drop: a DROPFILES block with one wide path.
+HGLOBAL DropOf(const std::wstring& path) {
+    const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return memory;
+}
+
+TEST(Program, ADroppedPictureIsChosenAndAnythingElseRefused) {
+    Program p;
+    WritePicture(p.folder / "dropped picture.bmp", 90, 60);
+    WriteBytes(p.folder / "notes.txt", std::vector<std::uint8_t>(100, 'x'));
+    p.Start();
+    const HWND main = p.main->hwnd();
+    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(p.folder.path().wstring())), 0);
+    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf((p.folder / "notes.txt").wstring())), 0);
+    EXPECT_EQ(p.main->FileText(), L"");
+    EXPECT_FALSE(fs::exists(p.main->WorkImagePath()));
+    ASSERT_EQ(p.boxes.shown.size(), 2u);
+    EXPECT_NE(p.boxes.shown[0].text.find("is a folder"), std::string::npos) << p.boxes.shown[0].text;
+    EXPECT_NE(p.boxes.shown[1].text.find("notes.txt"), std::string::npos) << p.boxes.shown[1].text;
+
+    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf((p.folder / "dropped picture.bmp").wstring())), 0);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "dropped picture.bmp").wstring());
+    EXPECT_TRUE(fs::exists(p.main->WorkImagePath()));
+    EXPECT_EQ(p.boxes.shown.size(), 2u);
+}
+
+TEST(Program, OneTipPerVisitToAnIcon) {
+    Program p;
+    p.Start();
+    Form1& main = *p.main;
+    MoveCursorTo(main.Controls().image4->hwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return main.TipShown(); }));
+    // Straight on to the Exit icon, without crossing the window's background.
+    MoveCursorTo(main.Controls().image3->hwnd(), 30, 30);
+    PumpMessages(10);
+    EXPECT_TRUE(main.TipShown());
+    EXPECT_EQ(main.Tip().Titulo(), L" About...");
+    EXPECT_EQ(main.Tip().Texto(), L" About QVN and TARNWICK");
+    EXPECT_EQ(main.Tip().Icono(), 1);
+    EXPECT_EQ(main.Tip().Estilo(), 1);
+    EXPECT_EQ(main.Tip().ColorFondo(), 0xC0FFC0u);
+    EXPECT_NE(main.Tip().TipWindow(), nullptr);
+    EXPECT_EQ(TooltipWindows(), 1);
+    // The background ends it.
+    MoveCursorTo(main.hwnd(), 300, 230);
+    ASSERT_TRUE(PumpUntil([&] { return !main.TipShown(); }));
+    EXPECT_EQ(main.Tip().TipWindow(), nullptr);
+    EXPECT_EQ(TooltipWindows(), 0);
+}
+
+TEST(Program, ExampleLinksShowOneExamplesWindowWithTheLastExample) {
+    Program p;
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.image5->hwnd());  // Spanish
+    Program::Click(c.labels[12]->hwnd());  // Loading 1
+    // The Examples window opens in the middle of the screen, over the
+    // links: the user moves the main window aside first.
+    SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(p.main->hwnd());
+    PumpMessages(5);
+    Program::Click(c.labels[10]->hwnd());  // Footer
+    int examplesWindows = 0;
+    for (HWND window : ThreadWindows()) {
+        wchar_t name[64]{};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == L"QuorvaneForm3" && IsWindowVisible(window)) ++examplesWindows;
+    }
+    EXPECT_EQ(examplesWindows, 1);
+    const auto pictures = p.examples->Pictures();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(IsWindowVisible(pictures[i]->hwnd()) != FALSE, i == 3) << i;
+    EXPECT_EQ(p.examples->Caption()->Caption(), L"Ejemplo Pie");
+    EXPECT_TRUE(p.Checked(0));  // the example links leave the selection alone
+    RECT client{};
+    GetClientRect(p.examples->hwnd(), &client);
+    EXPECT_EQ(client.right, 370);
+    EXPECT_EQ(client.bottom, 181);
+    RECT picture{};
+    GetClientRect(pictures[3]->hwnd(), &picture);
+    EXPECT_EQ(picture.right, 304);
+    EXPECT_EQ(picture.bottom, 152);
+    // The example is drawn, not the white window behind it.
+    EXPECT_NE(WindowPixel(pictures[3]->hwnd(), 152, 76), RGB(255, 255, 255));
+}
+
+TEST(Program, KeepsRunningWhileTheExamplesWindowIsOpen) {
+    Program p;
+    p.Start();
+    Program::Click(p.Controls().labels[13]->hwnd());
+    ASSERT_NE(p.examples->hwnd(), nullptr);
+    PostMessageW(p.main->hwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return p.main->hwnd() == nullptr; }));
+    EXPECT_EQ(p.lastWindowClosed, 0);
+    Program::Click(const_cast<PictureBox*>(p.examples->CloseIcon())->hwnd(), 20, 16);
+    ASSERT_TRUE(PumpUntil([&] { return p.examples->hwnd() == nullptr; }));
+    EXPECT_EQ(p.lastWindowClosed, 1);
+}
+
+// Runs `steps` one after another on a timer of this thread: they run inside
+// a modal window's message loop.
+class TimedSteps {
+public:
+    explicit TimedSteps(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 400, &Tick);
+    }
+    ~TimedSteps() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    bool Finished() const { return next_ == steps_.size(); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (current_ && current_->next_ < current_->steps_.size()) current_->steps_[current_->next_++]();
+    }
+    static inline TimedSteps* current_ = nullptr;
+    std::vector<std::function<void()>> steps_;
+    std::size_t next_ = 0;
+    UINT_PTR timer_;
+};
+
+TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
+    Program p;
+    p.Start();
+    Program::Click(p.Controls().image5->hwnd());  // Spanish: the About window does not follow
+    HWND about = nullptr;
+    bool ownerDisabled = false;
+    std::wstring heading;
+    RECT client{};
+    TimedSteps steps({
+        [&] {
+            Form2* window = Form2::Current();
+            if (!window) return;
+            about = window->hwnd();
+            ownerDisabled = !IsWindowEnabled(p.main->hwnd());
+            heading = window->Controls().labels[1]->Caption();
+            GetClientRect(about, &client);
+            MoveCursorTo(window->Controls().labels[5]->hwnd(), 10, 5);
+            MouseButton(true);
+            MouseButton(false);
+        },
+        [&] {
+            if (Form2* window = Form2::Current()) {
+                MoveCursorTo(window->Controls().image4->hwnd(), 30, 30);
+                MouseButton(true);
+                MouseButton(false);
+            }
+        },
+        [&] {
+            if (Form2* window = Form2::Current()) {
+                MoveCursorTo(window->Controls().image5->hwnd(), 30, 30);
+                MouseButton(true);
+                MouseButton(false);
+            }
+        },
+    });
+    Program::Click(p.Controls().image4->hwnd(), 30, 30);  // returns when the About window has closed
+    ASSERT_TRUE(PumpUntil([&] { return steps.Finished() && Form2::Current() == nullptr; }, 5000));
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(p.main->hwnd()));
+    EXPECT_EQ(heading.rfind(L"Quorvane for MU Online", 0), 0u) << Utf8FromWide(heading);
+    EXPECT_EQ(client.right, 760);
+    EXPECT_EQ(client.bottom, 389);
+    ASSERT_EQ(p.links.size(), 2u);
+    EXPECT_EQ(p.links[0].address, Links::kMakerSite);
+    EXPECT_EQ(p.links[0].owner, about);
+    EXPECT_EQ(p.links[1].address, Links::kDonationPage);
+}
+
+TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
+    Program p;
+    p.Start();
+    const auto& c = p.main->Controls();
+    const HWND main = p.main->hwnd();
+    // A panel's face on screen is its own last drawing; the buttons' outline
+    // is their border colour.
+    for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
+        RECT r{};
+        GetWindowRect(panel->hwnd(), &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        for (POINT at : {POINT{116, 40}, POINT{5, 110}, POINT{0, 60}, POINT{232, 60}}) {
+            panel->Face().Flush();
+            EXPECT_EQ(WindowPixel(main, r.left + at.x, r.top + at.y), panel->Face().Pixel(at.x, at.y))
+                << panel->Name() << " at " << at.x << "," << at.y;
+        }
+    }
+    for (ShapeButton* button : {c.btonBuscar, c.btonMake}) {
+        RECT r{};
+        GetWindowRect(button->hWnd(), &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(WindowPixel(main, r.left + 92, r.top), ResolveColour(button->BorderColor())) << button->Caption().size();
+    }
+}
+
+TEST(Program, LeavesNoGdiObjectOrWindowBehind) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 200, 120);
+    TempFolder destination;
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    Form1& main = *p.main;
+    const auto& c = main.Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    Program::Click(c.labels[5]->hwnd());  // footer: a small run
+    const auto workload = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            Program::Click(c.btonMake->hWnd(), 60 + 60 * (i % 2), 16);
+            main.SetLanguage(static_cast<std::int16_t>(i % 2));
+            MoveCursorTo(c.image4->hwnd(), 30, 30);
+            PumpUntil([&] { return main.TipShown(); });
+            MoveCursorTo(main.hwnd(), 300, 230);
+            PumpUntil([&] { return !main.TipShown(); });
+        }
+    };
+    workload(2);  // caches and fonts made once
+    const int capacity = GdiObjectCapacity();
+    const std::size_t windows = ThreadWindows().size();
+    workload(50);
+    EXPECT_EQ(GdiObjectCapacity(), capacity);
+    EXPECT_EQ(ThreadWindows().size(), windows);
+    EXPECT_EQ(p.boxes.shown.size(), 52u);  // one success message a run
+}
+
+}  // namespace
+}  // namespace quorvane
