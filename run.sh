@@ -3,7 +3,8 @@
 # the game files go to ./out.
 #   ./run.sh skin-demo [mdi] starts a skinned demo window (with a menu bar) under Wine instead
 #   ./run.sh controls-demo   the gallery of the custom controls under Wine
-#   (without a display, a PNG screenshot goes to out/ instead)
+#   ./run.sh gui             the desktop program itself under Wine
+#   (without a display, PNG screenshots go to out/ instead)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,8 +29,24 @@ demo() {
   ls out | grep "^$target" | sed 's/^/  /'
   exit 0
 }
+# The desktop program: on the display, or without one a tour of its windows
+# driven by real input, saved as PNG pictures in out/.
+gui() {
+  tools/install-deps.sh all
+  cmake --preset mingw >/dev/null
+  cmake --build --preset mingw --target Quorvane gui-tour >/dev/null
+  if [ -n "${DISPLAY:-}" ]; then
+    exec tools/wine-run.sh build/mingw/src/Quorvane.exe
+  fi
+  mkdir -p out
+  tools/wine-run.sh build/mingw/src/gui-tour.exe out 2>/dev/null
+  echo "No display: the program was used on a virtual one; screenshots in $(pwd)/out:"
+  ls out | grep '^gui-' | sed 's/^/  /'
+  exit 0
+}
 case "${1:-}" in
   skin-demo|controls-demo) demo "$@" ;;
+  gui) gui ;;
 esac
 tools/install-deps.sh native
 cmake --preset native >/dev/null
