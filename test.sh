@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: native, native with sanitizers, the
-# Windows build under Wine, and a short run of every fuzz target. Exits
-# non-zero when any suite fails.
+# Windows build under Wine, a short run of every fuzz target, and the
+# portable package used from outside in a fresh Wine prefix. Exits non-zero
+# when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh all || exit 1
@@ -24,6 +25,8 @@ run_suite() {
 for preset in native native-asan mingw; do run_suite "$preset"; done
 echo "=== fuzz ==="
 tools/run-fuzzers.sh "${QUORVANE_FUZZ_SECONDS:-10}" || failed+=(fuzz)
+echo "=== package ==="
+tools/check-package.sh || failed+=(package)
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"

@@ -5,7 +5,7 @@
 #   tools/make-package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh mingw
+tools/install-deps.sh all
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw --target Quorvane qvn >/dev/null
 version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
