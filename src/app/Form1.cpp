@@ -269,10 +269,9 @@ void Form1::ChoosePicture(const fs::path& picture) {
     const std::wstring text = picture.wstring();
     SetWindowTextW(parts_.txtFile, text.c_str());
     SendMessageW(parts_.txtFile, EM_SETSEL, text.size(), text.size());
-    running_ = true;
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    services_.SetWorking(true);
     builder_->ChoosePicture(picture);
-    running_ = false;
+    services_.SetWorking(false);
 }
 
 void Form1::OnMakeClick() {
@@ -283,16 +282,17 @@ void Form1::OnMakeClick() {
     }
     // A path typed or pasted into the box is the picture the user means.
     if (fs::path(file) != builder_->PicturePath()) {
-        running_ = true;
+        services_.SetWorking(true);
         const bool taken = builder_->ChoosePicture(file);
-        running_ = false;
+        services_.SetWorking(false);
         if (!taken) return;
     }
     for (int i = 0; i < 5; ++i) {
         if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
-        running_ = true;
+        // The services show the wait cursor from the chosen folder to the
+        // run's message.
         builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode);
-        running_ = false;
+        services_.SetWorking(false);
         return;
     }
 }
@@ -353,7 +353,7 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Form1::OnSetCursor(WPARAM wParam, LPARAM lParam) {
-    if (running_) {
+    if (services_.Working()) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
     }

@@ -92,7 +92,6 @@ private:
     std::unique_ptr<Class1> tip_;
     bool tipShown_ = false;
     TipTexts tipTexts_;
-    bool running_ = false;
 
     WindowBuilderServices services_{nullptr};
     std::unique_ptr<InterfaceBuilder> builder_;

@@ -30,7 +30,9 @@ PropertyBag ButtonSettings(const char* caption, int picture) {
     bag.WriteColour("ForeColorPressed", 0xD8D8D8);
     bag.WriteColour("EffectColor", 0x1E1408);
     bag.WriteText("Caption", caption);
-    bag.WriteBoolean("HandPointer", true);
+    // The program's own hand, as over every clickable control of the window.
+    bag.WriteInteger("MousePointer", 99);
+    bag.WritePicture("MouseIcon", ResourceBytes(IDR_HAND_POINTER_FILE));
     bag.WritePicture("Picture", ResourceBytes(picture));
     return bag;
 }

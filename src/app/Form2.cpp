@@ -59,7 +59,7 @@ void Form2::CreateControls() {
         {2, 104, 48, false, L"A TARNWICK program, 2024 - 2026"},
         {3, 160, 64, false, version},
         {4, 72, 80, false, L"Written in C++ by the TARNWICK team"},
-        {5, 128, 96, false, L"WebSite: www.tarnwick.example"},
+        {5, 128, 96, false, L"WebSite: " QUORVANE_MAKER_ADDRESS},
         {6, 32, 104, true, kSeparator},
         {7, 64, 128, true, L"Team and contributors"},
         {8, 112, 152, false, L"Picture pipeline, encoder: TARNWICK"},
@@ -132,14 +132,14 @@ void Form2::ShowModal() {
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
-void Form2::Close() {
-    EnableWindow(owner_, TRUE);
-    PostMessageW(hwnd(), WM_CLOSE, 0, 0);
-}
+void Form2::Close() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
 LRESULT Form2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    // However it closes (its icon, the frame's button, Alt+F4), the owner
+    // takes input again first, so the activation goes back to it.
+    case WM_CLOSE: EnableWindow(owner_, TRUE); return Default(message, wParam, lParam);
     case WM_DESTROY: OnDestroy(); return 0;
     default: return Default(message, wParam, lParam);
     }

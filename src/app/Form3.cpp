@@ -37,6 +37,11 @@ Form3::~Form3() {
 }
 
 void Form3::Open() {
+    // The pictures first: a window is counted open only once it is whole.
+    static std::array<std::shared_ptr<const PictureObject>, 5> shown;
+    for (int i = 0; i < 5; ++i)
+        if (!shown[i]) shown[i] = ShownExample(kExamplePictures[i]);
+    const auto closeIcon = ResourcePicture(IDR_CLOSE_ICON);
     RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW),
                         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     RECT work{};
@@ -44,10 +49,7 @@ void Form3::Open() {
     Create(kClassName, WS_EX_TOOLWINDOW, L"", WS_POPUP | WS_CLIPCHILDREN,
            work.left + (work.right - work.left - kClientWidth) / 2,
            work.top + (work.bottom - work.top - kClientHeight) / 2, kClientWidth, kClientHeight, nullptr, nullptr);
-    ProgramWindows::Opened();
-    static std::array<std::shared_ptr<const PictureObject>, 5> shown;
     for (int i = 0; i < 5; ++i) {
-        if (!shown[i]) shown[i] = ShownExample(kExamplePictures[i]);
         pictures_[i] = std::make_unique<PictureBox>(hwnd(), kPictureNames[i], 8, 24, kPictureWidth, kPictureHeight,
                                                     shown[i], PictureBox::BackgroundPainter{}, false);
     }
@@ -56,14 +58,18 @@ void Form3::Open() {
     label1_ = std::make_unique<Label>(hwnd(), "Label1", 112, 0, L"",
                                       FontDescription{"MS Sans Serif", 9.75, FW_BOLD, DEFAULT_CHARSET, false, true},
                                       RGB(0, 0, 255));
-    image3_ = std::make_unique<PictureBox>(hwnd(), "Image3", 320, 144, 40, 32, ResourcePicture(IDR_CLOSE_ICON));
+    image3_ = std::make_unique<PictureBox>(hwnd(), "Image3", 320, 144, 40, 32, closeIcon);
     image3_->SetMouseCursor(HandPointer());
     image3_->Click = [this] { Close(); };
+    ProgramWindows::Opened();
 }
 
 void Form3::ShowExample(int example, int language) {
     if (example < 0 || example >= 5) return;
-    if (!hwnd()) Open();
+    if (!hwnd() || !label1_) {
+        Destroy();
+        Open();
+    }
     for (int i = 0; i < 5; ++i) ShowWindow(pictures_[i]->hwnd(), i == example ? SW_SHOW : SW_HIDE);
     label1_->SetCaption(ExampleCaption(example, language));
     ShowWindow(hwnd(), SW_SHOW);

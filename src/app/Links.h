@@ -7,11 +7,13 @@
 #include <functional>
 #include <string_view>
 
+#include "generate/InterfaceKinds.h"
+
 namespace quorvane::Links {
 
-inline constexpr wchar_t kMakerSite[] = L"https://www.tarnwick.example/";
+inline constexpr wchar_t kMakerSite[] = L"https://" QUORVANE_MAKER_ADDRESS "/";
 inline constexpr wchar_t kSponsorSite[] = L"https://www.valdren-hosting.example/";
-inline constexpr wchar_t kDonationPage[] = L"https://www.tarnwick.example/donate";
+inline constexpr wchar_t kDonationPage[] = L"https://" QUORVANE_MAKER_ADDRESS "/donate";
 
 // Asks the shell to open `address` in the user's browser; a failure is not
 // reported (the browser is the user's, and shows its own errors).

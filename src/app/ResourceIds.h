@@ -15,6 +15,7 @@
 #define IDR_CLOSE_ICON 107
 #define IDR_MAGNIFIER 108
 #define IDR_GEAR 109
+#define IDR_HAND_POINTER_FILE 110  // the cursor file itself, for the controls that keep one
 
 #define IDR_EXAMPLE_HEADBOARD 120
 #define IDR_EXAMPLE_LOADING1 121

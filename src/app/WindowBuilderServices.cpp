@@ -7,12 +7,17 @@ namespace quorvane {
 
 std::filesystem::path WindowBuilderServices::BrowseForFolder(std::string_view title) {
     std::filesystem::path folder = Files::BrowseForFolder(owner_, title);
-    if (!folder.empty()) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    SetWorking(!folder.empty());
     return folder;
 }
 
+void WindowBuilderServices::SetWorking(bool working) {
+    working_ = working;
+    SetCursor(LoadCursorW(nullptr, working ? IDC_WAIT : IDC_ARROW));
+}
+
 void WindowBuilderServices::ShowMessage(std::string_view text, int style, std::string_view title) {
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    SetWorking(false);
     ShowMessageBox(owner_, text, style, title);
 }
 

@@ -2,6 +2,7 @@
 // the file dialog, folder prompt, message boxes and links answered through
 // their seams.
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "app/Form2.h"
 #include "app/Form3.h"
 #include "app/Links.h"
+#include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
 #include "app/ProgramWindows.h"
 #include "generate/InterfaceKinds.h"
@@ -69,6 +71,7 @@ public:
     ~Program() {
         main.reset();
         examples.reset();
+        ProgramWindows::SetLastClosedHandler({});
         Dialogo::SetFileDialogForTesting({});
         Files::SetFolderPromptForTesting({});
         Links::SetOpenerForTesting({});
@@ -150,10 +153,49 @@ std::wstring ShownText(const Form1& window, CaptionTarget target) {
     return {};
 }
 
+// Every text of both languages, written out here as the window must show
+// them (U+00B0 degree sign, U+00BA ordinal indicator, the tips' leading spaces).
+struct ExpectedCaption {
+    CaptionTarget target;
+    const wchar_t* spanish;
+    const wchar_t* english;
+};
+const ExpectedCaption kExpectedCaptions[] = {
+    {CaptionTarget::FramePanel1, L"1\u00B0 Seleccione la Imagen", L"1\u00B0 Select the Image"},
+    {CaptionTarget::Label1, L"Tipo de Imagen (JPG, GIF, BMP)", L"Type of Image (JPG, GIF, BMP)"},
+    {CaptionTarget::BtonBuscar, L"Buscar", L"Search"},
+    {CaptionTarget::FramePanel2, L"2\u00B0 Tipo de Interface a crear", L"2\u00BA Type of Interface to create"},
+    {CaptionTarget::Label2, L"Cabecera", L"Headboard"},
+    {CaptionTarget::Label3, L"Loading 1", L"Loading 1"},
+    {CaptionTarget::Label4, L"Loading 2", L"Loading 2"},
+    {CaptionTarget::Label5, L"Pie", L"Footer"},
+    {CaptionTarget::FramePanel3, L"3\u00B0 Crear y Guardar.", L"3\u00B0 Create and Save."},
+    {CaptionTarget::Label6, L"\u00BFVista Previa?", L"\u00BFPreview?"},
+    {CaptionTarget::Label7, L"Nota:Se ajustan autom\u00E1ticamente\r\nal tama\u00F1o correcto.",
+     L"Note: automatically adjust\r\nto the correct size."},
+    {CaptionTarget::BtonMake, L"Crear mi interface", L"Create my interface"},
+    {CaptionTarget::AboutTipTitle, L" Sobre...", L" About..."},
+    {CaptionTarget::AboutTipText, L" Sobre QVN y TARNWICK", L" About QVN and TARNWICK"},
+    {CaptionTarget::ExitTipTitle, L" Salir", L" Exit"},
+    {CaptionTarget::ExitTipText, L" \u00BF Salir de QVN ?", L" \u00BF Exit of QVN ?"},
+    {CaptionTarget::Label8, L"Carga", L"Load"},
+    {CaptionTarget::Label9, L"\u00BF Ver ejemplo ?", L"\u00BF View example ?"},
+    {CaptionTarget::Label10, L"\u00BF Ver ejemplo ?", L"\u00BF View example ?"},
+    {CaptionTarget::Label11, L"\u00BF Ver ejemplo ?", L"\u00BF View example ?"},
+    {CaptionTarget::Label12, L"\u00BF Ver ejemplo ?", L"\u00BF View example ?"},
+    {CaptionTarget::Label13, L"\u00BF Ver ejemplo ?", L"\u00BF View example ?"},
+};
+
 void ExpectLanguage(const Form1& window, int language) {
-    for (const Caption& caption : CaptionTable())
+    for (const ExpectedCaption& caption : kExpectedCaptions)
         EXPECT_EQ(ShownText(window, caption.target), language == 0 ? caption.spanish : caption.english)
             << "row " << static_cast<int>(caption.target);
+}
+
+TEST(Program, CaptionsAreWrittenInTheirTableOrder) {
+    const auto table = CaptionTable();
+    ASSERT_EQ(table.size(), std::size(kExpectedCaptions));
+    for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].target, kExpectedCaptions[i].target) << i;
 }
 
 int TooltipWindows() {
@@ -215,6 +257,41 @@ TEST(Program, StartsCleanInEnglishWithHeadboardSelected) {
         const RECT r = at(e.control);
         EXPECT_TRUE(EqualRect(&r, &e.rect)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
     }
+}
+
+// The hot spot of the cursor showing now: the program's hand has its own,
+// on the finger tip.
+POINT CursorHotSpot() {
+    ICONINFO info{};
+    if (!GetIconInfo(GetCursor(), &info)) return {-1, -1};
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return {static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
+}
+
+TEST(Program, EveryClickableControlShowsTheProgramsHand) {
+    Program p;
+    p.Start();
+    const auto& c = p.Controls();
+    ICONINFO hand{};
+    ASSERT_TRUE(GetIconInfo(HandPointer(), &hand));
+    DeleteObject(hand.hbmMask);
+    if (hand.hbmColor) DeleteObject(hand.hbmColor);
+    const std::vector<HWND> clickable = {c.image3->hwnd(),    c.image4->hwnd(),    c.image5->hwnd(),
+                                         c.image6->hwnd(),    c.btonBuscar->hWnd(), c.btonMake->hWnd(),
+                                         c.options[0],        c.options[4],        c.labels[2]->hwnd(),
+                                         c.labels[8]->hwnd(), c.labels[9]->hwnd(), c.labels[13]->hwnd()};
+    for (HWND control : clickable) {
+        MoveCursorTo(control, 5, 5);
+        PumpMessages(5);
+        const POINT spot = CursorHotSpot();
+        EXPECT_EQ(spot.x, static_cast<LONG>(hand.xHotspot)) << GetDlgCtrlID(control);
+        EXPECT_EQ(spot.y, static_cast<LONG>(hand.yHotspot)) << GetDlgCtrlID(control);
+    }
+    // The banner does nothing when clicked: the arrow.
+    MoveCursorTo(c.image1->hwnd(), 100, 20);
+    PumpMessages(5);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
 }
 
 TEST(Program, FlagsSwitchEveryCaptionAndTheWarningStaysEnglish) {
@@ -314,14 +391,17 @@ TEST(Program, APictureThatCannotBeDecodedIsReportedAndLeavesNoWorkingImage) {
     EXPECT_EQ(p.boxes.shown[0].style, 48);
 }
 
-// A Windows drop: a DROPFILES block with one wide path.
-HGLOBAL DropOf(const std::wstring& path) {
-    const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+// A Windows drop: a DROPFILES block with wide paths, each ended by a NUL,
+// the list by another.
+HGLOBAL DropOf(std::initializer_list<std::wstring> paths) {
+    std::wstring list;
+    for (const std::wstring& path : paths) list += path + L'\0';
+    list += L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
     auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
     drop->fWide = TRUE;
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
     return memory;
 }
@@ -332,42 +412,90 @@ TEST(Program, ADroppedPictureIsChosenAndAnythingElseRefused) {
     WriteBytes(p.folder / "notes.txt", std::vector<std::uint8_t>(100, 'x'));
     p.Start();
     const HWND main = p.main->hwnd();
-    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(p.folder.path().wstring())), 0);
-    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf((p.folder / "notes.txt").wstring())), 0);
+    EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({p.folder.path().wstring()})), 0);
+    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({(p.folder / "notes.txt").wstring()})), 0);
     EXPECT_EQ(p.main->FileText(), L"");
     EXPECT_FALSE(fs::exists(p.main->WorkImagePath()));
     ASSERT_EQ(p.boxes.shown.size(), 2u);
     EXPECT_NE(p.boxes.shown[0].text.find("is a folder"), std::string::npos) << p.boxes.shown[0].text;
     EXPECT_NE(p.boxes.shown[1].text.find("notes.txt"), std::string::npos) << p.boxes.shown[1].text;
 
-    SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf((p.folder / "dropped picture.bmp").wstring())), 0);
+    // Several files: the first is taken.
+    SendMessageW(main, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(DropOf({(p.folder / "dropped picture.bmp").wstring(),
+                                                  (p.folder / "notes.txt").wstring()})),
+                 0);
     EXPECT_EQ(p.main->FileText(), (p.folder / "dropped picture.bmp").wstring());
     EXPECT_TRUE(fs::exists(p.main->WorkImagePath()));
     EXPECT_EQ(p.boxes.shown.size(), 2u);
+}
+
+// The tool a tip window holds: the window it belongs to and its text, as
+// the tip itself answers.
+struct TipTool {
+    HWND owner = nullptr;
+    std::wstring text;
+};
+TipTool ToolOf(HWND tip) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    TipTool found;
+    if (!SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) return found;
+    found.owner = reinterpret_cast<HWND>(tool.uId);
+    wchar_t text[256]{};
+    tool.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    found.text = text;
+    return found;
 }
 
 TEST(Program, OneTipPerVisitToAnIcon) {
     Program p;
     p.Start();
     Form1& main = *p.main;
-    MoveCursorTo(main.Controls().image4->hwnd(), 30, 30);
+    PictureBox& about = *main.Controls().image4;
+    PictureBox& exit = *main.Controls().image3;
+    MoveCursorTo(about.hwnd(), 30, 30);
     ASSERT_TRUE(PumpUntil([&] { return main.TipShown(); }));
+    // The tip comes up over the resting cursor, with the About text.
+    ASSERT_TRUE(PumpUntil([&] { return main.Tip().TipWindow() && IsWindowVisible(main.Tip().TipWindow()); }, 4000));
+    TipTool tool = ToolOf(main.Tip().TipWindow());
+    EXPECT_EQ(tool.owner, about.hwnd());
+    EXPECT_EQ(tool.text, L" About QVN and TARNWICK");
+
     // Straight on to the Exit icon, without crossing the window's background.
-    MoveCursorTo(main.Controls().image3->hwnd(), 30, 30);
-    PumpMessages(10);
+    bool exitSawTheMouse = false;
+    const auto exitMove = exit.MouseMove;
+    exit.MouseMove = [&] {
+        exitSawTheMouse = true;
+        exitMove();
+    };
+    MoveCursorTo(exit.hwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return exitSawTheMouse; }));
+    PumpMessages(5);
     EXPECT_TRUE(main.TipShown());
+    EXPECT_EQ(TooltipWindows(), 1);
+    tool = ToolOf(main.Tip().TipWindow());
+    EXPECT_EQ(tool.owner, about.hwnd());
+    EXPECT_EQ(tool.text, L" About QVN and TARNWICK");
     EXPECT_EQ(main.Tip().Titulo(), L" About...");
-    EXPECT_EQ(main.Tip().Texto(), L" About QVN and TARNWICK");
     EXPECT_EQ(main.Tip().Icono(), 1);
     EXPECT_EQ(main.Tip().Estilo(), 1);
     EXPECT_EQ(main.Tip().ColorFondo(), 0xC0FFC0u);
-    EXPECT_NE(main.Tip().TipWindow(), nullptr);
-    EXPECT_EQ(TooltipWindows(), 1);
-    // The background ends it.
+    EXPECT_EQ(SendMessageW(main.Tip().TipWindow(), TTM_GETTIPBKCOLOR, 0, 0), 0xC0FFC0);
+
+    // The background ends it; the Exit icon then starts its own.
     MoveCursorTo(main.hwnd(), 300, 230);
     ASSERT_TRUE(PumpUntil([&] { return !main.TipShown(); }));
     EXPECT_EQ(main.Tip().TipWindow(), nullptr);
     EXPECT_EQ(TooltipWindows(), 0);
+    MoveCursorTo(exit.hwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return main.TipShown(); }));
+    tool = ToolOf(main.Tip().TipWindow());
+    EXPECT_EQ(tool.owner, exit.hwnd());
+    EXPECT_EQ(tool.text, L" \u00BF Exit of QVN ?");
+    EXPECT_EQ(main.Tip().Titulo(), L" Exit");
 }
 
 TEST(Program, ExampleLinksShowOneExamplesWindowWithTheLastExample) {
@@ -410,7 +538,10 @@ TEST(Program, KeepsRunningWhileTheExamplesWindowIsOpen) {
     p.Start();
     Program::Click(p.Controls().labels[13]->hwnd());
     ASSERT_NE(p.examples->hwnd(), nullptr);
-    PostMessageW(p.main->hwnd(), WM_CLOSE, 0, 0);
+    SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // the Exit icon in sight
+    SetForegroundWindow(p.main->hwnd());
+    PumpMessages(5);
+    Program::Click(p.Controls().image3->hwnd(), 30, 30);
     ASSERT_TRUE(PumpUntil([&] { return p.main->hwnd() == nullptr; }));
     EXPECT_EQ(p.lastWindowClosed, 0);
     Program::Click(const_cast<PictureBox*>(p.examples->CloseIcon())->hwnd(), 20, 16);
@@ -422,9 +553,9 @@ TEST(Program, KeepsRunningWhileTheExamplesWindowIsOpen) {
 // a modal window's message loop.
 class TimedSteps {
 public:
-    explicit TimedSteps(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+    explicit TimedSteps(std::vector<std::function<void()>> steps, UINT interval = 400) : steps_(std::move(steps)) {
         current_ = this;
-        timer_ = SetTimer(nullptr, 0, 400, &Tick);
+        timer_ = SetTimer(nullptr, 0, interval, &Tick);
     }
     ~TimedSteps() {
         KillTimer(nullptr, timer_);
@@ -442,6 +573,13 @@ private:
     UINT_PTR timer_;
 };
 
+// A click inside the About window, from one of the timed steps.
+void ClickInAbout(HWND control, int x, int y) {
+    MoveCursorTo(control, x, y);
+    MouseButton(true);
+    MouseButton(false);
+}
+
 TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
     Program p;
     p.Start();
@@ -450,6 +588,11 @@ TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
     bool ownerDisabled = false;
     std::wstring heading;
     RECT client{};
+    const auto inAbout = [](auto click) {
+        return [click] {
+            if (Form2* window = Form2::Current()) click(window->Controls());
+        };
+    };
     TimedSteps steps({
         [&] {
             Form2* window = Form2::Current();
@@ -458,38 +601,39 @@ TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
             ownerDisabled = !IsWindowEnabled(p.main->hwnd());
             heading = window->Controls().labels[1]->Caption();
             GetClientRect(about, &client);
-            MoveCursorTo(window->Controls().labels[5]->hwnd(), 10, 5);
+            ClickInAbout(window->Controls().labels[5]->hwnd(), 10, 5);
+        },
+        inAbout([](const Form2::Parts& c) { ClickInAbout(c.image3->hwnd(), 100, 25); }),
+        inAbout([](const Form2::Parts& c) { ClickInAbout(c.image1->hwnd(), 120, 100); }),
+        inAbout([](const Form2::Parts& c) { ClickInAbout(c.image4->hwnd(), 30, 30); }),
+        inAbout([](const Form2::Parts& c) { ClickInAbout(c.labels[12]->hwnd(), 10, 5); }),
+        [&] {
+            // The skinned frame's close button, at the right of the caption.
+            if (!Form2::Current()) return;
+            RECT frame{};
+            GetWindowRect(about, &frame);
+            MoveCursorToScreen({frame.right - 18, frame.top + 15});
             MouseButton(true);
             MouseButton(false);
         },
-        [&] {
-            if (Form2* window = Form2::Current()) {
-                MoveCursorTo(window->Controls().image4->hwnd(), 30, 30);
-                MouseButton(true);
-                MouseButton(false);
-            }
-        },
-        [&] {
-            if (Form2* window = Form2::Current()) {
-                MoveCursorTo(window->Controls().image5->hwnd(), 30, 30);
-                MouseButton(true);
-                MouseButton(false);
-            }
-        },
     });
     Program::Click(p.Controls().image4->hwnd(), 30, 30);  // returns when the About window has closed
-    ASSERT_TRUE(PumpUntil([&] { return steps.Finished() && Form2::Current() == nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return steps.Finished() && Form2::Current() == nullptr; }, 6000));
     ASSERT_NE(about, nullptr);
     EXPECT_FALSE(IsWindow(about));
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(p.main->hwnd()));
+    EXPECT_EQ(GetActiveWindow(), p.main->hwnd());
     EXPECT_EQ(heading.rfind(L"Quorvane for MU Online", 0), 0u) << Utf8FromWide(heading);
     EXPECT_EQ(client.right, 760);
     EXPECT_EQ(client.bottom, 389);
-    ASSERT_EQ(p.links.size(), 2u);
-    EXPECT_EQ(p.links[0].address, Links::kMakerSite);
-    EXPECT_EQ(p.links[0].owner, about);
-    EXPECT_EQ(p.links[1].address, Links::kDonationPage);
+    const std::vector<std::wstring> expected = {Links::kMakerSite, Links::kSponsorSite, Links::kMakerSite,
+                                                Links::kDonationPage, Links::kDonationPage};
+    ASSERT_EQ(p.links.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(p.links[i].address, expected[i]) << i;
+        EXPECT_EQ(p.links[i].owner, about) << i;
+    }
 }
 
 TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
@@ -509,6 +653,14 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
                 << panel->Name() << " at " << at.x << "," << at.y;
         }
     }
+    // The panels' blue theme: navy outline down both sides.
+    for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
+        RECT r{};
+        GetWindowRect(panel->hwnd(), &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(WindowPixel(main, r.left, r.top + 60), RGB(0, 0, 128)) << panel->Name();
+        EXPECT_EQ(WindowPixel(main, r.right - 2, r.top + 60), RGB(0, 0, 128)) << panel->Name();
+    }
     for (ShapeButton* button : {c.btonBuscar, c.btonMake}) {
         RECT r{};
         GetWindowRect(button->hWnd(), &r);
@@ -517,7 +669,7 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
     }
 }
 
-TEST(Program, LeavesNoGdiObjectOrWindowBehind) {
+TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, About windows
     Program p;
     WritePicture(p.folder / "picture.bmp", 200, 120);
     TempFolder destination;
@@ -536,6 +688,13 @@ TEST(Program, LeavesNoGdiObjectOrWindowBehind) {
             PumpUntil([&] { return main.TipShown(); });
             MoveCursorTo(main.hwnd(), 300, 230);
             PumpUntil([&] { return !main.TipShown(); });
+            if (i % 5 != 0) continue;  // an About window every fifth round
+            TimedSteps closeAbout({[] {
+                                      if (Form2* about = Form2::Current()) about->Close();
+                                  }},
+                                  50);
+            Program::Click(c.image4->hwnd(), 20 + 20 * (i % 2), 30);
+            PumpUntil([&] { return closeAbout.Finished() && Form2::Current() == nullptr; });
         }
     };
     workload(2);  // caches and fonts made once
