@@ -138,12 +138,73 @@ TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
         {"GIF header only", Bytes(kGifWithTransparency.begin(), kGifWithTransparency.begin() + 13)},
     };
     for (const auto& [what, bytes] : cases) EXPECT_THROW(DecodePicture(bytes), PictureError) << what;
-    // libjpeg-turbo fills a truncated stream with grey and warns; either outcome
-    // is acceptable as long as it is not a crash.
-    try {
-        DecodePicture(truncatedJpeg);
-    } catch (const PictureError&) {
+    EXPECT_THROW(DecodePicture(truncatedJpeg), PictureError);
+}
+
+// A picture with detail everywhere, so its scan data is long.
+DibBitmap Noisy(int width, int height) {
+    DibBitmap picture(width, height, 24);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(x + y),
+                                    static_cast<std::uint8_t>(state >> 16)});
+        }
+    return picture;
+}
+
+// Where the entropy-coded data of a JPEG's first scan begins.
+std::size_t ScanStart(const Bytes& jpeg) {
+    for (std::size_t i = 2; i + 3 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) return i + 2 + (std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+    return 0;
+}
+
+TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
+    const Bytes baseline = EncodeJpeg(Noisy(320, 240), 75);
+    Bytes truncatedBaseline(baseline.begin(), baseline.begin() + baseline.size() * 2 / 5);
+    const Bytes progressive = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-progressive.jpg");
+    Bytes truncatedProgressive(progressive.begin(), progressive.begin() + progressive.size() / 2);
+    Bytes flipped = baseline;
+    const std::size_t middle = ScanStart(baseline) + (baseline.size() - ScanStart(baseline)) / 2;
+    for (std::size_t i = middle; i < middle + 48; ++i) flipped[i] ^= 0xFF;
+    Bytes truncatedPng = kPngWithAlpha;
+    truncatedPng.resize(50);  // inside the pixel data
+    Bytes truncatedGif = kGifWithTransparency;
+    truncatedGif.resize(truncatedGif.size() - 5);
+    Bytes truncatedBmp = Copy(WriteBmp24(Sample(50, 50)));
+    truncatedBmp.resize(truncatedBmp.size() - 100);
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"truncated baseline JPEG", truncatedBaseline}, {"truncated progressive JPEG", truncatedProgressive},
+        {"flipped scan bytes", flipped},                {"truncated PNG", truncatedPng},
+        {"truncated GIF", truncatedGif},                {"truncated BMP", truncatedBmp},
+    };
+    for (const auto& [what, bytes] : cases) {
+        try {
+            DecodePicture(bytes);
+            ADD_FAILURE() << what << " was decoded";
+        } catch (const PictureError& error) {
+            const std::string name = what;
+            if (name.find("JPEG") != std::string::npos || name == "flipped scan bytes") {
+                EXPECT_NE(std::string(error.what()).find("damaged or incomplete"), std::string::npos)
+                    << what << ": " << error.what();
+            }
+        }
     }
+    // Harmless oddities that lose no pixel still pass: stray bytes between
+    // the header's markers (here before the first table after the JFIF segment).
+    Bytes padded = baseline;
+    const std::size_t afterApp0 = 4 + (std::size_t(baseline[4]) << 8 | baseline[5]);
+    padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(afterApp0), {0x00, 0x00, 0x00});
+    const DibBitmap clean = DecodePicture(baseline), tolerated = DecodePicture(padded);
+    ExpectSamePixels(tolerated, clean);
+    // Whole files in other codings pass: progressive, and progressive with a
+    // restart marker after every row of blocks; the latter cut in half does not.
+    EXPECT_EQ(DecodePicture(progressive).width(), 1280);
+    const Bytes restarts = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-restarts.jpg");
+    EXPECT_EQ(DecodePicture(restarts).height(), 720);
+    EXPECT_THROW(DecodePicture(Bytes(restarts.begin(), restarts.begin() + restarts.size() / 2)), PictureError);
 }
 
 TEST(PictureLoader, FilesAreReadAndWritten) {

@@ -6,6 +6,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include "imaging/PictureLoader.h"
@@ -24,6 +25,8 @@ struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool damaged = false;  // a warning about the data, not an error of the library
+    bool inScans = false;  // past the header
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr info) {
@@ -32,20 +35,30 @@ struct JpegErrors {
     std::longjmp(errors->jump, 1);
 }
 
-void IgnoreJpegWarning(j_common_ptr, int) {}
+// libjpeg-turbo only warns about data that ends early or does not decode, and
+// fills what is missing with grey: such a picture is refused, not turned into
+// game files. Stray bytes between the header's markers lose no pixel and
+// pass; after scan data they mean the data did not decode to its end.
+void OnJpegWarning(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level >= 0 || (info->err->msg_code == JWRN_EXTRANEOUS_DATA && !errors->inScans)) return;
+    errors->damaged = true;
+    OnJpegError(info);
+}
 
 DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnJpegError;
-    errors.base.emit_message = IgnoreJpegWarning;
+    errors.base.emit_message = OnJpegWarning;
     // Everything that must be cleaned up after a longjmp lives outside this frame's locals.
     DibBitmap picture;
     std::vector<std::uint8_t> line;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        throw PictureError(std::string("corrupt or unsupported JPEG file (") + errors.message + ")");
+        throw PictureError(std::string(errors.damaged ? "damaged or incomplete JPEG file (" : "corrupt or unsupported JPEG file (") +
+                           errors.message + ")");
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -56,6 +69,7 @@ DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
         jpeg_destroy_decompress(&info);
         throw;
     }
+    errors.inScans = true;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
