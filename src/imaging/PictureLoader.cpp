@@ -2,6 +2,7 @@
 
 #include "imaging/BmpFormat.h"
 #include "imaging/JpegCheck.h"
+#include "imaging/Orientation.h"
 #include "platform/FileSystem.h"
 
 namespace quorvane {
@@ -13,6 +14,7 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
         const std::string damage = FindJpegDamage(bytes);
         if (!damage.empty()) throw PictureError("damaged or incomplete JPEG file (" + damage + ")");
+        return Upright(DecodeWithPlatform(bytes), ExifOrientation(bytes));
     }
     return DecodeWithPlatform(bytes);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "imaging/BmpFormat.h"
@@ -205,6 +206,66 @@ TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
     const Bytes restarts = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-restarts.jpg");
     EXPECT_EQ(DecodePicture(restarts).height(), 720);
     EXPECT_THROW(DecodePicture(Bytes(restarts.begin(), restarts.begin() + restarts.size() / 2)), PictureError);
+}
+
+// A JPEG with an EXIF block holding one orientation tag, in either byte order.
+Bytes WithOrientation(const Bytes& jpeg, int orientation, bool littleEndian) {
+    const auto u16 = [&](int v) {
+        return littleEndian ? Bytes{std::uint8_t(v), std::uint8_t(v >> 8)} : Bytes{std::uint8_t(v >> 8), std::uint8_t(v)};
+    };
+    Bytes tiff = littleEndian ? Bytes{'I', 'I'} : Bytes{'M', 'M'};
+    const auto append = [&](const Bytes& b) { tiff.insert(tiff.end(), b.begin(), b.end()); };
+    append(u16(42));
+    append(littleEndian ? Bytes{8, 0, 0, 0} : Bytes{0, 0, 0, 8});  // IFD0 right after the header
+    append(u16(1));                                                // one entry
+    append(u16(0x0112));
+    append(u16(3));                                                // SHORT
+    append(littleEndian ? Bytes{1, 0, 0, 0} : Bytes{0, 0, 0, 1});  // count 1
+    append(u16(orientation));
+    append(u16(0));
+    append(Bytes{0, 0, 0, 0});  // no next IFD
+    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    segment[2] = std::uint8_t((segment.size() - 2) >> 8), segment[3] = std::uint8_t(segment.size() - 2);
+    Bytes file(jpeg.begin(), jpeg.begin() + 2);
+    file.insert(file.end(), segment.begin(), segment.end());
+    file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+    return file;
+}
+
+TEST(PictureLoader, PhonePhotosComeOutUpright) {
+    // Stored: red top left, green top right, blue bottom left, white bottom right.
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    DibBitmap stored(32, 16, 24);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) stored.SetPixel(x, y, y < 8 ? (x < 16 ? red : green) : (x < 16 ? blue : white));
+    const Bytes jpeg = EncodeJpeg(stored, 95);
+    // What shows at the top left and top right corners for each orientation.
+    struct Case {
+        int orientation, width, height;
+        Rgb topLeft, topRight;
+    };
+    const Case cases[] = {
+        {1, 32, 16, red, green},   {2, 32, 16, green, red},  {3, 32, 16, white, blue}, {4, 32, 16, blue, white},
+        {5, 16, 32, red, blue},    {6, 16, 32, blue, red},   {7, 16, 32, white, green}, {8, 16, 32, green, white},
+    };
+    const auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.red - b.red) < 40 && std::abs(a.green - b.green) < 40 && std::abs(a.blue - b.blue) < 40;
+    };
+    for (const Case& c : cases)
+        for (bool little : {true, false}) {
+            const DibBitmap shown = DecodePicture(WithOrientation(jpeg, c.orientation, little));
+            ASSERT_EQ(shown.width(), c.width) << c.orientation;
+            ASSERT_EQ(shown.height(), c.height) << c.orientation;
+            EXPECT_TRUE(near(shown.PixelAt(2, 2), c.topLeft)) << "orientation " << c.orientation << " little " << little;
+            EXPECT_TRUE(near(shown.PixelAt(c.width - 3, 2), c.topRight))
+                << "orientation " << c.orientation << " little " << little;
+        }
+    // No tag, a value out of range, a damaged block: as stored.
+    Bytes outOfRange = WithOrientation(jpeg, 9, true);
+    Bytes damaged = WithOrientation(jpeg, 6, true);
+    damaged[12 + 7] = 0x7F;  // IFD0 offset far past the block's end
+    for (const Bytes& bytes : {jpeg, outOfRange, damaged}) EXPECT_EQ(DecodePicture(bytes).width(), 32);
 }
 
 TEST(PictureLoader, FilesAreReadAndWritten) {
