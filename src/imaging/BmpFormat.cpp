@@ -10,7 +10,7 @@
 namespace quorvane {
 namespace {
 
-constexpr std::uint32_t kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
 class Reader {
 public:
@@ -50,6 +50,53 @@ struct Channel {
     }
 };
 
+// Run-length encoded 8- and 4-bit pixels (bottom-up, as the format
+// requires), into palette indices top-down. Pixels the runs skip over (with
+// an end of line, a delta or an early end) are black, as the system's own
+// decoder shows them; runs that reach outside the picture are cut off there.
+DibBitmap ReadRle(const Reader& in, std::size_t size, std::uint32_t pixelOffset, std::int64_t width, std::int64_t height,
+                  bool fourBits, const std::array<RgbQuad, 256>& palette) {
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);  // black
+    std::int64_t x = 0, y = 0;  // y counts rows from the bottom
+    const auto put = [&](int index) {
+        if (x < width && y < height) {
+            const RgbQuad& q = palette[static_cast<std::size_t>(index)];
+            picture.SetPixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(height - 1 - y), {q.red, q.green, q.blue});
+        }
+        ++x;
+    };
+    std::size_t p = pixelOffset;
+    for (;;) {
+        in.Need(p, 2);
+        const std::uint8_t count = *in.At(p), value = *in.At(p + 1);
+        p += 2;
+        if (count > 0) {  // a run of one index, or of two alternating ones
+            for (int i = 0; i < count && x < width; ++i) put(fourBits ? (i % 2 ? value & 15 : value >> 4) : value);
+            continue;
+        }
+        switch (value) {
+        case 0: x = 0, ++y; break;        // end of line
+        case 1: return picture;           // end of picture
+        case 2:                           // skip right and up
+            in.Need(p, 2);
+            x += *in.At(p), y += *in.At(p + 1);
+            p += 2;
+            break;
+        default: {  // `value` indices as they are, padded to a 16-bit boundary
+            const std::size_t bytes = fourBits ? (value + 1u) / 2 : value;
+            in.Need(p, bytes);
+            for (int i = 0; i < value; ++i) {
+                const std::uint8_t byte = *in.At(p + (fourBits ? i / 2 : i));
+                put(fourBits ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+            }
+            p += bytes + (bytes & 1);
+        }
+        }
+        if (y >= height) return picture;  // ran off the top: nothing more can show
+        if (p >= size) throw PictureError("truncated BMP file (its run-length data has no end)");
+    }
+}
+
 }  // namespace
 
 bool LooksLikeBmp(std::span<const std::uint8_t> file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
@@ -82,9 +129,11 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
     CheckPictureSize(width, height);
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         throw PictureError("unsupported BMP depth of " + std::to_string(bitCount) + " bits");
-    if (compression != kBiRgb && !((compression == kBiBitfields || compression == kBiAlphaBitfields) &&
-                                    (bitCount == 16 || bitCount == 32)))
-        throw PictureError("compressed BMP files (RLE, JPEG or PNG inside) are not supported");
+    const bool rle = (compression == kBiRle8 && bitCount == 8) || (compression == kBiRle4 && bitCount == 4);
+    if (rle && topDown) throw PictureError("a top-down BMP cannot be run-length encoded");
+    if (compression != kBiRgb && !rle &&
+        !((compression == kBiBitfields || compression == kBiAlphaBitfields) && (bitCount == 16 || bitCount == 32)))
+        throw PictureError("compressed BMP files (JPEG or PNG inside) are not supported");
 
     // Colour masks for 16 and 32 bits.
     Channel red, green, blue, alpha;
@@ -106,6 +155,8 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
             palette[i] = RgbQuad{p[0], p[1], p[2], 0};
         }
     }
+
+    if (rle) return ReadRle(in, file.size(), pixelOffset, width, height, bitCount == 4, palette);
 
     const std::int64_t stride = (width * bitCount + 31) / 32 * 4;
     in.Need(pixelOffset, static_cast<std::size_t>(stride * (height - 1) + (width * bitCount + 7) / 8));

@@ -98,6 +98,27 @@ TEST(PictureLoader, BmpDepthsAndOrientations) {
     EXPECT_EQ(one.PixelAt(1, 0), (Rgb{0, 0, 0}));
 }
 
+TEST(PictureLoader, RunLengthEncodedBmps) {
+    const Bytes palette = {0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0};  // red, blue, green, white
+    const Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, white{255, 255, 255}, black{0, 0, 0};
+    // Bottom row: a run of four blue; middle: three literal indices (red,
+    // green, white) and an end of line; top: a skip of two, two white, the end.
+    const Bytes rle8 = {4, 1, 0, 0, 0, 3, 0, 2, 3, 0, 0, 0, 0, 2, 2, 0, 2, 3, 0, 1};
+    const Bytes rle4 = {4, 0x11, 0, 0, 0, 3, 0x02, 0x30, 0, 0, 0, 2, 2, 0, 2, 0x33, 0, 1};
+    const std::vector<std::vector<Rgb>> expected = {
+        {black, black, white, white}, {red, green, white, black}, {blue, blue, blue, blue}};
+    for (const auto& [bits, compression, data] : {std::tuple{8, 1u, rle8}, std::tuple{4, 2u, rle4}}) {
+        const DibBitmap picture = DecodePicture(HandMadeBmp(4, 3, bits, compression, palette, {data}));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.PixelAt(x, y), expected[y][x]) << bits << " bits at " << x << "," << y;
+    }
+    // Runs past the right edge and skips past the top are cut off there.
+    const DibBitmap wide = DecodePicture(HandMadeBmp(2, 2, 8, 1, palette, {{9, 1, 0, 2, 0, 9, 0, 1}}));
+    EXPECT_EQ(wide.PixelAt(1, 1), blue);
+    EXPECT_EQ(wide.PixelAt(0, 0), black);
+    EXPECT_THROW(DecodePicture(HandMadeBmp(4, -3, 8, 1, palette, {rle8})), PictureError);  // top-down
+}
+
 TEST(PictureLoader, PlatformFormatsAndTransparencyOntoBlack) {
     const DibBitmap png = DecodePicture(kPngWithAlpha);
     ASSERT_EQ(png.width(), 2);
@@ -132,10 +153,10 @@ TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
     std::memcpy(&bmpTooLarge[18], &side, 4);
     Bytes bmpTruncated = Copy(WriteBmp24(Sample(50, 50)));
     bmpTruncated.resize(200);
-    Bytes bmpRle = HandMadeBmp(2, 2, 8, 1, {0, 0, 0, 0}, {{0, 0, 0, 1}});
+    Bytes bmpRle = HandMadeBmp(2, 2, 8, 1, {0, 0, 0, 0}, {{2, 0, 0, 0}});  // no end: the data stops
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"text", Bytes{'h', 'e', 'l', 'l', 'o'}}, {"empty", Bytes{}},         {"huge PNG", kHugePng},
-        {"huge BMP", bmpTooLarge},                {"truncated BMP", bmpTruncated}, {"RLE BMP", bmpRle},
+        {"huge BMP", bmpTooLarge},                {"truncated BMP", bmpTruncated}, {"truncated RLE BMP", bmpRle},
         {"GIF header only", Bytes(kGifWithTransparency.begin(), kGifWithTransparency.begin() + 13)},
     };
     for (const auto& [what, bytes] : cases) EXPECT_THROW(DecodePicture(bytes), PictureError) << what;
