@@ -289,6 +289,41 @@ TEST(PictureLoader, PhonePhotosComeOutUpright) {
     for (const Bytes& bytes : {jpeg, outOfRange, damaged}) EXPECT_EQ(DecodePicture(bytes).width(), 32);
 }
 
+TEST(PictureLoader, TiffAndWebpFiles) {
+    // Red, green / blue, white quadrants; the half-transparent ones composited onto black.
+    struct Case {
+        const char* file;
+        int full;  // the value a full channel comes out as
+    };
+    std::vector<Case> cases = {{"quadrants.tif", 255}, {"quadrants-big-endian.tif", 255}, {"quadrants-half-alpha.tif", 128}};
+#ifndef _WIN32  // the system's WebP decoder is an optional extra on Windows
+    cases.push_back({"quadrants.webp", 255});
+    cases.push_back({"quadrants-half-alpha.webp", 128});
+#endif
+    for (const Case& c : cases) {
+        const DibBitmap picture = LoadPicture(std::filesystem::path(QUORVANE_TEST_FIXTURES) / c.file);
+        ASSERT_EQ(picture.width(), 32) << c.file;
+        ASSERT_EQ(picture.height(), 16) << c.file;
+        const auto near = [&](Rgb got, int r, int g, int b) {
+            return std::abs(got.red - r) <= 2 && std::abs(got.green - g) <= 2 && std::abs(got.blue - b) <= 2;
+        };
+        const int f = c.full;
+        EXPECT_TRUE(near(picture.PixelAt(2, 2), f, 0, 0)) << c.file;
+        EXPECT_TRUE(near(picture.PixelAt(29, 2), 0, f, 0)) << c.file;
+        EXPECT_TRUE(near(picture.PixelAt(2, 13), 0, 0, f)) << c.file;
+        EXPECT_TRUE(near(picture.PixelAt(29, 13), f, f, f)) << c.file;
+    }
+    // Cut short, neither passes as a picture.
+    for (const char* file : {"quadrants.tif", "quadrants.webp"}) {
+#ifdef _WIN32
+        if (std::string(file).ends_with(".webp")) continue;
+#endif
+        Bytes bytes = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / file);
+        bytes.resize(bytes.size() / 2);
+        EXPECT_THROW(DecodePicture(bytes), PictureError) << file;
+    }
+}
+
 TEST(PictureLoader, FilesAreReadAndWritten) {
     testing::TempFolder folder;
     const DibBitmap picture = Sample(7, 5);

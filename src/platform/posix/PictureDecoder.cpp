@@ -1,5 +1,7 @@
-// JPEG, PNG and GIF decoding with Debian's libjpeg-turbo, libpng and giflib.
+// JPEG, PNG, GIF, TIFF and WebP decoding with Debian's libjpeg-turbo,
+// libpng, giflib, libtiff and libwebp.
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +10,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
 
 #include "imaging/PictureLoader.h"
 
@@ -215,13 +219,107 @@ DibBitmap DecodeGif(std::span<const std::uint8_t> bytes) {
     }
 }
 
+// ---- TIFF ----------------------------------------------------------------
+
+// libtiff reads through these from memory; its messages are collected, not printed.
+struct TiffInput {
+    std::span<const std::uint8_t> bytes;
+    toff_t position = 0;
+};
+
+tsize_t TiffRead(thandle_t handle, tdata_t to, tsize_t count) {
+    auto* in = static_cast<TiffInput*>(handle);
+    if (in->position >= in->bytes.size() || count <= 0) return 0;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->bytes.size() - in->position);
+    std::memcpy(to, in->bytes.data() + in->position, n);
+    in->position += n;
+    return static_cast<tsize_t>(n);
+}
+tsize_t TiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* in = static_cast<TiffInput*>(handle);
+    const toff_t base = whence == SEEK_CUR ? in->position : whence == SEEK_END ? in->bytes.size() : 0;
+    in->position = base + offset;
+    return in->position;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t handle) { return static_cast<TiffInput*>(handle)->bytes.size(); }
+int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+thread_local std::string tiffMessage;
+void TiffMessage(const char*, const char* format, va_list arguments) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    if (tiffMessage.empty()) tiffMessage = text;
+}
+
+// The first page, turned by its orientation tag, with transparent parts on black.
+DibBitmap DecodeTiff(std::span<const std::uint8_t> bytes) {
+    TIFFSetErrorHandler(TiffMessage);
+    TIFFSetWarningHandler(nullptr);
+    tiffMessage.clear();
+    TiffInput input{bytes};
+    struct Closer {
+        TIFF* tiff;
+        ~Closer() {
+            if (tiff) TIFFClose(tiff);
+        }
+    } file{TIFFClientOpen("picture", "rm", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap)};
+    if (!file.tiff) throw PictureError("corrupt or unsupported TIFF file (" + tiffMessage + ")");
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(file.tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(file.tiff, TIFFTAG_IMAGELENGTH, &height);
+    CheckPictureSize(width, height);
+    std::vector<std::uint32_t> raster(std::size_t(width) * height);
+    if (!TIFFReadRGBAImageOriented(file.tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
+        throw PictureError("corrupt or unsupported TIFF file (" + tiffMessage + ")");
+    // A damaged strip or tile is reported while the picture still comes back.
+    if (!tiffMessage.empty()) throw PictureError("damaged or incomplete TIFF file (" + tiffMessage + ")");
+    // The RGBA reader gives colours premultiplied by their alpha: composited onto black.
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, DibBitmap::Uninitialised);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint32_t* in = raster.data() + std::size_t(y) * width;
+        std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
+        for (std::uint32_t x = 0; x < width; ++x, out += 3)
+            out[0] = static_cast<std::uint8_t>(TIFFGetB(in[x])), out[1] = static_cast<std::uint8_t>(TIFFGetG(in[x])),
+            out[2] = static_cast<std::uint8_t>(TIFFGetR(in[x]));
+    }
+    return picture;
+}
+
+// ---- WebP ----------------------------------------------------------------
+
+DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+        throw PictureError("corrupt or unsupported WebP file");
+    if (features.has_animation) throw PictureError("animated WebP files are not supported");
+    CheckPictureSize(features.width, features.height);
+    int width = 0, height = 0;
+    std::uint8_t* pixels = WebPDecodeBGRA(bytes.data(), bytes.size(), &width, &height);
+    if (!pixels) throw PictureError("damaged or incomplete WebP file");
+    DibBitmap picture(width, height, 24, DibBitmap::Uninitialised);
+    const std::uint8_t* in = pixels;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = picture.row(y);
+        for (int x = 0; x < width; ++x, in += 4, out += 3)
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((in[c] * in[3] + 127) / 255);
+    }
+    WebPFree(pixels);
+    return picture;
+}
+
 }  // namespace
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes);
     if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return DecodePng(bytes);
     if (StartsWith(bytes, {'G', 'I', 'F', '8'})) return DecodeGif(bytes);
-    throw PictureError("not a picture in a known format (JPEG, PNG, GIF or BMP)");
+    if (StartsWith(bytes, {'I', 'I', 42, 0}) || StartsWith(bytes, {'M', 'M', 0, 42})) return DecodeTiff(bytes);
+    if (bytes.size() >= 12 && StartsWith(bytes, {'R', 'I', 'F', 'F'}) && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
+        return DecodeWebp(bytes);
+    throw PictureError("not a picture in a known format (JPEG, PNG, GIF, BMP, TIFF or WebP)");
 }
 
 }  // namespace quorvane
