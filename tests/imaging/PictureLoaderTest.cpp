@@ -248,8 +248,9 @@ Bytes WithOrientation(const Bytes& jpeg, int orientation, bool littleEndian) {
     Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     segment.insert(segment.end(), tiff.begin(), tiff.end());
     segment[2] = std::uint8_t((segment.size() - 2) >> 8), segment[3] = std::uint8_t(segment.size() - 2);
-    Bytes file(jpeg.begin(), jpeg.begin() + 2);
-    file.insert(file.end(), segment.begin(), segment.end());
+    // (Byte by byte: GCC 12 misreads a range insert into a two-byte vector.)
+    Bytes file = {jpeg[0], jpeg[1]};
+    for (std::uint8_t b : segment) file.push_back(b);
     file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
     return file;
 }
