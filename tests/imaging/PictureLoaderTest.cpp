@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -322,6 +324,46 @@ TEST(PictureLoader, TiffAndWebpFiles) {
         Bytes bytes = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / file);
         bytes.resize(bytes.size() / 2);
         EXPECT_THROW(DecodePicture(bytes), PictureError) << file;
+    }
+}
+
+// Display P3 to sRGB by the published formulas: the sRGB curve both ways and
+// the linear P3-D65 to sRGB matrix; out-of-range values clipped.
+Rgb P3ToSrgb(int r, int g, int b) {
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto encode = [](double c) {
+        c = std::clamp(c, 0.0, 1.0);
+        const double v = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+        return static_cast<std::uint8_t>(std::lround(v * 255));
+    };
+    const double lr = linear(r), lg = linear(g), lb = linear(b);
+    return {encode(1.2249 * lr - 0.2247 * lg), encode(-0.0420 * lr + 1.0419 * lg),
+            encode(-0.0197 * lr - 0.0786 * lg + 1.0979 * lb)};
+}
+
+TEST(PictureLoader, EmbeddedColourProfilesBecomeSrgb) {
+    const std::filesystem::path fixtures = QUORVANE_TEST_FIXTURES;
+    // An sRGB profile, or none: the same pixels, bit for bit.
+    const DibBitmap untagged = LoadPicture(fixtures / "untagged.jpg");
+    ExpectSamePixels(LoadPicture(fixtures / "srgb-tagged.jpg"), untagged);
+    // Display P3: red stays red (P3's is outside sRGB and clips), the orange
+    // (200, 100, 50) comes out as sRGB shows that colour.
+    const Rgb red = P3ToSrgb(255, 0, 0), orange = P3ToSrgb(200, 100, 50);
+    EXPECT_EQ(red.red, 255);
+    EXPECT_GT(orange.red, 210);  // well away from the stored 200
+    const auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.red - b.red) <= 3 && std::abs(a.green - b.green) <= 3 && std::abs(a.blue - b.blue) <= 3;
+    };
+    for (const char* file : {"p3-patches.jpg", "p3-patches.png"}) {
+        const DibBitmap picture = LoadPicture(fixtures / file);
+        const Rgb left = picture.PixelAt(6, 8), right = picture.PixelAt(26, 8);
+        EXPECT_TRUE(near(left, red)) << file << ": " << int(left.red) << "," << int(left.green) << "," << int(left.blue);
+        EXPECT_TRUE(near(right, orange)) << file << ": " << int(right.red) << "," << int(right.green) << ","
+                                         << int(right.blue) << " against " << int(orange.red) << ","
+                                         << int(orange.green) << "," << int(orange.blue);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include <webp/decode.h>
 
 #include "imaging/PictureLoader.h"
+#include "platform/posix/ColourProfile.h"
 
 namespace quorvane {
 namespace {
@@ -50,7 +52,7 @@ void OnJpegWarning(j_common_ptr info, int level) {
     OnJpegError(info);
 }
 
-DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
+DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& profile) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -66,7 +68,14 @@ DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where an ICC profile travels
     jpeg_read_header(&info, TRUE);
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccLength) && icc) {
+        profile.assign(icc, icc + iccLength);
+        std::free(icc);
+    }
     try {
         CheckPictureSize(info.image_width, info.image_height);
     } catch (const PictureError&) {
@@ -255,7 +264,7 @@ void TiffMessage(const char*, const char* format, va_list arguments) {
 }
 
 // The first page, turned by its orientation tag, with transparent parts on black.
-DibBitmap DecodeTiff(std::span<const std::uint8_t> bytes) {
+DibBitmap DecodeTiff(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& profile) {
     TIFFSetErrorHandler(TiffMessage);
     TIFFSetWarningHandler(nullptr);
     tiffMessage.clear();
@@ -271,6 +280,10 @@ DibBitmap DecodeTiff(std::span<const std::uint8_t> bytes) {
     TIFFGetField(file.tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(file.tiff, TIFFTAG_IMAGELENGTH, &height);
     CheckPictureSize(width, height);
+    std::uint32_t iccLength = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(file.tiff, TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc)
+        profile.assign(static_cast<const std::uint8_t*>(icc), static_cast<const std::uint8_t*>(icc) + iccLength);
     std::vector<std::uint32_t> raster(std::size_t(width) * height);
     if (!TIFFReadRGBAImageOriented(file.tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
         throw PictureError("corrupt or unsupported TIFF file (" + tiffMessage + ")");
@@ -313,10 +326,19 @@ DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
-    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes);
-    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return DecodePng(bytes);
+    std::vector<std::uint8_t> profile;
+    const auto inSrgb = [&](DibBitmap picture) {
+        ConvertToSrgb(picture, profile);
+        return picture;
+    };
+    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return inSrgb(DecodeJpeg(bytes, profile));
+    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
+        profile = PngColourProfile(bytes);
+        return inSrgb(DecodePng(bytes));
+    }
     if (StartsWith(bytes, {'G', 'I', 'F', '8'})) return DecodeGif(bytes);
-    if (StartsWith(bytes, {'I', 'I', 42, 0}) || StartsWith(bytes, {'M', 'M', 0, 42})) return DecodeTiff(bytes);
+    if (StartsWith(bytes, {'I', 'I', 42, 0}) || StartsWith(bytes, {'M', 'M', 0, 42}))
+        return inSrgb(DecodeTiff(bytes, profile));
     if (bytes.size() >= 12 && StartsWith(bytes, {'R', 'I', 'F', 'F'}) && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
         return DecodeWebp(bytes);
     throw PictureError("not a picture in a known format (JPEG, PNG, GIF, BMP, TIFF or WebP)");
