@@ -1,5 +1,7 @@
 #include "imaging/JpegCheck.h"
 
+#include "imaging/PictureLimits.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -146,6 +148,9 @@ private:
         width_ = s[3] << 8 | s[4];
         const int count = s[5];
         if (height_ == 0) return false;  // the height comes later (DNL)
+        // Too large a picture is the decoder's to refuse, before anything is allocated for it.
+        if (width_ > kMaxPictureSide || height_ > kMaxPictureSide || std::int64_t(width_) * height_ > kMaxPicturePixels)
+            return false;
         if (width_ == 0 || count == 0 || s.size() < 6 + 3 * std::size_t(count))
             throw Damage{"the frame header is damaged"};
         progressive_ = progressive;
