@@ -1,7 +1,10 @@
 #include "cli/Qvn.h"
 
+#include "cli/CommandLine.h"
+
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <optional>
 #include <stdexcept>
@@ -48,32 +51,6 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when everything was written, 1 when a file could not be read or\n"
     "written, 2 for a usage error.\n";
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Positional arguments and the values of -o and --fit.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::optional<std::string> output, fit;
-};
-
-Parsed ParseOptions(std::span<const std::string> args, bool allowFit) {
-    Parsed parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        if (arg == "-o" || arg == "--output") parsed.output = value();
-        else if (allowFit && arg == "--fit") parsed.fit = value();
-        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
-        else parsed.positional.push_back(arg);
-    }
-    return parsed;
-}
-
 fs::path OutputPathFor(const fs::path& input, const std::optional<fs::path>& folder, std::string_view extension) {
     fs::path name = input.filename();
     name.replace_extension(fs::path(extension));
@@ -85,12 +62,19 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error);
 }
 
+// What a conversion makes of one input: the output's bytes and, when there is
+// something to say about the input, a note shown after the output's name.
+struct Converted {
+    std::vector<std::uint8_t> bytes;
+    std::string note;
+};
+using Conversion = std::function<Converted(std::span<const std::uint8_t>)>;
+
 // Converts every input to its output; a failure is reported and the next input
 // is still converted.
-int ConvertEach(std::span<const std::string> args, std::string_view extension,
-                std::vector<std::uint8_t> (*convert)(std::span<const std::uint8_t>), std::ostream& out,
-                std::ostream& err) {
-    const Parsed parsed = ParseOptions(args, false);
+int ConvertEach(std::span<const std::string> args, std::string_view extension, const Conversion& convert,
+                std::ostream& out, std::ostream& err) {
+    const Options parsed = ParseOptions(args, kOutputOption);
     if (parsed.positional.empty()) throw UsageError("no input file given");
     std::optional<fs::path> outputFolder;
     if (parsed.output) outputFolder = PathFromUtf8(*parsed.output);
@@ -106,14 +90,16 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension,
         try {
             if (SameFile(input, output)) throw FileError(input, "would be replaced by its own output");
             const std::vector<std::uint8_t> bytes = ReadWholeFile(input);
-            std::vector<std::uint8_t> converted;
+            Converted converted;
             try {
                 converted = convert(bytes);
             } catch (const std::invalid_argument& badContent) {
                 throw FileError(input, badContent.what());
             }
-            WriteFileReplacing(output, converted);
-            out << PathText(output) << "\n";
+            WriteFileReplacing(output, converted.bytes);
+            out << PathText(output);
+            if (!converted.note.empty()) out << "  (" << converted.note << ")";
+            out << "\n";
         } catch (const FileError& failure) {
             err << "qvn: " << failure.what() << "\n";
             status = kExitFailed;
@@ -123,13 +109,15 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension,
 }
 
 int Wrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    return ConvertEach(args, ".ozj", WrapJpegInOzj, out, err);
+    auto wrap = [](std::span<const std::uint8_t> jpeg) { return Converted{WrapJpegInOzj(jpeg), {}}; };
+    return ConvertEach(args, ".ozj", wrap, out, err);
 }
 
+// Takes containers of both layouts and says which one each input had.
 int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto unwrap = [](std::span<const std::uint8_t> container) {
-        const auto jpeg = JpegInOzj(container);
-        return std::vector<std::uint8_t>(jpeg.begin(), jpeg.end());
+        const OzjContents contents = ReadOzjTolerantly(container);
+        return Converted{{contents.jpeg.begin(), contents.jpeg.end()}, DescribeOzjLayout(contents.layout)};
     };
     return ConvertEach(args, ".jpg", unwrap, out, err);
 }
@@ -155,21 +143,8 @@ private:
     bool progress_;
 };
 
-FitMode ParseFit(const std::string& text) {
-    if (text == "stretch") return FitMode::Stretch;
-    if (text == "crop") return FitMode::Crop;
-    if (text == "pad") return FitMode::Pad;
-    throw UsageError("--fit takes stretch, crop or pad, not " + text);
-}
-
-const InterfaceKind& ParseKind(const std::string& name) {
-    const InterfaceKind* kind = KindByCliName(name);
-    if (!kind) throw UsageError("unknown kind " + name + " (headboard, loading1, loading2, footer or load)");
-    return *kind;
-}
-
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Parsed parsed = ParseOptions(args, true);
+    const Options parsed = ParseOptions(args, kOutputOption | kFitOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
     std::vector<const InterfaceKind*> kinds;
     if (parsed.positional[0] == "all") {
@@ -206,7 +181,7 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
 }
 
 int Preview(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Parsed parsed = ParseOptions(args, false);
+    const Options parsed = ParseOptions(args, kOutputOption);
     if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
     const InterfaceKind& kind = ParseKind(parsed.positional[0]);
     const fs::path folder = PathFromUtf8(parsed.positional[1]);

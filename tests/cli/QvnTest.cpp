@@ -32,6 +32,14 @@ Result Qvn(std::vector<std::string> args) {
 
 std::string Text(const std::filesystem::path& path) { return PathText(path); }
 
+// The first line of `text` that contains `part`, or an empty string.
+std::string LineWith(const std::string& text, std::string_view part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos) return line;
+    return {};
+}
+
 TEST(Qvn, KindsListsEveryContainer) {
     const Result result = Qvn({"kinds"});
     EXPECT_EQ(result.status, kExitOk);
@@ -55,6 +63,24 @@ TEST(Qvn, WrapKeepsTheJpegAndUnwrapGivesItBack) {
     Result unwrapped = Qvn({"unwrap", Text(folder / "out" / "pic.ozj")});
     ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
     EXPECT_EQ(ReadBytes(folder / "out" / "pic.jpg"), jpeg);
+}
+
+// Containers of other tools hold the JPEG at offset 0; unwrap takes them too
+// and says which layout it found.
+TEST(Qvn, UnwrapTakesBareContainersAndSaysSo) {
+    TempFolder folder;
+    const auto jpeg = FakeJpeg(500);
+    WriteBytes(folder / "bare.ozj", jpeg);
+    std::filesystem::create_directory(folder / "in");
+    WriteBytes(folder / "in" / "headed.jpg", jpeg);
+    ASSERT_EQ(Qvn({"wrap", Text(folder / "in" / "headed.jpg")}).status, kExitOk);
+
+    const Result result = Qvn({"unwrap", Text(folder / "bare.ozj"), Text(folder / "in" / "headed.ozj")});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(ReadBytes(folder / "bare.jpg"), jpeg);
+    EXPECT_EQ(ReadBytes(folder / "in" / "headed.jpg"), jpeg);
+    EXPECT_NE(LineWith(result.out, "bare.jpg").find("offset 0,"), std::string::npos) << result.out;
+    EXPECT_NE(LineWith(result.out, "headed.jpg").find("offset 24,"), std::string::npos) << result.out;
 }
 
 TEST(Qvn, BadInputIsNamedAndTheRestIsStillDone) {
