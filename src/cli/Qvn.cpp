@@ -1,6 +1,7 @@
 #include "cli/Qvn.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Commands.h"
 
 #include <cctype>
 #include <filesystem>
@@ -37,7 +38,10 @@ constexpr std::string_view kUsage =
     "  qvn info PICTURE...              format, width, height, depth and file size from the header\n"
     "  qvn kinds                        the interface kinds, their canvases, tiles and file names\n"
     "  qvn wrap FILE.jpg... [-o DIR]    wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
-    "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container\n"
+    "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container (JPEG at offset 24 or 0)\n"
+    "  qvn check DIR [KIND...] [--json] what DIR holds of each kind (default: every kind), and whether\n"
+    "                                   each container is sound: the game's layout, a JPEG that decodes,\n"
+    "                                   at the tile's size, baseline with colour\n"
     "\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
@@ -48,8 +52,12 @@ constexpr std::string_view kUsage =
     "pad shows the whole picture between black bars. Transparent pixels become black.\n"
     "wrap and unwrap write beside each input unless -o names a folder.\n"
     "\n"
-    "Exit status: 0 when everything was written, 1 when a file could not be read or\n"
-    "written, 2 for a usage error.\n";
+    "check fails a kind that is incomplete or has a damaged file; a kind none of whose\n"
+    "files are there is absent, which is no failure.\n"
+    "\n"
+    "Exit status: 0 when everything was written (check: everything present is sound),\n"
+    "1 when a file could not be read or written (check: a problem was found), 2 for a\n"
+    "usage error.\n";
 
 fs::path OutputPathFor(const fs::path& input, const std::optional<fs::path>& folder, std::string_view extension) {
     fs::path name = input.filename();
@@ -305,6 +313,7 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
         if (command == "kinds") return Kinds(rest, out, err);
         if (command == "wrap") return Wrap(rest, out, err);
         if (command == "unwrap") return Unwrap(rest, out, err);
+        if (command == "check") return CheckCommand(rest, out, err);
         throw UsageError("unknown command " + command);
     } catch (const UsageError& usage) {
         err << "qvn: " << usage.what() << "\n" << "Try 'qvn --help'.\n";

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "generate/InterfaceKinds.h"
+#include "generate/OzjContainer.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
+#include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#ifdef QUORVANE_HAVE_LIBJPEG
+#include "support/Libjpeg.h"
+#endif
 
 namespace quorvane {
 namespace {
@@ -173,11 +179,139 @@ TEST(Qvn, InfoSaysWhatIsWrongWithAHeader) {
     }
 }
 
+DibBitmap Gradient(int width, int height) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height), 90});
+    return picture;
+}
+
+// A client folder as `qvn make all` leaves it.
+void MakeAll(const std::filesystem::path& folder) {
+    const std::filesystem::path picture = folder.parent_path() / "picture.bmp";
+    WriteBytes(picture, WriteBmp24(Gradient(320, 240)));
+    const Result made = Qvn({"make", "all", Text(picture), "-o", Text(folder)});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+}
+
+void WriteContainer(const std::filesystem::path& file, const std::vector<std::uint8_t>& jpeg) {
+    WriteBytes(file, WrapJpegInOzj(jpeg));
+}
+
+// Each case spoils one file of a made folder; the check must fail that file's
+// kind with a detail naming the file, and pass every other kind.
+TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
+    using Spoil = std::function<void(const std::filesystem::path&)>;
+    const struct {
+        const char* name;
+        Spoil spoil;
+        const char* kind;
+        const char* state;
+        const char* file;
+        const char* detail;
+    } cases[] = {
+        {"damaged container",
+         [](const auto& dir) {
+             auto bytes = ReadBytes(dir / "lo_back_im02.ozj");
+             bytes.resize(bytes.size() / 2);
+             WriteBytes(dir / "lo_back_im02.ozj", bytes);
+         },
+         "loading1", "damaged", "lo_back_im02.ozj", "does not decode"},
+        {"wrong tile size", [](const auto& dir) { WriteContainer(dir / "New_lo_back_01.ozj", EncodeJpeg(Gradient(400, 70), 75)); },
+         "headboard", "damaged", "New_lo_back_01.ozj", "400x70"},
+        {"bare container", [](const auto& dir) { WriteBytes(dir / "lo_back_s5_im01.ozj", EncodeJpeg(Gradient(512, 512), 75)); },
+         "loading2", "damaged", "lo_back_s5_im01.ozj", "no head"},
+        {"head not the JPEG's",
+         [](const auto& dir) {
+             auto bytes = ReadBytes(dir / "LSBg03.ozj");
+             bytes[10] ^= 0x55;
+             WriteBytes(dir / "LSBg03.ozj", bytes);
+         },
+         "load", "damaged", "LSBg03.ozj", "head"},
+        {"missing file", [](const auto& dir) { std::filesystem::remove(dir / "lo_back_s5_04.ozj"); },
+         "footer", "incomplete", "lo_back_s5_04.ozj", "missing"},
+#ifdef QUORVANE_HAVE_LIBJPEG
+        {"progressive JPEG",
+         [](const auto& dir) {
+             WriteContainer(dir / "lo_back_im06.ozj",
+                            testing::EncodeWithLibjpeg(Gradient(256, 223), 75, testing::LibjpegVariant::Progressive));
+         },
+         "loading1", "damaged", "lo_back_im06.ozj", "progressive"},
+        {"greyscale JPEG",
+         [](const auto& dir) {
+             WriteContainer(dir / "lo_back_s5_03.ozj",
+                            testing::EncodeWithLibjpeg(Gradient(400, 100), 75, testing::LibjpegVariant::Greyscale));
+         },
+         "footer", "damaged", "lo_back_s5_03.ozj", "greyscale"},
+#endif
+    };
+    TempFolder folder;
+    MakeAll(folder / "made");
+    const Result sound = Qvn({"check", Text(folder / "made")});
+    EXPECT_EQ(sound.status, kExitOk) << sound.out;
+    for (const InterfaceKind& kind : InterfaceKinds())
+        EXPECT_NE(LineWith(sound.out, std::string(kind.cliName) + " ").find(" ok "), std::string::npos) << sound.out;
+
+    for (const auto& c : cases) {
+        const std::filesystem::path client = folder / c.name;
+        std::filesystem::copy(folder / "made", client);
+        c.spoil(client);
+        const Result result = Qvn({"check", Text(client)});
+        EXPECT_EQ(result.status, kExitFailed) << c.name;
+        for (const InterfaceKind& kind : InterfaceKinds()) {
+            const std::string line = LineWith(result.out, std::string(kind.cliName) + " ");
+            const std::string state = kind.cliName == c.kind ? c.state : "ok";
+            EXPECT_NE(line.find(" " + state + " "), std::string::npos) << c.name << ": " << line;
+        }
+        EXPECT_NE(LineWith(result.out, std::string(c.file) + ":").find(c.detail), std::string::npos)
+            << c.name << ":\n" << result.out;
+    }
+}
+
+// A kind none of whose files are there is absent, which is no failure; the
+// kinds asked for are the only ones checked.
+TEST(Qvn, CheckPassesAbsentKindsAndChecksOnlyTheKindsAsked) {
+    TempFolder folder;
+    MakeAll(folder / "client");
+    for (const char* name : {"New_lo_back_01.ozj", "New_lo_back_02.ozj"}) std::filesystem::remove(folder / "client" / name);
+    std::filesystem::remove(folder / "client" / "lo_back_im01.ozj");
+
+    const Result asked = Qvn({"check", Text(folder / "client"), "headboard", "footer"});
+    EXPECT_EQ(asked.status, kExitOk) << asked.out;
+    EXPECT_NE(LineWith(asked.out, "headboard ").find(" absent "), std::string::npos) << asked.out;
+    EXPECT_EQ(LineWith(asked.out, "loading1 "), "") << asked.out;
+
+    const Result all = Qvn({"check", Text(folder / "client")});
+    EXPECT_EQ(all.status, kExitFailed) << all.out;
+    EXPECT_NE(LineWith(all.out, "loading1 ").find(" incomplete "), std::string::npos) << all.out;
+}
+
+// The same findings for scripts: one object per file, in the kind's order.
+TEST(Qvn, CheckSpeaksJsonForScripts) {
+    TempFolder folder;
+    MakeAll(folder / "client");
+    std::filesystem::remove(folder / "client" / "lo_back_s5_04.ozj");
+    WriteContainer(folder / "client" / "lo_back_s5_03.ozj", EncodeJpeg(Gradient(40, 10), 75));
+
+    const Result result = Qvn({"check", Text(folder / "client"), "footer", "--json"});
+    EXPECT_EQ(result.status, kExitFailed);
+    const std::string& json = result.out;
+    EXPECT_NE(json.find("\"sound\": false"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"kind\": \"footer\", \"state\": \"damaged\""), std::string::npos) << json;
+    const std::string first = LineWith(json, "\"name\": \"lo_back_s5_03.ozj\"");
+    EXPECT_NE(first.find("\"width\": 40, \"height\": 10"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"expected_width\": 400, \"expected_height\": 100"), std::string::npos) << first;
+    const std::string second = LineWith(json, "\"name\": \"lo_back_s5_04.ozj\"");
+    EXPECT_NE(second.find("\"present\": false"), std::string::npos) << second;
+    EXPECT_LT(json.find("lo_back_s5_03.ozj"), json.find("lo_back_s5_04.ozj"));
+}
+
 TEST(Qvn, UsageErrorsExitWithTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"},
              {"make", "loading3", "a.jpg"}, {"make", "load"}, {"make", "load", "a.jpg", "--fit", "zoom"},
-             {"preview", "load"}, {"info"}}) {
+             {"preview", "load"}, {"info"}, {"check"}, {"check", ".", "loading3"}, {"check", ".", "--fit", "crop"}}) {
         EXPECT_EQ(Qvn(args).status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
     }
     EXPECT_EQ(Qvn({"--help"}).status, kExitOk);

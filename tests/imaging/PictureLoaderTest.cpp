@@ -146,6 +146,23 @@ TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
     }
 }
 
+// Strict decoding judges a file: a stream cut short, or with scan data missing
+// from its middle, is refused where the lenient decoder fills in grey.
+TEST(PictureLoader, StrictJpegDecodingRefusesMendedData) {
+    const Bytes whole = EncodeJpeg(Sample(64, 64), 75);
+    EXPECT_EQ(DecodeJpegStrictly(whole).width(), 64);
+
+    const Bytes cutShort(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    EXPECT_THROW(DecodeJpegStrictly(cutShort), PictureError);
+#ifndef _WIN32
+    // The end-of-image marker comes early: libjpeg-turbo warns and mends.
+    Bytes hollow(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    hollow.insert(hollow.end(), whole.end() - 2, whole.end());
+    EXPECT_NO_THROW(DecodePicture(hollow));
+    EXPECT_THROW(DecodeJpegStrictly(hollow), PictureError);
+#endif
+}
+
 TEST(PictureLoader, FilesAreReadAndWritten) {
     testing::TempFolder folder;
     const DibBitmap picture = Sample(7, 5);

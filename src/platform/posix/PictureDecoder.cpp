@@ -24,6 +24,7 @@ struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char firstWarning[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr info) {
@@ -32,14 +33,22 @@ struct JpegErrors {
     std::longjmp(errors->jump, 1);
 }
 
-void IgnoreJpegWarning(j_common_ptr, int) {}
+// libjpeg-turbo warns (level -1) about damaged or missing scan data and fills
+// it with grey; a picture taken from the user is still used, so the warning
+// is only remembered. Other levels are trace messages.
+void NoteJpegWarning(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level >= 0) return;
+    if (errors->base.num_warnings++ == 0) (*info->err->format_message)(info, errors->firstWarning);
+}
 
-DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
+// `refuseMended`: a warning fails the decoding instead of passing.
+DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, bool refuseMended) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnJpegError;
-    errors.base.emit_message = IgnoreJpegWarning;
+    errors.base.emit_message = NoteJpegWarning;
     // Everything that must be cleaned up after a longjmp lives outside this frame's locals.
     DibBitmap picture;
     std::vector<std::uint8_t> line;
@@ -78,6 +87,8 @@ DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    if (refuseMended && errors.base.num_warnings > 0)
+        throw PictureError(std::string("damaged JPEG data (") + errors.firstWarning + ")");
     return picture;
 }
 
@@ -204,10 +215,12 @@ DibBitmap DecodeGif(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
-    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes);
+    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes, false);
     if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return DecodePng(bytes);
     if (StartsWith(bytes, {'G', 'I', 'F', '8'})) return DecodeGif(bytes);
     throw PictureError("not a picture in a known format (JPEG, PNG, GIF or BMP)");
 }
+
+DibBitmap DecodeJpegWithPlatformStrictly(std::span<const std::uint8_t> jpeg) { return DecodeJpeg(jpeg, true); }
 
 }  // namespace quorvane

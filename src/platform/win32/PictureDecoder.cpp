@@ -70,4 +70,8 @@ DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     return picture;
 }
 
+// The Imaging Component reports no mended data; what it cannot decode fails
+// above like any other picture.
+DibBitmap DecodeJpegWithPlatformStrictly(std::span<const std::uint8_t> jpeg) { return DecodeWithPlatform(jpeg); }
+
 }  // namespace quorvane
