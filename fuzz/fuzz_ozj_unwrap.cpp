@@ -1,10 +1,12 @@
 // Unwrapping an .ozj container must return a JPEG inside the input or refuse,
-// in the strict reading and in the tolerant one.
+// in the strict reading and in the tolerant one; the frame header of what it
+// returns is read as qvn check reads it.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
 #include "generate/OzjContainer.h"
+#include "imaging/JpegFrame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> container(data, size);
@@ -24,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (contents.jpeg.data() != data + (headed ? 24 : 0)) __builtin_trap();
         if (contents.jpeg.data() + contents.jpeg.size() > data + size) __builtin_trap();
         if (contents.jpeg.size() < 3 || contents.jpeg[0] != 0xFF || contents.jpeg[1] != 0xD8) __builtin_trap();
+        try {
+            const quorvane::JpegFrame frame = quorvane::ReadJpegFrame(contents.jpeg);
+            if (frame.X < 0 || frame.X > 0xFFFF || frame.Y < 0 || frame.Y > 0xFFFF) __builtin_trap();
+        } catch (const std::invalid_argument&) {
+        }
     } catch (const std::invalid_argument&) {
         if (strictFound) __builtin_trap();
     }

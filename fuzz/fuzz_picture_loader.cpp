@@ -1,5 +1,6 @@
 // The picture loader (our BMP reader and the platform's JPEG, PNG and GIF
-// decoders) must decode or refuse every input.
+// decoders) must decode or refuse every input, and so must strict JPEG
+// decoding.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         quorvane::DecodePicture(std::span<const std::uint8_t>(data, size));
+    } catch (const quorvane::PictureError&) {
+    }
+    try {
+        quorvane::DecodeJpegStrictly(std::span<const std::uint8_t>(data, size));
     } catch (const quorvane::PictureError&) {
     }
     return 0;
