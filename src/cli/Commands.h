@@ -3,6 +3,7 @@
 // UsageError.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 #include <span>
 #include <string>
@@ -10,5 +11,12 @@
 namespace quorvane {
 
 int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// Backs up those of `names` (relative to `folder`) that exist before a command
+// replaces them, and says where on `err`. Returns false, having said why, when
+// the backup cannot be made: the command must then replace nothing.
+bool BackUpForCommand(const std::filesystem::path& folder, std::span<const std::filesystem::path> names,
+                      std::ostream& err);
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iomanip>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -31,17 +32,20 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUsage =
     "usage: qvn COMMAND [ARGS]\n"
     "\n"
-    "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad]\n"
+    "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--no-backup]\n"
     "                                   make a kind's game files from a picture (JPEG, PNG, GIF, BMP);\n"
     "                                   KIND: headboard loading1 loading2 footer load all\n"
     "  qvn preview KIND DIR [-o FILE]   reassemble a kind's tiles from DIR into one picture (.jpg or .bmp)\n"
     "  qvn info PICTURE...              format, width, height, depth and file size from the header\n"
     "  qvn kinds                        the interface kinds, their canvases, tiles and file names\n"
-    "  qvn wrap FILE.jpg... [-o DIR]    wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
+    "  qvn wrap FILE.jpg... [-o DIR] [--no-backup]\n"
+    "                                   wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
     "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container (JPEG at offset 24 or 0)\n"
     "  qvn check DIR [KIND...] [--json] what DIR holds of each kind (default: every kind), and whether\n"
     "                                   each container is sound: the game's layout, a JPEG that decodes,\n"
     "                                   at the tile's size, baseline with colour\n"
+    "  qvn restore DIR [BACKUP]         put the most recent backup of DIR (or the one named) back\n"
+    "  qvn restore DIR --list           the backups of DIR\n"
     "\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
@@ -51,6 +55,11 @@ constexpr std::string_view kUsage =
     "canvas and distorts the picture; crop fills it and cuts the overhanging edges;\n"
     "pad shows the whole picture between black bars. Transparent pixels become black.\n"
     "wrap and unwrap write beside each input unless -o names a folder.\n"
+    "\n"
+    "Before make and wrap replace or delete files, they copy them into\n"
+    "DIR/.quorvane-backup/DATE_TIME/ (UTC) and check the copies; when that fails\n"
+    "nothing is replaced. --no-backup skips this. restore backs up the files it\n"
+    "replaces in the same way, so restoring again undoes a restore.\n"
     "\n"
     "check fails a kind that is incomplete or has a damaged file; a kind none of whose\n"
     "files are there is absent, which is no failure.\n"
@@ -80,9 +89,28 @@ using Conversion = std::function<Converted(std::span<const std::uint8_t>)>;
 
 // Converts every input to its output; a failure is reported and the next input
 // is still converted.
+// The outputs that already exist and would be replaced, by folder.
+std::map<fs::path, std::vector<fs::path>> OutputsToReplace(const std::vector<std::string>& inputs,
+                                                           const std::optional<fs::path>& outputFolder,
+                                                           std::string_view extension) {
+    std::map<fs::path, std::vector<fs::path>> byFolder;
+    for (const std::string& argument : inputs) {
+        const fs::path input = PathFromUtf8(argument);
+        const fs::path output = OutputPathFor(input, outputFolder, extension);
+        std::error_code error;
+        if (SameFile(input, output) || !fs::is_regular_file(output, error)) continue;
+        const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+        byFolder[folder].push_back(output.filename());
+    }
+    return byFolder;
+}
+
+// `backUp`: outputs that already exist are backed up first, unless
+// --no-backup says not to; a backup that fails stops the command before it
+// replaces anything.
 int ConvertEach(std::span<const std::string> args, std::string_view extension, const Conversion& convert,
-                std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption);
+                bool backUp, std::ostream& out, std::ostream& err) {
+    const Options parsed = ParseOptions(args, kOutputOption | (backUp ? kNoBackupOption : 0u));
     if (parsed.positional.empty()) throw UsageError("no input file given");
     std::optional<fs::path> outputFolder;
     if (parsed.output) outputFolder = PathFromUtf8(*parsed.output);
@@ -91,6 +119,9 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
         err << "qvn: " << PathText(*outputFolder) << ": not a folder\n";
         return kExitFailed;
     }
+    if (backUp && !parsed.noBackup)
+        for (const auto& [folder, names] : OutputsToReplace(parsed.positional, outputFolder, extension))
+            if (!BackUpForCommand(folder, names, err)) return kExitFailed;
     int status = kExitOk;
     for (const std::string& argument : parsed.positional) {
         const fs::path input = PathFromUtf8(argument);
@@ -118,7 +149,7 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
 
 int Wrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto wrap = [](std::span<const std::uint8_t> jpeg) { return Converted{WrapJpegInOzj(jpeg), {}}; };
-    return ConvertEach(args, ".ozj", wrap, out, err);
+    return ConvertEach(args, ".ozj", wrap, true, out, err);
 }
 
 // Takes containers of both layouts and says which one each input had.
@@ -127,7 +158,7 @@ int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& e
         const OzjContents contents = ReadOzjTolerantly(container);
         return Converted{{contents.jpeg.begin(), contents.jpeg.end()}, DescribeOzjLayout(contents.layout)};
     };
-    return ConvertEach(args, ".jpg", unwrap, out, err);
+    return ConvertEach(args, ".jpg", unwrap, false, out, err);
 }
 
 class CommandLineServices : public BuilderServices {
@@ -152,7 +183,7 @@ private:
 };
 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption | kFitOption);
+    const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
     std::vector<const InterfaceKind*> kinds;
     if (parsed.positional[0] == "all") {
@@ -176,6 +207,14 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         builder.SetFitMode(fit);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
         if (!builder.ChoosePicture(picture)) return kExitFailed;
+        if (!parsed.noBackup) {
+            std::vector<fs::path> replaced;
+            for (const InterfaceKind* kind : kinds) {
+                const std::vector<fs::path> names = FilesReplacedByRun(*kind, folder);
+                replaced.insert(replaced.end(), names.begin(), names.end());
+            }
+            if (!BackUpForCommand(folder, replaced, err)) return kExitFailed;
+        }
         int status = kExitOk;
         for (const InterfaceKind* kind : kinds) {
             const RunReport report = builder.Run(kind->procedure, kind->variantCode);
@@ -314,6 +353,7 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
         if (command == "wrap") return Wrap(rest, out, err);
         if (command == "unwrap") return Unwrap(rest, out, err);
         if (command == "check") return CheckCommand(rest, out, err);
+        if (command == "restore") return RestoreCommand(rest, out, err);
         throw UsageError("unknown command " + command);
     } catch (const UsageError& usage) {
         err << "qvn: " << usage.what() << "\n" << "Try 'qvn --help'.\n";

@@ -20,13 +20,21 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The files in `folder` whose names equal `name` without regard to letter case.
+std::vector<fs::path> FilesNamedIgnoringCase(const fs::path& folder, const std::string& name) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    const std::string wanted = Lower(name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (Lower(PathText(entry.path().filename())) == wanted) files.push_back(entry.path());
+    return files;
+}
+
 // Deletes every file in `folder` whose name equals `name` without regard to
 // letter case, as the cleanup must also find the "(Copia)" copies.
 void DeleteIgnoringCase(const fs::path& folder, const std::string& name) {
     std::error_code error;
-    const std::string wanted = Lower(name);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-        if (Lower(PathText(entry.path().filename())) == wanted) fs::remove(entry.path(), error);
+    for (const fs::path& file : FilesNamedIgnoringCase(folder, name)) fs::remove(file, error);
 }
 
 // A file at `path` is removed before a fresh one is exported there, because
@@ -53,6 +61,23 @@ std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& fai
 }
 
 }  // namespace
+
+std::vector<fs::path> FilesReplacedByRun(const InterfaceKind& kind, const fs::path& folder) {
+    std::vector<fs::path> names;
+    // Any file, hidden ones too: better one copy too many than one too few.
+    auto addIfPresent = [&](const fs::path& name) {
+        std::error_code error;
+        if (fs::is_regular_file(folder / name, error) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    for (const Tile& tile : kind.tiles) {
+        addIfPresent(PathFromUtf8(tile.ContainerName()));
+        addIfPresent(PathFromUtf8(tile.copyName));
+        if (!kind.keepsTileCopies)
+            for (const fs::path& copy : FilesNamedIgnoringCase(folder, tile.CleanupCopyName())) addIfPresent(copy.filename());
+    }
+    return names;
+}
 
 void BuilderServices::RemoveFile(const fs::path& file) { DeleteFileOrThrow(file); }
 

@@ -84,6 +84,11 @@ private:
     std::vector<std::uint8_t> picBufferSource_;
 };
 
+// The names of the files in `folder` that a run of `kind` would replace or
+// delete: its containers and its tile copies, the copies under any letter
+// case when the run's cleanup deletes them. Only files present are named.
+std::vector<std::filesystem::path> FilesReplacedByRun(const InterfaceKind& kind, const std::filesystem::path& folder);
+
 // Scales `picture` onto the whole of `canvas` by `fit`, smoothly resampled.
 void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit);
 

@@ -307,11 +307,126 @@ TEST(Qvn, CheckSpeaksJsonForScripts) {
     EXPECT_LT(json.find("lo_back_s5_03.ozj"), json.find("lo_back_s5_04.ozj"));
 }
 
+// The folders of the backups in `folder`, or -1 when there is no backup folder.
+int BackupCount(const std::filesystem::path& folder) {
+    const std::filesystem::path root = folder / ".quorvane-backup";
+    if (!std::filesystem::is_directory(root)) return -1;
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()));
+}
+
+// wrap replaces a container in a client folder; restore puts the one before
+// back and can itself be undone.
+TEST(Qvn, BackupAndRestore) {
+    enum Step { Wrap, WrapNoBackup, Restore };
+    const auto older = WrapJpegInOzj(FakeJpeg(100)), newer = WrapJpegInOzj(FakeJpeg(200));
+    const struct {
+        const char* name;
+        bool earlierFile;     // the client folder holds the older container
+        bool backupBlocked;   // a file stands where the backup folder belongs
+        std::vector<Step> steps;
+        int lastStatus;
+        std::vector<std::uint8_t> after;
+        int backups;          // -1: no backup folder at all
+    } cases[] = {
+        {"replace", true, false, {Wrap}, kExitOk, newer, 1},
+        {"restore", true, false, {Wrap, Restore}, kExitOk, older, 2},
+        {"restore twice", true, false, {Wrap, Restore, Restore}, kExitOk, newer, 3},
+        {"backup cannot be written", true, true, {Wrap}, kExitFailed, older, -1},
+        {"no earlier files", false, false, {Wrap}, kExitOk, newer, -1},
+        {"--no-backup", true, false, {WrapNoBackup}, kExitOk, newer, -1},
+        {"nothing to restore", true, false, {Restore}, kExitFailed, older, -1},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::filesystem::path client = folder / "client";
+        std::filesystem::create_directories(client);
+        std::filesystem::create_directories(folder / "new");
+        WriteBytes(folder / "new" / "tile.jpg", FakeJpeg(200));
+        if (c.earlierFile) WriteBytes(client / "tile.ozj", older);
+        if (c.backupBlocked) WriteBytes(client / ".quorvane-backup", std::vector<std::uint8_t>{0});
+
+        Result last{};
+        for (const Step step : c.steps) {
+            std::vector<std::string> args = {"restore", Text(client)};
+            if (step != Restore) args = {"wrap", Text(folder / "new" / "tile.jpg"), "-o", Text(client)};
+            if (step == WrapNoBackup) args.push_back("--no-backup");
+            last = Qvn(args);
+            if (step == Restore && last.status == kExitOk) {
+                EXPECT_NE(LineWith(last.out, "tile.ozj"), "") << c.name << ": restore lists no file\n" << last.out;
+            }
+        }
+        EXPECT_EQ(last.status, c.lastStatus) << c.name << ": " << last.err;
+        EXPECT_EQ(ReadBytes(client / "tile.ozj"), c.after) << c.name;
+        EXPECT_EQ(BackupCount(client), c.backups) << c.name;
+        if (c.backupBlocked) {
+            EXPECT_NE(last.err.find(".quorvane-backup"), std::string::npos) << last.err;
+        }
+    }
+}
+
+// make backs up every file it replaces or deletes, the tile copies its cleanup
+// removes under any letter case included; a backup that cannot be made stops
+// it before it writes anything.
+TEST(Qvn, MakeBacksUpWhatItReplaces) {
+    TempFolder folder;
+    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(200, 100)));
+    const auto oldContainer = WrapJpegInOzj(FakeJpeg(300)), oldCopy = FakeJpeg(400);
+    for (const char* name : {"client", "blocked"}) {
+        std::filesystem::create_directory(folder / name);
+        WriteBytes(folder / name / "New_lo_back_01.ozj", oldContainer);
+        WriteBytes(folder / name / "New_lo_back_02(COPIA).jpg", oldCopy);
+    }
+    WriteBytes(folder / "blocked" / ".quorvane-backup", std::vector<std::uint8_t>{0});
+
+    const Result made = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "client")});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+    EXPECT_NE(ReadBytes(folder / "client" / "New_lo_back_01.ozj"), oldContainer);
+    EXPECT_FALSE(std::filesystem::exists(folder / "client" / "New_lo_back_02(COPIA).jpg"));
+
+    const Result restored = Qvn({"restore", Text(folder / "client")});
+    ASSERT_EQ(restored.status, kExitOk) << restored.err;
+    EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_01.ozj"), oldContainer);
+    EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_02(COPIA).jpg"), oldCopy);
+    EXPECT_NE(LineWith(restored.out, "New_lo_back_01.ozj"), "") << restored.out;
+    EXPECT_NE(LineWith(restored.out, "New_lo_back_02(COPIA).jpg"), "") << restored.out;
+
+    const Result blocked = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "blocked")});
+    EXPECT_EQ(blocked.status, kExitFailed);
+    EXPECT_NE(blocked.err.find(".quorvane-backup"), std::string::npos) << blocked.err;
+    EXPECT_EQ(ReadBytes(folder / "blocked" / "New_lo_back_01.ozj"), oldContainer);
+    EXPECT_EQ(ReadBytes(folder / "blocked" / "New_lo_back_02(COPIA).jpg"), oldCopy);
+    EXPECT_FALSE(std::filesystem::exists(folder / "blocked" / "New_lo_back_02.ozj"));
+}
+
+// --list names every backup, the most recent last; a backup can be chosen by name.
+TEST(Qvn, RestoreListsBackupsAndTakesOneByName) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22");
+    std::filesystem::create_directories(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2");
+    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22" / "a.ozj", FakeJpeg(10));
+    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2" / "b.ozj", FakeJpeg(20));
+
+    const Result listed = Qvn({"restore", Text(folder / "client"), "--list"});
+    ASSERT_EQ(listed.status, kExitOk) << listed.err;
+    EXPECT_LT(listed.out.find("14-03-22 "), listed.out.find("14-03-22-2 ")) << listed.out;
+    EXPECT_NE(LineWith(listed.out, "14-03-22 ").find("a.ozj"), std::string::npos) << listed.out;
+
+    const Result chosen = Qvn({"restore", Text(folder / "client"), "2025-01-05_14-03-22"});
+    ASSERT_EQ(chosen.status, kExitOk) << chosen.err;
+    EXPECT_EQ(ReadBytes(folder / "client" / "a.ozj"), FakeJpeg(10));
+    EXPECT_FALSE(std::filesystem::exists(folder / "client" / "b.ozj"));
+
+    const Result unknown = Qvn({"restore", Text(folder / "client"), "2020-01-01_00-00-00"});
+    EXPECT_EQ(unknown.status, kExitFailed);
+    EXPECT_NE(unknown.err.find("2020-01-01_00-00-00"), std::string::npos) << unknown.err;
+}
+
 TEST(Qvn, UsageErrorsExitWithTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"},
              {"make", "loading3", "a.jpg"}, {"make", "load"}, {"make", "load", "a.jpg", "--fit", "zoom"},
-             {"preview", "load"}, {"info"}, {"check"}, {"check", ".", "loading3"}, {"check", ".", "--fit", "crop"}}) {
+             {"preview", "load"}, {"info"}, {"check"}, {"check", ".", "loading3"}, {"check", ".", "--fit", "crop"},
+             {"restore"}, {"restore", ".", "a", "b"}, {"restore", ".", "a", "--list"}, {"unwrap", "a.ozj", "--no-backup"}}) {
         EXPECT_EQ(Qvn(args).status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
     }
     EXPECT_EQ(Qvn({"--help"}).status, kExitOk);
