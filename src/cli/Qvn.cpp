@@ -16,6 +16,7 @@
 #include "generate/InterfaceBuilder.h"
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
+#include "generate/TitleScreen.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Surface.h"
 #include "imaging/clsImage.h"
@@ -34,8 +35,13 @@ constexpr std::string_view kUsage =
     "\n"
     "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--no-backup]\n"
     "                                   make a kind's game files from a picture (JPEG, PNG, GIF, BMP);\n"
-    "                                   KIND: headboard loading1 loading2 footer load all\n"
+    "                                   KIND: headboard loading1 loading2 footer load all, or screen:\n"
+    "                                   one picture across the title screen (headboard, both loading\n"
+    "                                   sets and footer, each cut from its band of one screen)\n"
     "  qvn preview KIND DIR [-o FILE]   reassemble a kind's tiles from DIR into one picture (.jpg or .bmp)\n"
+    "  qvn preview screen DIR [--size WxH] [-o FILE]\n"
+    "                                   the title screen as the client lays out DIR's headboard, loading\n"
+    "                                   set and footer at WxH (default 1280x1024)\n"
     "  qvn info PICTURE...              format, width, height, depth and file size from the header\n"
     "  qvn kinds                        the interface kinds, their canvases, tiles and file names\n"
     "  qvn wrap FILE.jpg... [-o DIR] [--no-backup]\n"
@@ -54,6 +60,8 @@ constexpr std::string_view kUsage =
     "same names. --fit stretch (the default, as the desktop program does) fills the\n"
     "canvas and distorts the picture; crop fills it and cuts the overhanging edges;\n"
     "pad shows the whole picture between black bars. Transparent pixels become black.\n"
+    "make screen fits the picture to a 1280x1024 screen. preview screen shows Loading 1,\n"
+    "or Loading 2 when DIR has none of Loading 1's files.\n"
     "wrap and unwrap write beside each input unless -o names a folder.\n"
     "\n"
     "Before make and wrap replace or delete files, they copy them into\n"
@@ -185,9 +193,13 @@ private:
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
+    const bool screen = parsed.positional[0] == "screen";
     std::vector<const InterfaceKind*> kinds;
     if (parsed.positional[0] == "all") {
         for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);
+    } else if (screen) {
+        for (const InterfaceKind& kind : InterfaceKinds())
+            if (TitleScreenBandOf(kind)) kinds.push_back(&kind);
     } else {
         kinds.push_back(&ParseKind(parsed.positional[0]));
     }
@@ -206,6 +218,13 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         InterfaceBuilder builder(programFolder.path(), services);
         builder.SetFitMode(fit);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
+        // One screen for every kind of the run: the picture is scaled once.
+        std::optional<DibBitmap> titleScreen;
+        if (screen)
+            builder.SetCanvasMaker([&](const DibBitmap& picture, const InterfaceKind& kind) {
+                if (!titleScreen) titleScreen = FitOntoTitleScreen(picture, fit);
+                return TitleScreenCanvas(*titleScreen, kind);
+            });
         if (!builder.ChoosePicture(picture)) return kExitFailed;
         if (!parsed.noBackup) {
             std::vector<fs::path> replaced;
@@ -225,52 +244,6 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         err << "qvn: " << failure.what() << "\n";
         return kExitFailed;
     }
-}
-
-int Preview(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption);
-    if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
-    const InterfaceKind& kind = ParseKind(parsed.positional[0]);
-    const fs::path folder = PathFromUtf8(parsed.positional[1]);
-    const fs::path output =
-        PathFromUtf8(parsed.output.value_or(std::string(kind.cliName) + "-preview.jpg"));
-
-    DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24);
-    DrawingSurface to;
-    to.SelectBitmap(&canvas);
-    int status = kExitOk;
-    for (const Tile& tile : kind.tiles) {
-        const fs::path container = folder / tile.ContainerName();
-        try {
-            const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
-            DibBitmap piece = DecodePicture(JpegInOzj(bytes));
-            if (piece.width() != tile.width || piece.height() != tile.height)
-                throw std::invalid_argument("holds a " + std::to_string(piece.width()) + "x" +
-                                            std::to_string(piece.height()) + " picture, not " +
-                                            std::to_string(tile.width) + "x" + std::to_string(tile.height));
-            DrawingSurface from;
-            from.SelectBitmap(&piece);
-            BitBlt(&to, tile.x, tile.y, tile.width, tile.height, &from, 0, 0);
-        } catch (const FileError& failure) {
-            err << "qvn: " << failure.what() << "\n";
-            status = kExitFailed;
-        } catch (const std::exception& failure) {
-            err << "qvn: " << PathText(container) << ": " << failure.what() << "\n";
-            status = kExitFailed;
-        }
-    }
-    if (status != kExitOk) return status;
-    try {
-        std::string extension = PathText(output.extension());
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".bmp") SavePicture(canvas, output);
-        else WriteFileReplacing(output, EncodeJpeg(canvas, 90));
-    } catch (const FileError& failure) {
-        err << "qvn: " << failure.what() << "\n";
-        return kExitFailed;
-    }
-    out << PathText(output) << "\n";
-    return kExitOk;
 }
 
 // What a numbered error of the header reader says about the file.
@@ -347,7 +320,7 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
             return kExitOk;
         }
         if (command == "make") return Make(rest, out, err);
-        if (command == "preview") return Preview(rest, out, err);
+        if (command == "preview") return PreviewCommand(rest, out, err);
         if (command == "info") return Info(rest, out, err);
         if (command == "kinds") return Kinds(rest, out, err);
         if (command == "wrap") return Wrap(rest, out, err);

@@ -1,6 +1,7 @@
 #include "generate/InterfaceBuilder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "generate/OzjContainer.h"
@@ -177,8 +178,14 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         return report;
     }
 
-    DibBitmap canvas(kind->canvasWidth, kind->canvasHeight, 24);
-    ScaleOntoCanvas(picBuffer_, canvas, fit_);
+    DibBitmap canvas;
+    if (canvasMaker_) {
+        canvas = canvasMaker_(picBuffer_, *kind);
+        assert(canvas.width() == kind->canvasWidth && canvas.height() == kind->canvasHeight);
+    } else {
+        canvas = DibBitmap(kind->canvasWidth, kind->canvasHeight, 24);
+        ScaleOntoCanvas(picBuffer_, canvas, fit_);
+    }
     std::vector<DibBitmap> tiles;
     for (const Tile& tile : kind->tiles) tiles.push_back(CutTile(canvas, tile));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "imaging/PictureLoader.h"
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
+#include "support/Psnr.h"
 #include "support/TempFolder.h"
 #ifdef QUORVANE_HAVE_LIBJPEG
 #include "support/Libjpeg.h"
@@ -419,6 +421,63 @@ TEST(Qvn, RestoreListsBackupsAndTakesOneByName) {
     const Result unknown = Qvn({"restore", Text(folder / "client"), "2020-01-01_00-00-00"});
     EXPECT_EQ(unknown.status, kExitFailed);
     EXPECT_NE(unknown.err.find("2020-01-01_00-00-00"), std::string::npos) << unknown.err;
+}
+
+// A smooth picture as a function of the screen position (0 to 1 each way):
+// stripes across, so that bands drawn a row too high or too low show, and
+// gradients, so that bands cut from the wrong part of the picture show.
+DibBitmap ScreenPicture(int width, int height) {
+    DibBitmap picture(width, height, 24);
+    const double pi = 3.14159265358979;
+    for (int y = 0; y < height; ++y) {
+        const double v = (y + 0.5) / height;
+        for (int x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / width;
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(128 + 100 * std::sin(2 * pi * 24 * v)),
+                                    static_cast<std::uint8_t>(40 + 170 * u),
+                                    static_cast<std::uint8_t>(128 + 80 * std::cos(2 * pi * (u + 3 * v)))});
+        }
+    }
+    return picture;
+}
+
+DibBitmap Rows(const DibBitmap& picture, int top, int count) {
+    DibBitmap rows(picture.width(), count, 24);
+    for (int y = 0; y < count; ++y)
+        for (int x = 0; x < picture.width(); ++x) rows.SetPixel(x, y, picture.PixelAt(x, top + y));
+    return rows;
+}
+
+// The title screen made from one picture and composed again at two screen
+// sizes shows the picture as scaled to that screen: as a whole, and in the
+// rows on both sides of every edge where one kind meets the next.
+TEST(Qvn, MakeScreenThenPreviewScreenShowsOnePicture) {
+    TempFolder folder;
+    WriteBytes(folder / "picture.bmp", WriteBmp24(ScreenPicture(1280, 1024)));
+    const Result made = Qvn({"make", "screen", Text(folder / "picture.bmp"), "-o", Text(folder / "client")});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+    EXPECT_EQ(std::count(made.out.begin(), made.out.end(), '\n'), 16) << made.out;
+    // Both loading sets, so that a client that picks either shows the picture.
+    EXPECT_EQ(ReadBytes(folder / "client" / "lo_back_im04.ozj"), ReadBytes(folder / "client" / "lo_back_s5_im04.ozj"));
+
+    for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::filesystem::path file = folder / (size + ".bmp");
+        const Result preview = Qvn({"preview", "screen", Text(folder / "client"), "--size", size, "-o", Text(file)});
+        ASSERT_EQ(preview.status, kExitOk) << preview.err;
+        const DibBitmap shown = LoadPicture(file), expected = ScreenPicture(width, height);
+        ASSERT_EQ(shown.width(), width);
+        ASSERT_EQ(shown.height(), height);
+        EXPECT_GT(testing::Psnr(shown, expected), 36.0) << size;
+
+        // Six rows on each side of where the headboard ends, the loading band
+        // begins and ends and the footer begins.
+        for (const double edge : {69 / 600.0, 119 / 1024.0, 854 / 1024.0, 500 / 600.0}) {
+            const int top = static_cast<int>(edge * height) - 6;
+            EXPECT_GT(testing::Psnr(Rows(shown, top, 12), Rows(expected, top, 12)), 31.5)
+                << size << ", rows " << top << " to " << top + 11;
+        }
+    }
 }
 
 TEST(Qvn, UsageErrorsExitWithTwo) {
