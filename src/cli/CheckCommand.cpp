@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/Qvn.h"
 #include "generate/ClientCheck.h"
+#include "generate/TitleScreen.h"
 #include "platform/FileSystem.h"
 
 namespace quorvane {
@@ -117,9 +118,13 @@ int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostr
     if (parsed.positional.empty()) throw UsageError("check takes a folder and optionally kinds");
     std::vector<const InterfaceKind*> kinds;
     for (std::size_t i = 1; i < parsed.positional.size(); ++i) {
-        if (parsed.positional[i] == "all")
-            for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);
-        else kinds.push_back(&ParseKind(parsed.positional[i]));
+        const std::string& name = parsed.positional[i];
+        if (name == "all" || name == "screen") {
+            for (const InterfaceKind& kind : InterfaceKinds())
+                if (name == "all" || TitleScreenBandOf(kind)) kinds.push_back(&kind);
+        } else {
+            kinds.push_back(&ParseKind(name));
+        }
     }
     if (kinds.empty())
         for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);

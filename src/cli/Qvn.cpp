@@ -3,7 +3,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -17,10 +16,7 @@
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
 #include "generate/TitleScreen.h"
-#include "imaging/PictureLoader.h"
-#include "imaging/Surface.h"
 #include "imaging/clsImage.h"
-#include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
 #include "platform/TemporaryFolder.h"
@@ -47,7 +43,8 @@ constexpr std::string_view kUsage =
     "  qvn wrap FILE.jpg... [-o DIR] [--no-backup]\n"
     "                                   wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
     "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container (JPEG at offset 24 or 0)\n"
-    "  qvn check DIR [KIND...] [--json] what DIR holds of each kind (default: every kind), and whether\n"
+    "  qvn check DIR [KIND...] [--json] what DIR holds of each kind (default: all; screen: the title\n"
+    "                                   screen's kinds), and whether\n"
     "                                   each container is sound: the game's layout, a JPEG that decodes,\n"
     "                                   at the tile's size, baseline with colour\n"
     "  qvn restore DIR [BACKUP]         put the most recent backup of DIR (or the one named) back\n"

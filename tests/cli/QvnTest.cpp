@@ -485,7 +485,10 @@ TEST(Qvn, UsageErrorsExitWithTwo) {
              {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"},
              {"make", "loading3", "a.jpg"}, {"make", "load"}, {"make", "load", "a.jpg", "--fit", "zoom"},
              {"preview", "load"}, {"info"}, {"check"}, {"check", ".", "loading3"}, {"check", ".", "--fit", "crop"},
-             {"restore"}, {"restore", ".", "a", "b"}, {"restore", ".", "a", "--list"}, {"unwrap", "a.ozj", "--no-backup"}}) {
+             {"restore"}, {"restore", ".", "a", "b"}, {"restore", ".", "a", "--list"}, {"unwrap", "a.ozj", "--no-backup"},
+             {"preview", "screen", ".", "--size", "1280x"}, {"preview", "screen", ".", "--size", "0x600"},
+             {"preview", "screen", ".", "--size", "20000x600"}, {"preview", "load", ".", "--size", "800x600"},
+             {"make", "screen", "a.jpg", "--size", "800x600"}}) {
         EXPECT_EQ(Qvn(args).status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
     }
     EXPECT_EQ(Qvn({"--help"}).status, kExitOk);
