@@ -62,11 +62,11 @@ std::vector<fs::path> FilesUnder(const fs::path& root) {
 // A new, empty backup folder under `root`, named after `stamp`.
 std::pair<std::string, fs::path> MakeBackupFolder(const fs::path& root, const std::string& stamp) {
     std::error_code error;
+    if (fs::exists(root, error) && !fs::is_directory(root, error))
+        throw FileError(root, "cannot make the backup folder: a file of this name is in the way");
     fs::create_directories(root, error);
-    if (error || !fs::is_directory(root)) {
-        const std::string cause = error ? error.message() : "a file of that name is in the way";
-        throw FileError(root, "cannot make the backup folder: " + cause);
-    }
+    if (error || !fs::is_directory(root, error))
+        throw FileError(root, "cannot make the backup folder: " + (error ? error.message() : "it did not appear"));
     for (int suffix = 1; suffix <= kMaxSameSecond; ++suffix) {
         const std::string name = suffix == 1 ? stamp : stamp + "-" + std::to_string(suffix);
         const fs::path folder = root / name;
