@@ -1,6 +1,5 @@
 // The picture loader (our BMP reader and the platform's JPEG, PNG and GIF
-// decoders) must decode or refuse every input, and so must strict JPEG
-// decoding.
+// decoders) must decode or refuse every input.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,10 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         quorvane::DecodePicture(std::span<const std::uint8_t>(data, size));
-    } catch (const quorvane::PictureError&) {
-    }
-    try {
-        quorvane::DecodeJpegStrictly(std::span<const std::uint8_t>(data, size));
     } catch (const quorvane::PictureError&) {
     }
     return 0;

@@ -20,10 +20,12 @@ GIF = bytes([0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 2, 0, 2, 0, 0xF1, 0, 0, 255, 0,
              255, 255, 255, 0x21, 0xF9, 4, 1, 0, 0, 3, 0, 0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 3, 0x44, 0x34,
              5, 0, 0x3B])
 
-def bmp(width, height, bits, palette=b'', pixels=b''):
-    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, 0, 0)
+def bmp(width, height, bits, palette=b'', pixels=b'', compression=0):
+    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, compression, len(pixels), 2835, 2835, 0, 0)
     offset = 14 + len(header) + len(palette)
     return b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + header + palette + pixels
+
+RLE_PALETTE = bytes([0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0])
 
 def bag(entries):
     out = b'QVPB' + struct.pack('<I', len(entries))
@@ -47,8 +49,14 @@ def main():
                                'small.bmp': bmp(4, 4, 24, pixels=rows)},
         'fuzz_bmp_reader': {'rgb24.bmp': bmp(4, 4, 24, pixels=rows),
                             'pal8.bmp': bmp(2, -2, 8, bytes([0, 0, 255, 0, 255, 0, 0, 0]), bytes([0, 1, 0, 0, 1, 0, 0, 0])),
-                            'mono.bmp': bmp(3, 1, 1, bytes([0, 0, 0, 0, 255, 255, 255, 0]), bytes([0xA0, 0, 0, 0]))},
-        'fuzz_picture_loader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF},
+                            'mono.bmp': bmp(3, 1, 1, bytes([0, 0, 0, 0, 255, 255, 255, 0]), bytes([0xA0, 0, 0, 0])),
+                            # Run-length encoded: a run, literal indices, an end of line, a skip, the end.
+                            'rle8.bmp': bmp(4, 3, 8, RLE_PALETTE,
+                                            bytes([4, 1, 0, 0, 0, 3, 0, 2, 3, 0, 0, 0, 0, 2, 2, 0, 2, 3, 0, 1]), 1),
+                            'rle4.bmp': bmp(4, 3, 4, RLE_PALETTE,
+                                            bytes([4, 0x11, 0, 0, 0, 3, 0x02, 0x30, 0, 0, 0, 2, 2, 0, 2, 0x33, 0, 1]), 2)},
+        'fuzz_picture_loader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF,
+                                'restarts.jpg': open('tests/fixtures/dusk-restarts.jpg', 'rb').read()},
         'fuzz_ozj_unwrap': {'tile.ozj': ozj},
         'fuzz_skin_file': {'small.tkw': b'SKIN#' + bytes(6) + bytes(1523) +
                            bag([(b'SkinPicture', 6, bmp(8, 8, 24, pixels=bytes(24 * 8)))])},

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for target in fuzz_header_reader fuzz_bmp_reader fuzz_picture_loader fuzz_ozj_unwrap fuzz_skin_file fuzz_skin_frame fuzz_property_bag; do
+for target in fuzz_header_reader fuzz_bmp_reader fuzz_picture_loader fuzz_ozj_unwrap fuzz_skin_file fuzz_skin_frame fuzz_property_bag fuzz_jpeg_segments; do
   corpus=$(mktemp -d)
   cp fuzz/seeds/"$target"/* "$corpus"/ 2>/dev/null || true
   echo "== $target ($seconds s)"

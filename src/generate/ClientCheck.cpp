@@ -47,9 +47,9 @@ void CheckFrame(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
 
 void CheckDecoding(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
     try {
-        DecodeJpegStrictly(jpeg);
+        DecodePicture(jpeg);
         check.decodes = true;
-    } catch (const PictureError& failure) {
+    } catch (const std::exception& failure) {  // PictureError, or whatever else a decoder throws
         check.problems.push_back(std::string("JPEG does not decode: ") + failure.what());
     }
 }

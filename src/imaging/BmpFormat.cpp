@@ -10,7 +10,36 @@
 namespace quorvane {
 namespace {
 
-constexpr std::uint32_t kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
+
+// Where the fields sit in the file: the 14-byte file header, then the
+// information header (BITMAPINFOHEADER and its larger successors, or the
+// 12-byte OS/2 core header), then the colour masks or the palette.
+namespace FileHeader {
+constexpr std::size_t kFileSize = 2;      // bfSize
+constexpr std::size_t kPixelOffset = 10;  // bfOffBits
+constexpr std::size_t kSize = 14;
+}  // namespace FileHeader
+namespace InfoHeader {
+constexpr std::size_t kHeaderSize = FileHeader::kSize + 0;  // biSize
+constexpr std::size_t kWidth = FileHeader::kSize + 4;       // biWidth
+constexpr std::size_t kHeight = FileHeader::kSize + 8;      // biHeight, negative for top-down
+constexpr std::size_t kPlanes = FileHeader::kSize + 12;     // biPlanes
+constexpr std::size_t kBitCount = FileHeader::kSize + 14;   // biBitCount
+constexpr std::size_t kCompression = FileHeader::kSize + 16;
+constexpr std::size_t kImageSize = FileHeader::kSize + 20;    // biSizeImage
+constexpr std::size_t kXPixelsPerMetre = FileHeader::kSize + 24, kYPixelsPerMetre = FileHeader::kSize + 28;
+constexpr std::size_t kColoursUsed = FileHeader::kSize + 32;  // biClrUsed
+constexpr std::size_t kSize = 40;
+// The colour masks, right after a 40-byte header or inside a larger one.
+constexpr std::size_t kRedMask = FileHeader::kSize + 40, kGreenMask = kRedMask + 4, kBlueMask = kRedMask + 8,
+                      kAlphaMask = kRedMask + 12;
+}  // namespace InfoHeader
+namespace CoreHeader {  // OS/2
+constexpr std::size_t kSize = 12;
+constexpr std::size_t kWidth = FileHeader::kSize + 4, kHeight = FileHeader::kSize + 6,
+                      kBitCount = FileHeader::kSize + 10;
+}  // namespace CoreHeader
 
 class Reader {
 public:
@@ -50,6 +79,53 @@ struct Channel {
     }
 };
 
+// Run-length encoded 8- and 4-bit pixels (bottom-up, as the format
+// requires), into palette indices top-down. Pixels the runs skip over (with
+// an end of line, a delta or an early end) are black, as the system's own
+// decoder shows them; runs that reach outside the picture are cut off there.
+DibBitmap ReadRle(const Reader& in, std::size_t size, std::uint32_t pixelOffset, std::int64_t width, std::int64_t height,
+                  bool fourBits, const std::array<RgbQuad, 256>& palette) {
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);  // black
+    std::int64_t x = 0, y = 0;  // y counts rows from the bottom
+    const auto put = [&](int index) {
+        if (x < width && y < height) {
+            const RgbQuad& q = palette[static_cast<std::size_t>(index)];
+            picture.SetPixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(height - 1 - y), {q.red, q.green, q.blue});
+        }
+        ++x;
+    };
+    std::size_t p = pixelOffset;
+    for (;;) {
+        in.Need(p, 2);
+        const std::uint8_t count = *in.At(p), value = *in.At(p + 1);
+        p += 2;
+        if (count > 0) {  // a run of one index, or of two alternating ones
+            for (int i = 0; i < count && x < width; ++i) put(fourBits ? (i % 2 ? value & 15 : value >> 4) : value);
+            continue;
+        }
+        switch (value) {
+        case 0: x = 0, ++y; break;        // end of line
+        case 1: return picture;           // end of picture
+        case 2:                           // skip right and up
+            in.Need(p, 2);
+            x += *in.At(p), y += *in.At(p + 1);
+            p += 2;
+            break;
+        default: {  // `value` indices as they are, padded to a 16-bit boundary
+            const std::size_t bytes = fourBits ? (value + 1u) / 2 : value;
+            in.Need(p, bytes);
+            for (int i = 0; i < value; ++i) {
+                const std::uint8_t byte = *in.At(p + (fourBits ? i / 2 : i));
+                put(fourBits ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+            }
+            p += bytes + (bytes & 1);
+        }
+        }
+        if (y >= height) return picture;  // ran off the top: nothing more can show
+        if (p >= size) throw PictureError("truncated BMP file (its run-length data has no end)");
+    }
+}
+
 }  // namespace
 
 bool LooksLikeBmp(std::span<const std::uint8_t> file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
@@ -57,23 +133,23 @@ bool LooksLikeBmp(std::span<const std::uint8_t> file) { return file.size() >= 2 
 DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
     const Reader in(file);
     if (!LooksLikeBmp(file)) throw PictureError("not a BMP file");
-    const std::uint32_t pixelOffset = in.U32(10);
-    const std::uint32_t headerSize = in.U32(14);
+    const std::uint32_t pixelOffset = in.U32(FileHeader::kPixelOffset);
+    const std::uint32_t headerSize = in.U32(InfoHeader::kHeaderSize);
     std::int64_t width, height;
     int bitCount;
     std::uint32_t compression = kBiRgb, coloursUsed = 0;
     std::size_t paletteEntrySize = 4;
-    if (headerSize == 12) {  // OS/2 core header
-        width = in.U16(18);
-        height = static_cast<std::int16_t>(in.U16(20));
-        bitCount = static_cast<int>(in.U16(24));
+    if (headerSize == CoreHeader::kSize) {
+        width = in.U16(CoreHeader::kWidth);
+        height = static_cast<std::int16_t>(in.U16(CoreHeader::kHeight));
+        bitCount = static_cast<int>(in.U16(CoreHeader::kBitCount));
         paletteEntrySize = 3;
-    } else if (headerSize >= 40) {
-        width = in.S32(18);
-        height = in.S32(22);
-        bitCount = static_cast<int>(in.U16(28));
-        compression = in.U32(30);
-        coloursUsed = in.U32(46);
+    } else if (headerSize >= InfoHeader::kSize) {
+        width = in.S32(InfoHeader::kWidth);
+        height = in.S32(InfoHeader::kHeight);
+        bitCount = static_cast<int>(in.U16(InfoHeader::kBitCount));
+        compression = in.U32(InfoHeader::kCompression);
+        coloursUsed = in.U32(InfoHeader::kColoursUsed);
     } else {
         throw PictureError("unknown BMP header size " + std::to_string(headerSize));
     }
@@ -82,9 +158,11 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
     CheckPictureSize(width, height);
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         throw PictureError("unsupported BMP depth of " + std::to_string(bitCount) + " bits");
-    if (compression != kBiRgb && !((compression == kBiBitfields || compression == kBiAlphaBitfields) &&
-                                    (bitCount == 16 || bitCount == 32)))
-        throw PictureError("compressed BMP files (RLE, JPEG or PNG inside) are not supported");
+    const bool rle = (compression == kBiRle8 && bitCount == 8) || (compression == kBiRle4 && bitCount == 4);
+    if (rle && topDown) throw PictureError("a top-down BMP cannot be run-length encoded");
+    if (compression != kBiRgb && !rle &&
+        !((compression == kBiBitfields || compression == kBiAlphaBitfields) && (bitCount == 16 || bitCount == 32)))
+        throw PictureError("compressed BMP files (JPEG or PNG inside) are not supported");
 
     // Colour masks for 16 and 32 bits.
     Channel red, green, blue, alpha;
@@ -92,20 +170,23 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
     if (bitCount == 32) red = Channel(0xFF0000), green = Channel(0x00FF00), blue = Channel(0x0000FF);
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
         // Masks follow a 40-byte header, or sit inside a larger one.
-        red = Channel(in.U32(14 + 40)), green = Channel(in.U32(14 + 44)), blue = Channel(in.U32(14 + 48));
-        if (compression == kBiAlphaBitfields || headerSize >= 56) alpha = Channel(in.U32(14 + 52));
+        red = Channel(in.U32(InfoHeader::kRedMask)), green = Channel(in.U32(InfoHeader::kGreenMask)),
+        blue = Channel(in.U32(InfoHeader::kBlueMask));
+        if (compression == kBiAlphaBitfields || headerSize >= 56) alpha = Channel(in.U32(InfoHeader::kAlphaMask));
     }  // a 32-bit BI_RGB pixel's fourth byte is unused, whatever the header says
 
     std::array<RgbQuad, 256> palette{};
     if (bitCount <= 8) {
         const std::size_t entries = coloursUsed == 0 || coloursUsed > (1u << bitCount) ? (1u << bitCount) : coloursUsed;
-        const std::size_t at = 14 + headerSize;
+        const std::size_t at = FileHeader::kSize + headerSize;
         const std::size_t available = at < file.size() ? (file.size() - at) / paletteEntrySize : 0;
         for (std::size_t i = 0; i < std::min(entries, available); ++i) {
             const std::uint8_t* p = in.At(at + i * paletteEntrySize);
             palette[i] = RgbQuad{p[0], p[1], p[2], 0};
         }
     }
+
+    if (rle) return ReadRle(in, file.size(), pixelOffset, width, height, bitCount == 4, palette);
 
     const std::int64_t stride = (width * bitCount + 31) / 32 * 4;
     in.Need(pixelOffset, static_cast<std::size_t>(stride * (height - 1) + (width * bitCount + 7) / 8));
@@ -149,16 +230,16 @@ std::array<std::uint8_t, 54> Bmp24Header(std::int32_t width, std::int32_t height
     auto put16 = [&](std::size_t at, std::uint32_t v) { header[at] = std::uint8_t(v), header[at + 1] = std::uint8_t(v >> 8); };
     auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
     header[0] = 'B', header[1] = 'M';
-    put32(2, 54 + imageSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, std::uint32_t(width));
-    put32(22, std::uint32_t(height));
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, imageSize);
-    put32(38, 2835);  // 72 dots per inch
-    put32(42, 2835);
+    put32(FileHeader::kFileSize, 54 + imageSize);
+    put32(FileHeader::kPixelOffset, 54);
+    put32(InfoHeader::kHeaderSize, InfoHeader::kSize);
+    put32(InfoHeader::kWidth, std::uint32_t(width));
+    put32(InfoHeader::kHeight, std::uint32_t(height));
+    put16(InfoHeader::kPlanes, 1);
+    put16(InfoHeader::kBitCount, 24);
+    put32(InfoHeader::kImageSize, imageSize);
+    put32(InfoHeader::kXPixelsPerMetre, 2835);  // 72 dots per inch
+    put32(InfoHeader::kYPixelsPerMetre, 2835);
     return header;
 }
 

@@ -1,20 +1,22 @@
 #include "imaging/PictureLoader.h"
 
 #include "imaging/BmpFormat.h"
+#include "imaging/JpegCheck.h"
+#include "imaging/Orientation.h"
 #include "platform/FileSystem.h"
 
 namespace quorvane {
 
 DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw PictureError("empty file");
-    return LooksLikeBmp(bytes) ? ReadBmp(bytes) : DecodeWithPlatform(bytes);
-}
-
-DibBitmap DecodeJpegStrictly(std::span<const std::uint8_t> jpeg) {
-    // T.81 B.2.1: a compressed image ends with EOI; a stream cut short lacks it.
-    if (jpeg.size() < 4 || jpeg[jpeg.size() - 2] != 0xFF || jpeg[jpeg.size() - 1] != 0xD9)
-        throw PictureError("the JPEG stream does not end with its end-of-image marker (cut short?)");
-    return DecodeJpegWithPlatformStrictly(jpeg);
+    if (LooksLikeBmp(bytes)) return ReadBmp(bytes);
+    // Decoders disagree on damaged JPEG data; one check decides for all.
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        const std::string damage = FindJpegDamage(bytes);
+        if (!damage.empty()) throw PictureError("damaged or incomplete JPEG file (" + damage + ")");
+        return Upright(DecodeWithPlatform(bytes), ExifOrientation(bytes));
+    }
+    return DecodeWithPlatform(bytes);
 }
 
 DibBitmap LoadPicture(const std::filesystem::path& file) { return DecodePicture(ReadWholeFile(file)); }

@@ -19,22 +19,11 @@ namespace quorvane {
 DibBitmap LoadPicture(const std::filesystem::path& file);
 DibBitmap DecodePicture(std::span<const std::uint8_t> bytes);
 
-// A JPEG stream decoded with nothing mended, for judging a file rather than
-// making the best of it. Throws PictureError when the stream does not end with
-// its end-of-image marker or when the platform's decoder reports damaged data
-// that it filled in.
-DibBitmap DecodeJpegStrictly(std::span<const std::uint8_t> jpeg);
-
 // Writes a 24-bit BMP file, replacing an existing one. Throws FileError.
 void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
 
 // The platform part: decodes JPEG, PNG and GIF (and whatever else the
 // platform knows). Throws PictureError.
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes);
-// The platform part of DecodeJpegStrictly. libjpeg-turbo reports damaged scan
-// data as warnings, which this turns into errors; the Windows Imaging
-// Component either fails on such data or mends it without a word, so on
-// Windows only the end-of-image test of DecodeJpegStrictly finds a short file.
-DibBitmap DecodeJpegWithPlatformStrictly(std::span<const std::uint8_t> jpeg);
 
 }  // namespace quorvane

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "imaging/BmpFormat.h"
@@ -97,6 +100,27 @@ TEST(PictureLoader, BmpDepthsAndOrientations) {
     EXPECT_EQ(one.PixelAt(1, 0), (Rgb{0, 0, 0}));
 }
 
+TEST(PictureLoader, RunLengthEncodedBmps) {
+    const Bytes palette = {0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0};  // red, blue, green, white
+    const Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, white{255, 255, 255}, black{0, 0, 0};
+    // Bottom row: a run of four blue; middle: three literal indices (red,
+    // green, white) and an end of line; top: a skip of two, two white, the end.
+    const Bytes rle8 = {4, 1, 0, 0, 0, 3, 0, 2, 3, 0, 0, 0, 0, 2, 2, 0, 2, 3, 0, 1};
+    const Bytes rle4 = {4, 0x11, 0, 0, 0, 3, 0x02, 0x30, 0, 0, 0, 2, 2, 0, 2, 0x33, 0, 1};
+    const std::vector<std::vector<Rgb>> expected = {
+        {black, black, white, white}, {red, green, white, black}, {blue, blue, blue, blue}};
+    for (const auto& [bits, compression, data] : {std::tuple{8, 1u, rle8}, std::tuple{4, 2u, rle4}}) {
+        const DibBitmap picture = DecodePicture(HandMadeBmp(4, 3, bits, compression, palette, {data}));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.PixelAt(x, y), expected[y][x]) << bits << " bits at " << x << "," << y;
+    }
+    // Runs past the right edge and skips past the top are cut off there.
+    const DibBitmap wide = DecodePicture(HandMadeBmp(2, 2, 8, 1, palette, {{9, 1, 0, 2, 0, 9, 0, 1}}));
+    EXPECT_EQ(wide.PixelAt(1, 1), blue);
+    EXPECT_EQ(wide.PixelAt(0, 0), black);
+    EXPECT_THROW(DecodePicture(HandMadeBmp(4, -3, 8, 1, palette, {rle8})), PictureError);  // top-down
+}
+
 TEST(PictureLoader, PlatformFormatsAndTransparencyOntoBlack) {
     const DibBitmap png = DecodePicture(kPngWithAlpha);
     ASSERT_EQ(png.width(), 2);
@@ -131,36 +155,216 @@ TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
     std::memcpy(&bmpTooLarge[18], &side, 4);
     Bytes bmpTruncated = Copy(WriteBmp24(Sample(50, 50)));
     bmpTruncated.resize(200);
-    Bytes bmpRle = HandMadeBmp(2, 2, 8, 1, {0, 0, 0, 0}, {{0, 0, 0, 1}});
+    Bytes bmpRle = HandMadeBmp(2, 2, 8, 1, {0, 0, 0, 0}, {{2, 0, 0, 0}});  // no end: the data stops
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"text", Bytes{'h', 'e', 'l', 'l', 'o'}}, {"empty", Bytes{}},         {"huge PNG", kHugePng},
-        {"huge BMP", bmpTooLarge},                {"truncated BMP", bmpTruncated}, {"RLE BMP", bmpRle},
+        {"huge BMP", bmpTooLarge},                {"truncated BMP", bmpTruncated}, {"truncated RLE BMP", bmpRle},
         {"GIF header only", Bytes(kGifWithTransparency.begin(), kGifWithTransparency.begin() + 13)},
     };
     for (const auto& [what, bytes] : cases) EXPECT_THROW(DecodePicture(bytes), PictureError) << what;
-    // libjpeg-turbo fills a truncated stream with grey and warns; either outcome
-    // is acceptable as long as it is not a crash.
-    try {
-        DecodePicture(truncatedJpeg);
-    } catch (const PictureError&) {
+    EXPECT_THROW(DecodePicture(truncatedJpeg), PictureError);
+}
+
+// A picture with detail everywhere, so its scan data is long.
+DibBitmap Noisy(int width, int height) {
+    DibBitmap picture(width, height, 24);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(x + y),
+                                    static_cast<std::uint8_t>(state >> 16)});
+        }
+    return picture;
+}
+
+// Where the entropy-coded data of a JPEG's first scan begins.
+std::size_t ScanStart(const Bytes& jpeg) {
+    for (std::size_t i = 2; i + 3 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) return i + 2 + (std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+    return 0;
+}
+
+TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
+    const Bytes baseline = EncodeJpeg(Noisy(320, 240), 75);
+    Bytes truncatedBaseline(baseline.begin(), baseline.begin() + baseline.size() * 2 / 5);
+    const Bytes progressive = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-progressive.jpg");
+    Bytes truncatedProgressive(progressive.begin(), progressive.begin() + progressive.size() / 2);
+    Bytes flipped = baseline;
+    const std::size_t middle = ScanStart(baseline) + (baseline.size() - ScanStart(baseline)) / 2;
+    for (std::size_t i = middle; i < middle + 48; ++i) flipped[i] ^= 0xFF;
+    Bytes truncatedPng = kPngWithAlpha;
+    truncatedPng.resize(50);  // inside the pixel data
+    Bytes truncatedGif = kGifWithTransparency;
+    truncatedGif.resize(truncatedGif.size() - 5);
+    Bytes truncatedBmp = Copy(WriteBmp24(Sample(50, 50)));
+    truncatedBmp.resize(truncatedBmp.size() - 100);
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"truncated baseline JPEG", truncatedBaseline}, {"truncated progressive JPEG", truncatedProgressive},
+        {"flipped scan bytes", flipped},                {"truncated PNG", truncatedPng},
+        {"truncated GIF", truncatedGif},                {"truncated BMP", truncatedBmp},
+    };
+    for (const auto& [what, bytes] : cases) {
+        try {
+            DecodePicture(bytes);
+            ADD_FAILURE() << what << " was decoded";
+        } catch (const PictureError& error) {
+            const std::string name = what;
+            if (name.find("JPEG") != std::string::npos || name == "flipped scan bytes") {
+                EXPECT_NE(std::string(error.what()).find("damaged or incomplete"), std::string::npos)
+                    << what << ": " << error.what();
+            }
+        }
+    }
+    // Harmless oddities that lose no pixel still pass: stray bytes between
+    // the header's markers (here before the first table after the JFIF segment).
+    Bytes padded = baseline;
+    const std::size_t afterApp0 = 4 + (std::size_t(baseline[4]) << 8 | baseline[5]);
+    padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(afterApp0), {0x00, 0x00, 0x00});
+    const DibBitmap clean = DecodePicture(baseline), tolerated = DecodePicture(padded);
+    ExpectSamePixels(tolerated, clean);
+    // Whole files in other codings pass: progressive, and progressive with a
+    // restart marker after every row of blocks; the latter cut in half does not.
+    EXPECT_EQ(DecodePicture(progressive).width(), 1280);
+    const Bytes restarts = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-restarts.jpg");
+    EXPECT_EQ(DecodePicture(restarts).height(), 720);
+    EXPECT_THROW(DecodePicture(Bytes(restarts.begin(), restarts.begin() + restarts.size() / 2)), PictureError);
+}
+
+// A JPEG with an EXIF block holding one orientation tag, in either byte order.
+Bytes WithOrientation(const Bytes& jpeg, int orientation, bool littleEndian) {
+    const auto u16 = [&](int v) {
+        return littleEndian ? Bytes{std::uint8_t(v), std::uint8_t(v >> 8)} : Bytes{std::uint8_t(v >> 8), std::uint8_t(v)};
+    };
+    Bytes tiff = littleEndian ? Bytes{'I', 'I'} : Bytes{'M', 'M'};
+    const auto append = [&](const Bytes& b) { tiff.insert(tiff.end(), b.begin(), b.end()); };
+    append(u16(42));
+    append(littleEndian ? Bytes{8, 0, 0, 0} : Bytes{0, 0, 0, 8});  // IFD0 right after the header
+    append(u16(1));                                                // one entry
+    append(u16(0x0112));
+    append(u16(3));                                                // SHORT
+    append(littleEndian ? Bytes{1, 0, 0, 0} : Bytes{0, 0, 0, 1});  // count 1
+    append(u16(orientation));
+    append(u16(0));
+    append(Bytes{0, 0, 0, 0});  // no next IFD
+    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    segment[2] = std::uint8_t((segment.size() - 2) >> 8), segment[3] = std::uint8_t(segment.size() - 2);
+    // (Byte by byte: GCC 12 misreads a range insert into a two-byte vector.)
+    Bytes file = {jpeg[0], jpeg[1]};
+    for (std::uint8_t b : segment) file.push_back(b);
+    file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+    return file;
+}
+
+TEST(PictureLoader, PhonePhotosComeOutUpright) {
+    // Stored: red top left, green top right, blue bottom left, white bottom right.
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    DibBitmap stored(32, 16, 24);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) stored.SetPixel(x, y, y < 8 ? (x < 16 ? red : green) : (x < 16 ? blue : white));
+    const Bytes jpeg = EncodeJpeg(stored, 95);
+    // What shows at the top left and top right corners for each orientation.
+    struct Case {
+        int orientation, width, height;
+        Rgb topLeft, topRight;
+    };
+    const Case cases[] = {
+        {1, 32, 16, red, green},   {2, 32, 16, green, red},  {3, 32, 16, white, blue}, {4, 32, 16, blue, white},
+        {5, 16, 32, red, blue},    {6, 16, 32, blue, red},   {7, 16, 32, white, green}, {8, 16, 32, green, white},
+    };
+    const auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.red - b.red) < 40 && std::abs(a.green - b.green) < 40 && std::abs(a.blue - b.blue) < 40;
+    };
+    for (const Case& c : cases)
+        for (bool little : {true, false}) {
+            const DibBitmap shown = DecodePicture(WithOrientation(jpeg, c.orientation, little));
+            ASSERT_EQ(shown.width(), c.width) << c.orientation;
+            ASSERT_EQ(shown.height(), c.height) << c.orientation;
+            EXPECT_TRUE(near(shown.PixelAt(2, 2), c.topLeft)) << "orientation " << c.orientation << " little " << little;
+            EXPECT_TRUE(near(shown.PixelAt(c.width - 3, 2), c.topRight))
+                << "orientation " << c.orientation << " little " << little;
+        }
+    // No tag, a value out of range, a damaged block: as stored.
+    Bytes outOfRange = WithOrientation(jpeg, 9, true);
+    Bytes damaged = WithOrientation(jpeg, 6, true);
+    damaged[12 + 7] = 0x7F;  // IFD0 offset far past the block's end
+    for (const Bytes& bytes : {jpeg, outOfRange, damaged}) EXPECT_EQ(DecodePicture(bytes).width(), 32);
+}
+
+TEST(PictureLoader, TiffAndWebpFiles) {
+    // Red, green / blue, white quadrants; the half-transparent ones composited onto black.
+    struct Case {
+        const char* file;
+        int full;  // the value a full channel comes out as
+    };
+    std::vector<Case> cases = {{"quadrants.tif", 255}, {"quadrants-big-endian.tif", 255}, {"quadrants-half-alpha.tif", 128}};
+#ifndef _WIN32  // the system's WebP decoder is an optional extra on Windows
+    cases.push_back({"quadrants.webp", 255});
+    cases.push_back({"quadrants-half-alpha.webp", 128});
+#endif
+    for (const Case& c : cases) {
+        const DibBitmap picture = LoadPicture(std::filesystem::path(QUORVANE_TEST_FIXTURES) / c.file);
+        ASSERT_EQ(picture.width(), 32) << c.file;
+        ASSERT_EQ(picture.height(), 16) << c.file;
+        const auto near = [&](Rgb got, int r, int g, int b) {
+            return std::abs(got.red - r) <= 2 && std::abs(got.green - g) <= 2 && std::abs(got.blue - b) <= 2;
+        };
+        const int f = c.full;
+        EXPECT_TRUE(near(picture.PixelAt(2, 2), f, 0, 0)) << c.file;
+        EXPECT_TRUE(near(picture.PixelAt(29, 2), 0, f, 0)) << c.file;
+        EXPECT_TRUE(near(picture.PixelAt(2, 13), 0, 0, f)) << c.file;
+        EXPECT_TRUE(near(picture.PixelAt(29, 13), f, f, f)) << c.file;
+    }
+    // Cut short, neither passes as a picture.
+    for (const char* file : {"quadrants.tif", "quadrants.webp"}) {
+#ifdef _WIN32
+        if (std::string(file).ends_with(".webp")) continue;
+#endif
+        Bytes bytes = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / file);
+        bytes.resize(bytes.size() / 2);
+        EXPECT_THROW(DecodePicture(bytes), PictureError) << file;
     }
 }
 
-// Strict decoding judges a file: a stream cut short, or with scan data missing
-// from its middle, is refused where the lenient decoder fills in grey.
-TEST(PictureLoader, StrictJpegDecodingRefusesMendedData) {
-    const Bytes whole = EncodeJpeg(Sample(64, 64), 75);
-    EXPECT_EQ(DecodeJpegStrictly(whole).width(), 64);
+// Display P3 to sRGB by the published formulas: the sRGB curve both ways and
+// the linear P3-D65 to sRGB matrix; out-of-range values clipped.
+Rgb P3ToSrgb(int r, int g, int b) {
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto encode = [](double c) {
+        c = std::clamp(c, 0.0, 1.0);
+        const double v = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+        return static_cast<std::uint8_t>(std::lround(v * 255));
+    };
+    const double lr = linear(r), lg = linear(g), lb = linear(b);
+    return {encode(1.2249 * lr - 0.2247 * lg), encode(-0.0420 * lr + 1.0419 * lg),
+            encode(-0.0197 * lr - 0.0786 * lg + 1.0979 * lb)};
+}
 
-    const Bytes cutShort(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
-    EXPECT_THROW(DecodeJpegStrictly(cutShort), PictureError);
-#ifndef _WIN32
-    // The end-of-image marker comes early: libjpeg-turbo warns and mends.
-    Bytes hollow(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
-    hollow.insert(hollow.end(), whole.end() - 2, whole.end());
-    EXPECT_NO_THROW(DecodePicture(hollow));
-    EXPECT_THROW(DecodeJpegStrictly(hollow), PictureError);
-#endif
+TEST(PictureLoader, EmbeddedColourProfilesBecomeSrgb) {
+    const std::filesystem::path fixtures = QUORVANE_TEST_FIXTURES;
+    // An sRGB profile, or none: the same pixels, bit for bit.
+    const DibBitmap untagged = LoadPicture(fixtures / "untagged.jpg");
+    ExpectSamePixels(LoadPicture(fixtures / "srgb-tagged.jpg"), untagged);
+    // Display P3: red stays red (P3's is outside sRGB and clips), the orange
+    // (200, 100, 50) comes out as sRGB shows that colour.
+    const Rgb red = P3ToSrgb(255, 0, 0), orange = P3ToSrgb(200, 100, 50);
+    EXPECT_EQ(red.red, 255);
+    EXPECT_GT(orange.red, 210);  // well away from the stored 200
+    const auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.red - b.red) <= 3 && std::abs(a.green - b.green) <= 3 && std::abs(a.blue - b.blue) <= 3;
+    };
+    for (const char* file : {"p3-patches.jpg", "p3-patches.png"}) {
+        const DibBitmap picture = LoadPicture(fixtures / file);
+        const Rgb left = picture.PixelAt(6, 8), right = picture.PixelAt(26, 8);
+        EXPECT_TRUE(near(left, red)) << file << ": " << int(left.red) << "," << int(left.green) << "," << int(left.blue);
+        EXPECT_TRUE(near(right, orange)) << file << ": " << int(right.red) << "," << int(right.green) << ","
+                                         << int(right.blue) << " against " << int(orange.red) << ","
+                                         << int(orange.green) << "," << int(orange.blue);
+    }
 }
 
 TEST(PictureLoader, FilesAreReadAndWritten) {

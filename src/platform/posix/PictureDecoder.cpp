@@ -1,14 +1,21 @@
-// JPEG, PNG and GIF decoding with Debian's libjpeg-turbo, libpng and giflib.
+// JPEG, PNG, GIF, TIFF and WebP decoding with Debian's libjpeg-turbo,
+// libpng, giflib, libtiff and libwebp.
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
 
 #include "imaging/PictureLoader.h"
+#include "platform/posix/ColourProfile.h"
 
 namespace quorvane {
 namespace {
@@ -24,7 +31,8 @@ struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    char firstWarning[JMSG_LENGTH_MAX];
+    bool damaged = false;  // a warning about the data, not an error of the library
+    bool inScans = false;  // past the header
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr info) {
@@ -33,38 +41,48 @@ struct JpegErrors {
     std::longjmp(errors->jump, 1);
 }
 
-// libjpeg-turbo warns (level -1) about damaged or missing scan data and fills
-// it with grey; a picture taken from the user is still used, so the warning
-// is only remembered. Other levels are trace messages.
-void NoteJpegWarning(j_common_ptr info, int level) {
+// libjpeg-turbo only warns about data that ends early or does not decode, and
+// fills what is missing with grey: such a picture is refused, not turned into
+// game files. Stray bytes between the header's markers lose no pixel and
+// pass; after scan data they mean the data did not decode to its end.
+void OnJpegWarning(j_common_ptr info, int level) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    if (level >= 0) return;
-    if (errors->base.num_warnings++ == 0) (*info->err->format_message)(info, errors->firstWarning);
+    if (level >= 0 || (info->err->msg_code == JWRN_EXTRANEOUS_DATA && !errors->inScans)) return;
+    errors->damaged = true;
+    OnJpegError(info);
 }
 
-// `refuseMended`: a warning fails the decoding instead of passing.
-DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, bool refuseMended) {
+DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& profile) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnJpegError;
-    errors.base.emit_message = NoteJpegWarning;
+    errors.base.emit_message = OnJpegWarning;
     // Everything that must be cleaned up after a longjmp lives outside this frame's locals.
     DibBitmap picture;
     std::vector<std::uint8_t> line;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        throw PictureError(std::string("corrupt or unsupported JPEG file (") + errors.message + ")");
+        throw PictureError(std::string(errors.damaged ? "damaged or incomplete JPEG file (" : "corrupt or unsupported JPEG file (") +
+                           errors.message + ")");
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where an ICC profile travels
     jpeg_read_header(&info, TRUE);
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccLength) && icc) {
+        profile.assign(icc, icc + iccLength);
+        std::free(icc);
+    }
     try {
         CheckPictureSize(info.image_width, info.image_height);
     } catch (const PictureError&) {
         jpeg_destroy_decompress(&info);
         throw;
     }
+    errors.inScans = true;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
@@ -87,8 +105,6 @@ DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, bool refuseMended) {
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    if (refuseMended && errors.base.num_warnings > 0)
-        throw PictureError(std::string("damaged JPEG data (") + errors.firstWarning + ")");
     return picture;
 }
 
@@ -212,15 +228,120 @@ DibBitmap DecodeGif(std::span<const std::uint8_t> bytes) {
     }
 }
 
+// ---- TIFF ----------------------------------------------------------------
+
+// libtiff reads through these from memory; its messages are collected, not printed.
+struct TiffInput {
+    std::span<const std::uint8_t> bytes;
+    toff_t position = 0;
+};
+
+tsize_t TiffRead(thandle_t handle, tdata_t to, tsize_t count) {
+    auto* in = static_cast<TiffInput*>(handle);
+    if (in->position >= in->bytes.size() || count <= 0) return 0;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->bytes.size() - in->position);
+    std::memcpy(to, in->bytes.data() + in->position, n);
+    in->position += n;
+    return static_cast<tsize_t>(n);
+}
+tsize_t TiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* in = static_cast<TiffInput*>(handle);
+    const toff_t base = whence == SEEK_CUR ? in->position : whence == SEEK_END ? in->bytes.size() : 0;
+    in->position = base + offset;
+    return in->position;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t handle) { return static_cast<TiffInput*>(handle)->bytes.size(); }
+int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+thread_local std::string tiffMessage;
+void TiffMessage(const char*, const char* format, va_list arguments) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    if (tiffMessage.empty()) tiffMessage = text;
+}
+
+// The first page, turned by its orientation tag, with transparent parts on black.
+DibBitmap DecodeTiff(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& profile) {
+    TIFFSetErrorHandler(TiffMessage);
+    TIFFSetWarningHandler(nullptr);
+    tiffMessage.clear();
+    TiffInput input{bytes};
+    struct Closer {
+        TIFF* tiff;
+        ~Closer() {
+            if (tiff) TIFFClose(tiff);
+        }
+    } file{TIFFClientOpen("picture", "rm", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap)};
+    if (!file.tiff) throw PictureError("corrupt or unsupported TIFF file (" + tiffMessage + ")");
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(file.tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(file.tiff, TIFFTAG_IMAGELENGTH, &height);
+    CheckPictureSize(width, height);
+    std::uint32_t iccLength = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(file.tiff, TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc)
+        profile.assign(static_cast<const std::uint8_t*>(icc), static_cast<const std::uint8_t*>(icc) + iccLength);
+    std::vector<std::uint32_t> raster(std::size_t(width) * height);
+    if (!TIFFReadRGBAImageOriented(file.tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
+        throw PictureError("corrupt or unsupported TIFF file (" + tiffMessage + ")");
+    // A damaged strip or tile is reported while the picture still comes back.
+    if (!tiffMessage.empty()) throw PictureError("damaged or incomplete TIFF file (" + tiffMessage + ")");
+    // The RGBA reader gives colours premultiplied by their alpha: composited onto black.
+    DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, DibBitmap::Uninitialised);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint32_t* in = raster.data() + std::size_t(y) * width;
+        std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
+        for (std::uint32_t x = 0; x < width; ++x, out += 3)
+            out[0] = static_cast<std::uint8_t>(TIFFGetB(in[x])), out[1] = static_cast<std::uint8_t>(TIFFGetG(in[x])),
+            out[2] = static_cast<std::uint8_t>(TIFFGetR(in[x]));
+    }
+    return picture;
+}
+
+// ---- WebP ----------------------------------------------------------------
+
+DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+        throw PictureError("corrupt or unsupported WebP file");
+    if (features.has_animation) throw PictureError("animated WebP files are not supported");
+    CheckPictureSize(features.width, features.height);
+    int width = 0, height = 0;
+    std::uint8_t* pixels = WebPDecodeBGRA(bytes.data(), bytes.size(), &width, &height);
+    if (!pixels) throw PictureError("damaged or incomplete WebP file");
+    DibBitmap picture(width, height, 24, DibBitmap::Uninitialised);
+    const std::uint8_t* in = pixels;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = picture.row(y);
+        for (int x = 0; x < width; ++x, in += 4, out += 3)
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((in[c] * in[3] + 127) / 255);
+    }
+    WebPFree(pixels);
+    return picture;
+}
+
 }  // namespace
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
-    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes, false);
-    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return DecodePng(bytes);
+    std::vector<std::uint8_t> profile;
+    const auto inSrgb = [&](DibBitmap picture) {
+        ConvertToSrgb(picture, profile);
+        return picture;
+    };
+    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return inSrgb(DecodeJpeg(bytes, profile));
+    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
+        profile = PngColourProfile(bytes);
+        return inSrgb(DecodePng(bytes));
+    }
     if (StartsWith(bytes, {'G', 'I', 'F', '8'})) return DecodeGif(bytes);
-    throw PictureError("not a picture in a known format (JPEG, PNG, GIF or BMP)");
+    if (StartsWith(bytes, {'I', 'I', 42, 0}) || StartsWith(bytes, {'M', 'M', 0, 42}))
+        return inSrgb(DecodeTiff(bytes, profile));
+    if (bytes.size() >= 12 && StartsWith(bytes, {'R', 'I', 'F', 'F'}) && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
+        return DecodeWebp(bytes);
+    throw PictureError("not a picture in a known format (JPEG, PNG, GIF, BMP, TIFF or WebP)");
 }
-
-DibBitmap DecodeJpegWithPlatformStrictly(std::span<const std::uint8_t> jpeg) { return DecodeJpeg(jpeg, true); }
 
 }  // namespace quorvane

@@ -1,6 +1,8 @@
 // Owns one reference to a COM interface.
 #pragma once
 
+#include <memory>
+
 namespace quorvane {
 
 template <class T>
@@ -9,6 +11,15 @@ public:
     ComPtr() = default;
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != std::addressof(other)) {
+            if (p_) p_->Release();
+            p_ = other.p_;
+            other.p_ = nullptr;
+        }
+        return *this;
+    }
     ~ComPtr() {
         if (p_) p_->Release();
     }

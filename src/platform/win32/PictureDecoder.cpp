@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "imaging/PictureLoader.h"
 #include "platform/win32/WicDecoder.h"
@@ -19,6 +21,72 @@ void Check(HRESULT result, const char* what) {
         std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
         throw PictureError(std::string("not a picture the system can decode (") + what + " failed, 0x" + code + ")");
     }
+}
+
+// The frame in sRGB: through the imaging component's colour transform when
+// the picture carries a colour profile that moves colours; as it is when it
+// has none, or one that maps a grid through the whole colour cube onto
+// itself (an sRGB profile must not move a single value).
+ComPtr<IWICBitmapSource> InSrgb(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
+                                std::optional<MatrixShaperProfile>& pending) {
+    ComPtr<IWICBitmapSource> source;
+    frame->QueryInterface(IID_PPV_ARGS(&source));
+    UINT count = 0;
+    if (FAILED(frame->GetColorContexts(0, nullptr, &count)) || count == 0) return source;
+    std::vector<ComPtr<IWICColorContext>> contexts(count);
+    std::vector<IWICColorContext*> raw(count);
+    for (UINT i = 0; i < count; ++i) {
+        if (FAILED(factory->CreateColorContext(&contexts[i]))) return source;
+        raw[i] = contexts[i].get();
+    }
+    if (FAILED(frame->GetColorContexts(count, raw.data(), &count))) return source;
+    IWICColorContext* profile = nullptr;
+    for (UINT i = 0; i < count && !profile; ++i) {
+        WICColorContextType type{};
+        if (SUCCEEDED(raw[i]->GetType(&type)) && type == WICColorContextProfile) profile = raw[i];
+    }
+    if (!profile) return source;
+    // Matrix-and-curves profiles (nearly every photo's) are applied by our own
+    // code after decoding, the same on every system; others through the
+    // imaging component's colour management.
+    UINT size = 0;
+    if (SUCCEEDED(profile->GetProfileBytes(0, nullptr, &size)) && size > 0) {
+        std::vector<std::uint8_t> icc(size);
+        if (SUCCEEDED(profile->GetProfileBytes(size, icc.data(), &size)))
+            if (auto shaper = MatrixShaperProfile::Read(icc)) {
+                if (!shaper->IsSrgb()) pending = std::move(shaper);
+                return source;
+            }
+    }
+    ComPtr<IWICColorContext> srgb;
+    if (FAILED(factory->CreateColorContext(&srgb)) || FAILED(srgb->InitializeFromExifColorSpace(1))) return source;
+
+    // The grid, through the same transform.
+    std::vector<std::uint8_t> grid;
+    for (int b = 0; b <= 256; b += 8)
+        for (int g = 0; g <= 256; g += 8)
+            for (int r = 0; r <= 256; r += 8)
+                grid.insert(grid.end(), {static_cast<std::uint8_t>(std::min(b, 255)), static_cast<std::uint8_t>(std::min(g, 255)),
+                                         static_cast<std::uint8_t>(std::min(r, 255)), 255});
+    const UINT samples = static_cast<UINT>(grid.size() / 4);
+    ComPtr<IWICBitmap> gridBitmap;
+    ComPtr<IWICColorTransform> gridTransform;
+    std::vector<std::uint8_t> moved(grid.size());
+    if (FAILED(factory->CreateBitmapFromMemory(samples, 1, GUID_WICPixelFormat32bppBGRA, samples * 4,
+                                               static_cast<UINT>(grid.size()), grid.data(), &gridBitmap)) ||
+        FAILED(factory->CreateColorTransformer(&gridTransform)) ||
+        FAILED(gridTransform->Initialize(gridBitmap.get(), profile, srgb.get(), GUID_WICPixelFormat32bppBGRA)) ||
+        FAILED(gridTransform->CopyPixels(nullptr, samples * 4, static_cast<UINT>(moved.size()), moved.data())) ||
+        moved == grid)
+        return source;
+
+    ComPtr<IWICColorTransform> transform;
+    if (FAILED(factory->CreateColorTransformer(&transform)) ||
+        FAILED(transform->Initialize(source.get(), profile, srgb.get(), GUID_WICPixelFormat32bppBGRA)))
+        return source;
+    ComPtr<IWICBitmapSource> converted;
+    transform->QueryInterface(IID_PPV_ARGS(&converted));
+    return converted;
 }
 
 }  // namespace
@@ -46,10 +114,21 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
     // picture composited onto black.
     ComPtr<IWICFormatConverter> converter;
     Check(factory->CreateFormatConverter(&converter), "CreateFormatConverter");
-    Check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+    std::optional<MatrixShaperProfile> pending;
+    ComPtr<IWICBitmapSource> pixels;
+    // A JPEG's profile is read from the file itself: not every system's
+    // decoder hands it over.
+    if (const std::vector<std::uint8_t> icc = JpegIccProfile(bytes); !icc.empty()) {
+        frame->QueryInterface(IID_PPV_ARGS(&pixels));
+        if (auto shaper = MatrixShaperProfile::Read(icc); shaper && !shaper->IsSrgb()) pending = std::move(shaper);
+    } else {
+        pixels = InSrgb(factory.get(), frame.get(), pending);
+    }
+    Check(converter->Initialize(pixels.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                 WICBitmapPaletteTypeCustom),
           "converting the pixels");
     PremultipliedPixels result;
+    result.colours = std::move(pending);
     result.width = static_cast<int>(width);
     result.height = static_cast<int>(height);
     result.bgra.resize(std::size_t(width) * height * 4);
@@ -67,11 +146,8 @@ DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
         std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
         for (UINT x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
     }
+    if (pixels.colours) pixels.colours->ConvertToSrgb(picture);
     return picture;
 }
-
-// The Imaging Component reports no mended data; what it cannot decode fails
-// above like any other picture.
-DibBitmap DecodeJpegWithPlatformStrictly(std::span<const std::uint8_t> jpeg) { return DecodeWithPlatform(jpeg); }
 
 }  // namespace quorvane

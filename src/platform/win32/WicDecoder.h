@@ -3,14 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "imaging/MatrixShaperProfile.h"
 
 namespace quorvane {
 
 struct PremultipliedPixels {
     int width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
+    // The picture's own colour profile when it is of the matrix-and-curves
+    // kind and not sRGB: the pixels are still in its colours.
+    std::optional<MatrixShaperProfile> colours;
 };
 
 // Throws PictureError when the bytes are no picture the system can decode.
