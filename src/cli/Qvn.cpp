@@ -91,8 +91,6 @@ struct Converted {
 };
 using Conversion = std::function<Converted(std::span<const std::uint8_t>)>;
 
-// Converts every input to its output; a failure is reported and the next input
-// is still converted.
 // The outputs that already exist and would be replaced, by folder.
 std::map<fs::path, std::vector<fs::path>> OutputsToReplace(const std::vector<std::string>& inputs,
                                                            const std::optional<fs::path>& outputFolder,
@@ -109,9 +107,10 @@ std::map<fs::path, std::vector<fs::path>> OutputsToReplace(const std::vector<std
     return byFolder;
 }
 
-// `backUp`: outputs that already exist are backed up first, unless
-// --no-backup says not to; a backup that fails stops the command before it
-// replaces anything.
+// Converts every input to its output; a failure is reported and the next input
+// is still converted. `backUp`: outputs that already exist are backed up
+// first, unless --no-backup says not to; a backup that fails stops the
+// command before it replaces anything.
 int ConvertEach(std::span<const std::string> args, std::string_view extension, const Conversion& convert,
                 bool backUp, std::ostream& out, std::ostream& err) {
     const Options parsed = ParseOptions(args, kOutputOption | (backUp ? kNoBackupOption : 0u));
