@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kStampLength = 19;  // "YYYY-MM-DD_HH-MM-SS"
 constexpr int kMaxSameSecond = 1000;
 
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
 std::string StampFor(std::chrono::system_clock::time_point now) {
     using namespace std::chrono;
     const auto second = floor<seconds>(now);
@@ -91,10 +96,18 @@ void CopyAndVerify(const fs::path& original, const fs::path& copy) {
 
 std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<const fs::path> names,
                                             std::chrono::system_clock::time_point now) {
+    // Each file once where a file system that ignores letter case gives it
+    // under two names; hard links under other names are replaced one by one
+    // and so are copied one by one.
     std::set<fs::path> present;
     for (const fs::path& name : names) {
         std::error_code error;
-        if (fs::is_regular_file(folder / name, error)) present.insert(name.lexically_normal());
+        if (!fs::is_regular_file(folder / name, error)) continue;
+        const bool known = std::any_of(present.begin(), present.end(), [&](const fs::path& other) {
+            return SameNameIgnoringCase(PathText(name), PathText(other)) &&
+                   fs::equivalent(folder / name, folder / other, error);
+        });
+        if (!known) present.insert(name.lexically_normal());
     }
     if (present.empty()) return std::nullopt;
 

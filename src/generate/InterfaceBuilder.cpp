@@ -73,9 +73,10 @@ std::vector<fs::path> FilesReplacedByRun(const InterfaceKind& kind, const fs::pa
     };
     for (const Tile& tile : kind.tiles) {
         addIfPresent(PathFromUtf8(tile.ContainerName()));
-        addIfPresent(PathFromUtf8(tile.copyName));
-        if (!kind.keepsTileCopies)
-            for (const fs::path& copy : FilesNamedIgnoringCase(folder, tile.CleanupCopyName())) addIfPresent(copy.filename());
+        // Copies by their names on disk: the cleanup deletes them under any
+        // letter case, and a file system that ignores case would otherwise
+        // give one copy under two names.
+        for (const fs::path& copy : FilesNamedIgnoringCase(folder, tile.CleanupCopyName())) addIfPresent(copy.filename());
     }
     return names;
 }

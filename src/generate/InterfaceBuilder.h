@@ -92,8 +92,8 @@ private:
 };
 
 // The names of the files in `folder` that a run of `kind` would replace or
-// delete: its containers and its tile copies, the copies under any letter
-// case when the run's cleanup deletes them. Only files present are named.
+// delete: its containers and its tile copies under any letter case. Only
+// files present are named.
 std::vector<std::filesystem::path> FilesReplacedByRun(const InterfaceKind& kind, const std::filesystem::path& folder);
 
 // Scales `picture` onto the whole of `canvas` by `fit`, smoothly resampled.

@@ -46,6 +46,23 @@ TEST(GameFileBackup, BacksUpOnlyFilesThatExistUnderTheirOwnNames) {
     EXPECT_EQ(ReadBytes(backup->folder / "sub" / "b.ozj"), (Bytes{4}));
 }
 
+#ifndef _WIN32
+// Where a file system ignores letter case, one file answers to two names; a
+// hard link under the other case stands in for that here. A hard link under
+// another name is a file the run replaces on its own, so it is copied too.
+TEST(GameFileBackup, OneFileUnderTwoCasesIsCopiedOnce) {
+    TempFolder folder;
+    WriteBytes(folder / "tile.ozj", Bytes{7});
+    fs::create_hard_link(folder / "tile.ozj", folder / "TILE.OZJ");
+    fs::create_hard_link(folder / "tile.ozj", folder / "other.ozj");
+    const std::vector<fs::path> names = {"tile.ozj", "TILE.OZJ", "other.ozj"};
+
+    const std::optional<Backup> backup = BackUpBeforeReplacing(folder.path(), names, kNow);
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->files, (std::vector<fs::path>{"other.ozj", "tile.ozj"}));
+}
+#endif
+
 TEST(GameFileBackup, NothingToBackUpMakesNoFolder) {
     TempFolder folder;
     const std::vector<fs::path> names = {"absent.ozj"};
