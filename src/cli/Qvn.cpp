@@ -1,8 +1,12 @@
 #include "cli/Qvn.h"
 
-#include <cctype>
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+
 #include <filesystem>
+#include <functional>
 #include <iomanip>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -11,10 +15,8 @@
 #include "generate/InterfaceBuilder.h"
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
-#include "imaging/PictureLoader.h"
-#include "imaging/Surface.h"
+#include "generate/TitleScreen.h"
 #include "imaging/clsImage.h"
-#include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
 #include "platform/TemporaryFolder.h"
@@ -27,14 +29,25 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUsage =
     "usage: qvn COMMAND [ARGS]\n"
     "\n"
-    "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad]\n"
+    "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--no-backup]\n"
     "                                   make a kind's game files from a picture (JPEG, PNG, GIF, BMP);\n"
-    "                                   KIND: headboard loading1 loading2 footer load all\n"
+    "                                   KIND: headboard loading1 loading2 footer load all, or screen:\n"
+    "                                   one picture across the title screen (headboard, both loading\n"
+    "                                   sets and footer, each cut from its band of one screen)\n"
     "  qvn preview KIND DIR [-o FILE]   reassemble a kind's tiles from DIR into one picture (.jpg or .bmp)\n"
+    "  qvn preview screen DIR [--size WxH] [-o FILE]\n"
+    "                                   the title screen as the client lays out DIR's headboard, loading\n"
+    "                                   set and footer at WxH (default 1280x1024)\n"
     "  qvn info PICTURE...              format, width, height, depth and file size from the header\n"
     "  qvn kinds                        the interface kinds, their canvases, tiles and file names\n"
-    "  qvn wrap FILE.jpg... [-o DIR]    wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
-    "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container\n"
+    "  qvn wrap FILE.jpg... [-o DIR] [--no-backup]\n"
+    "                                   wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
+    "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container (JPEG at offset 24 or 0)\n"
+    "  qvn check DIR [KIND...] [--json] what DIR holds of each kind (all by default; screen: the title\n"
+    "                                   screen's four), and whether each container is sound: the game's\n"
+    "                                   layout, a JPEG that decodes, at the tile's size, baseline colour\n"
+    "  qvn restore DIR [BACKUP]         put the most recent backup of DIR (or the one named) back\n"
+    "  qvn restore DIR --list           the backups of DIR\n"
     "\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
@@ -43,36 +56,21 @@ constexpr std::string_view kUsage =
     "same names. --fit stretch (the default, as the desktop program does) fills the\n"
     "canvas and distorts the picture; crop fills it and cuts the overhanging edges;\n"
     "pad shows the whole picture between black bars. Transparent pixels become black.\n"
+    "make screen fits the picture to a 1280x1024 screen. preview screen shows Loading 1,\n"
+    "or Loading 2 when DIR has none of Loading 1's files.\n"
     "wrap and unwrap write beside each input unless -o names a folder.\n"
     "\n"
-    "Exit status: 0 when everything was written, 1 when a file could not be read or\n"
-    "written, 2 for a usage error.\n";
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Positional arguments and the values of -o and --fit.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::optional<std::string> output, fit;
-};
-
-Parsed ParseOptions(std::span<const std::string> args, bool allowFit) {
-    Parsed parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        if (arg == "-o" || arg == "--output") parsed.output = value();
-        else if (allowFit && arg == "--fit") parsed.fit = value();
-        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
-        else parsed.positional.push_back(arg);
-    }
-    return parsed;
-}
+    "Before make and wrap replace or delete files, they copy them into\n"
+    "DIR/.quorvane-backup/DATE_TIME/ (UTC) and check the copies; when that fails\n"
+    "nothing is replaced. --no-backup skips this. restore backs up the files it\n"
+    "replaces in the same way, so restoring again undoes a restore.\n"
+    "\n"
+    "check fails a kind that is incomplete or has a damaged file; a kind none of whose\n"
+    "files are there is absent, which is no failure.\n"
+    "\n"
+    "Exit status: 0 when everything was written (check: everything present is sound),\n"
+    "1 when a file could not be read or written (check: a problem was found), 2 for a\n"
+    "usage error.\n";
 
 fs::path OutputPathFor(const fs::path& input, const std::optional<fs::path>& folder, std::string_view extension) {
     fs::path name = input.filename();
@@ -85,12 +83,37 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error);
 }
 
+// What a conversion makes of one input: the output's bytes and, when there is
+// something to say about the input, a note shown after the output's name.
+struct Converted {
+    std::vector<std::uint8_t> bytes;
+    std::string note;
+};
+using Conversion = std::function<Converted(std::span<const std::uint8_t>)>;
+
+// The outputs that already exist and would be replaced, by folder.
+std::map<fs::path, std::vector<fs::path>> OutputsToReplace(const std::vector<std::string>& inputs,
+                                                           const std::optional<fs::path>& outputFolder,
+                                                           std::string_view extension) {
+    std::map<fs::path, std::vector<fs::path>> byFolder;
+    for (const std::string& argument : inputs) {
+        const fs::path input = PathFromUtf8(argument);
+        const fs::path output = OutputPathFor(input, outputFolder, extension);
+        std::error_code error;
+        if (SameFile(input, output) || !fs::is_regular_file(output, error)) continue;
+        const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+        byFolder[folder].push_back(output.filename());
+    }
+    return byFolder;
+}
+
 // Converts every input to its output; a failure is reported and the next input
-// is still converted.
-int ConvertEach(std::span<const std::string> args, std::string_view extension,
-                std::vector<std::uint8_t> (*convert)(std::span<const std::uint8_t>), std::ostream& out,
-                std::ostream& err) {
-    const Parsed parsed = ParseOptions(args, false);
+// is still converted. `backUp`: outputs that already exist are backed up
+// first, unless --no-backup says not to; a backup that fails stops the
+// command before it replaces anything.
+int ConvertEach(std::span<const std::string> args, std::string_view extension, const Conversion& convert,
+                bool backUp, std::ostream& out, std::ostream& err) {
+    const Options parsed = ParseOptions(args, kOutputOption | (backUp ? kNoBackupOption : 0u));
     if (parsed.positional.empty()) throw UsageError("no input file given");
     std::optional<fs::path> outputFolder;
     if (parsed.output) outputFolder = PathFromUtf8(*parsed.output);
@@ -99,6 +122,9 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension,
         err << "qvn: " << PathText(*outputFolder) << ": not a folder\n";
         return kExitFailed;
     }
+    if (backUp && !parsed.noBackup)
+        for (const auto& [folder, names] : OutputsToReplace(parsed.positional, outputFolder, extension))
+            if (!BackUpForCommand(folder, names, err)) return kExitFailed;
     int status = kExitOk;
     for (const std::string& argument : parsed.positional) {
         const fs::path input = PathFromUtf8(argument);
@@ -106,14 +132,16 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension,
         try {
             if (SameFile(input, output)) throw FileError(input, "would be replaced by its own output");
             const std::vector<std::uint8_t> bytes = ReadWholeFile(input);
-            std::vector<std::uint8_t> converted;
+            Converted converted;
             try {
                 converted = convert(bytes);
             } catch (const std::invalid_argument& badContent) {
                 throw FileError(input, badContent.what());
             }
-            WriteFileReplacing(output, converted);
-            out << PathText(output) << "\n";
+            WriteFileReplacing(output, converted.bytes);
+            out << PathText(output);
+            if (!converted.note.empty()) out << "  (" << converted.note << ")";
+            out << "\n";
         } catch (const FileError& failure) {
             err << "qvn: " << failure.what() << "\n";
             status = kExitFailed;
@@ -123,15 +151,17 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension,
 }
 
 int Wrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    return ConvertEach(args, ".ozj", WrapJpegInOzj, out, err);
+    auto wrap = [](std::span<const std::uint8_t> jpeg) { return Converted{WrapJpegInOzj(jpeg), {}}; };
+    return ConvertEach(args, ".ozj", wrap, true, out, err);
 }
 
+// Takes containers of both layouts and says which one each input had.
 int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto unwrap = [](std::span<const std::uint8_t> container) {
-        const auto jpeg = JpegInOzj(container);
-        return std::vector<std::uint8_t>(jpeg.begin(), jpeg.end());
+        const OzjContents contents = ReadOzjTolerantly(container);
+        return Converted{{contents.jpeg.begin(), contents.jpeg.end()}, DescribeOzjLayout(contents.layout)};
     };
-    return ConvertEach(args, ".jpg", unwrap, out, err);
+    return ConvertEach(args, ".jpg", unwrap, false, out, err);
 }
 
 class CommandLineServices : public BuilderServices {
@@ -155,25 +185,16 @@ private:
     bool progress_;
 };
 
-FitMode ParseFit(const std::string& text) {
-    if (text == "stretch") return FitMode::Stretch;
-    if (text == "crop") return FitMode::Crop;
-    if (text == "pad") return FitMode::Pad;
-    throw UsageError("--fit takes stretch, crop or pad, not " + text);
-}
-
-const InterfaceKind& ParseKind(const std::string& name) {
-    const InterfaceKind* kind = KindByCliName(name);
-    if (!kind) throw UsageError("unknown kind " + name + " (headboard, loading1, loading2, footer or load)");
-    return *kind;
-}
-
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Parsed parsed = ParseOptions(args, true);
+    const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
+    const bool screen = parsed.positional[0] == "screen";
     std::vector<const InterfaceKind*> kinds;
     if (parsed.positional[0] == "all") {
         for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);
+    } else if (screen) {
+        for (const InterfaceKind& kind : InterfaceKinds())
+            if (TitleScreenBandOf(kind)) kinds.push_back(&kind);
     } else {
         kinds.push_back(&ParseKind(parsed.positional[0]));
     }
@@ -192,7 +213,22 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         InterfaceBuilder builder(programFolder.path(), services);
         builder.SetFitMode(fit);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
+        // One screen for every kind of the run: the picture is scaled once.
+        std::optional<DibBitmap> titleScreen;
+        if (screen)
+            builder.SetCanvasMaker([&](const DibBitmap& picture, const InterfaceKind& kind) {
+                if (!titleScreen) titleScreen = FitOntoTitleScreen(picture, fit);
+                return TitleScreenCanvas(*titleScreen, kind);
+            });
         if (!builder.ChoosePicture(picture)) return kExitFailed;
+        if (!parsed.noBackup) {
+            std::vector<fs::path> replaced;
+            for (const InterfaceKind* kind : kinds) {
+                const std::vector<fs::path> names = FilesReplacedByRun(*kind, folder);
+                replaced.insert(replaced.end(), names.begin(), names.end());
+            }
+            if (!BackUpForCommand(folder, replaced, err)) return kExitFailed;
+        }
         int status = kExitOk;
         for (const InterfaceKind* kind : kinds) {
             const RunReport report = builder.Run(kind->procedure, kind->variantCode);
@@ -203,52 +239,6 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         err << "qvn: " << failure.what() << "\n";
         return kExitFailed;
     }
-}
-
-int Preview(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Parsed parsed = ParseOptions(args, false);
-    if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
-    const InterfaceKind& kind = ParseKind(parsed.positional[0]);
-    const fs::path folder = PathFromUtf8(parsed.positional[1]);
-    const fs::path output =
-        PathFromUtf8(parsed.output.value_or(std::string(kind.cliName) + "-preview.jpg"));
-
-    DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24);
-    DrawingSurface to;
-    to.SelectBitmap(&canvas);
-    int status = kExitOk;
-    for (const Tile& tile : kind.tiles) {
-        const fs::path container = folder / tile.ContainerName();
-        try {
-            const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
-            DibBitmap piece = DecodePicture(JpegInOzj(bytes));
-            if (piece.width() != tile.width || piece.height() != tile.height)
-                throw std::invalid_argument("holds a " + std::to_string(piece.width()) + "x" +
-                                            std::to_string(piece.height()) + " picture, not " +
-                                            std::to_string(tile.width) + "x" + std::to_string(tile.height));
-            DrawingSurface from;
-            from.SelectBitmap(&piece);
-            BitBlt(&to, tile.x, tile.y, tile.width, tile.height, &from, 0, 0);
-        } catch (const FileError& failure) {
-            err << "qvn: " << failure.what() << "\n";
-            status = kExitFailed;
-        } catch (const std::exception& failure) {
-            err << "qvn: " << PathText(container) << ": " << failure.what() << "\n";
-            status = kExitFailed;
-        }
-    }
-    if (status != kExitOk) return status;
-    try {
-        std::string extension = PathText(output.extension());
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".bmp") SavePicture(canvas, output);
-        else WriteFileReplacing(output, EncodeJpeg(canvas, 90));
-    } catch (const FileError& failure) {
-        err << "qvn: " << failure.what() << "\n";
-        return kExitFailed;
-    }
-    out << PathText(output) << "\n";
-    return kExitOk;
 }
 
 // What a numbered error of the header reader says about the file.
@@ -325,11 +315,13 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
             return kExitOk;
         }
         if (command == "make") return Make(rest, out, err);
-        if (command == "preview") return Preview(rest, out, err);
+        if (command == "preview") return PreviewCommand(rest, out, err);
         if (command == "info") return Info(rest, out, err);
         if (command == "kinds") return Kinds(rest, out, err);
         if (command == "wrap") return Wrap(rest, out, err);
         if (command == "unwrap") return Unwrap(rest, out, err);
+        if (command == "check") return CheckCommand(rest, out, err);
+        if (command == "restore") return RestoreCommand(rest, out, err);
         throw UsageError("unknown command " + command);
     } catch (const UsageError& usage) {
         err << "qvn: " << usage.what() << "\n" << "Try 'qvn --help'.\n";

@@ -1,6 +1,7 @@
 #include "generate/InterfaceBuilder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "generate/OzjContainer.h"
@@ -20,13 +21,21 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The files in `folder` whose names equal `name` without regard to letter case.
+std::vector<fs::path> FilesNamedIgnoringCase(const fs::path& folder, const std::string& name) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    const std::string wanted = Lower(name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (Lower(PathText(entry.path().filename())) == wanted) files.push_back(entry.path());
+    return files;
+}
+
 // Deletes every file in `folder` whose name equals `name` without regard to
 // letter case, as the cleanup must also find the "(Copia)" copies.
 void DeleteIgnoringCase(const fs::path& folder, const std::string& name) {
     std::error_code error;
-    const std::string wanted = Lower(name);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-        if (Lower(PathText(entry.path().filename())) == wanted) fs::remove(entry.path(), error);
+    for (const fs::path& file : FilesNamedIgnoringCase(folder, name)) fs::remove(file, error);
 }
 
 // A file at `path` is removed before a fresh one is exported there, because
@@ -53,6 +62,24 @@ std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& fai
 }
 
 }  // namespace
+
+std::vector<fs::path> FilesReplacedByRun(const InterfaceKind& kind, const fs::path& folder) {
+    std::vector<fs::path> names;
+    // Any file, hidden ones too: better one copy too many than one too few.
+    auto addIfPresent = [&](const fs::path& name) {
+        std::error_code error;
+        if (fs::is_regular_file(folder / name, error) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    for (const Tile& tile : kind.tiles) {
+        addIfPresent(PathFromUtf8(tile.ContainerName()));
+        // Copies by their names on disk: the cleanup deletes them under any
+        // letter case, and a file system that ignores case would otherwise
+        // give one copy under two names.
+        for (const fs::path& copy : FilesNamedIgnoringCase(folder, tile.CleanupCopyName())) addIfPresent(copy.filename());
+    }
+    return names;
+}
 
 void BuilderServices::RemoveFile(const fs::path& file) { DeleteFileOrThrow(file); }
 
@@ -152,8 +179,14 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         return report;
     }
 
-    DibBitmap canvas(kind->canvasWidth, kind->canvasHeight, 24);
-    ScaleOntoCanvas(picBuffer_, canvas, fit_);
+    DibBitmap canvas;
+    if (canvasMaker_) {
+        canvas = canvasMaker_(picBuffer_, *kind);
+        assert(canvas.width() == kind->canvasWidth && canvas.height() == kind->canvasHeight);
+    } else {
+        canvas = DibBitmap(kind->canvasWidth, kind->canvasHeight, 24);
+        ScaleOntoCanvas(picBuffer_, canvas, fit_);
+    }
     std::vector<DibBitmap> tiles;
     for (const Tile& tile : kind->tiles) tiles.push_back(CutTile(canvas, tile));
 

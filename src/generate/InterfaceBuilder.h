@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     // The picture the working image is made from (the main window's file box).
     const std::filesystem::path& PicturePath() const { return picturePath_; }
     void SetFitMode(FitMode mode) { fit_ = mode; }
+    // How the working image becomes a kind's canvas (of the kind's size). By
+    // default it is scaled onto the canvas by the fit mode; qvn's title
+    // screen cuts each kind from its band of one screen instead.
+    using CanvasMaker = std::function<DibBitmap(const DibBitmap& picture, const InterfaceKind& kind)>;
+    void SetCanvasMaker(CanvasMaker maker) { canvasMaker_ = std::move(maker); }
     // Whether exports leave the scratch bitmap in the program folder (the
     // desktop program's behaviour); a private program folder can do without.
     void SetWritesScratchBitmap(bool writes) { scratchFolder_ = writes ? programFolder_ : std::filesystem::path(); }
@@ -76,6 +82,7 @@ private:
     std::filesystem::path programFolder_, workImagePath_, picturePath_, scratchFolder_;
     BuilderServices& services_;
     FitMode fit_ = FitMode::Stretch;
+    CanvasMaker canvasMaker_;
     clsImage imageInfo_;
     // The last picture encoded and its working image; the decoded working
     // image (the window's picture buffer) and the bytes it was decoded from.
@@ -83,6 +90,11 @@ private:
     DibBitmap picBuffer_;
     std::vector<std::uint8_t> picBufferSource_;
 };
+
+// The names of the files in `folder` that a run of `kind` would replace or
+// delete: its containers and its tile copies under any letter case. Only
+// files present are named.
+std::vector<std::filesystem::path> FilesReplacedByRun(const InterfaceKind& kind, const std::filesystem::path& folder);
 
 // Scales `picture` onto the whole of `canvas` by `fit`, smoothly resampled.
 void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit);

@@ -33,6 +33,28 @@ std::span<const std::uint8_t> JpegInOzj(std::span<const std::uint8_t> container)
     return jpeg;
 }
 
+OzjContents ReadOzjTolerantly(std::span<const std::uint8_t> container) {
+    // A headed container also starts with a JPEG marker (its head is the
+    // JPEG's first bytes), so offset 24 is tried first.
+    if (container.size() >= kOzjHeadLength + kOzjTailLength &&
+        StartsWithJpegMarker(container.subspan(kOzjHeadLength, container.size() - kOzjHeadLength - kOzjTailLength)))
+        return {JpegInOzj(container), OzjLayout::Headed};
+    if (!StartsWithJpegMarker(container))
+        throw std::invalid_argument("not an .ozj container: no JPEG starts at offset 24 or at offset 0");
+
+    std::span<const std::uint8_t> jpeg = container;
+    const std::size_t size = container.size();
+    if (size >= 2 + kOzjTailLength + 3 && container[size - kOzjTailLength - 2] == 0xFF &&
+        container[size - kOzjTailLength - 1] == 0xD9 &&
+        std::all_of(container.end() - kOzjTailLength, container.end(), [](std::uint8_t b) { return b == 0; }))
+        jpeg = container.first(size - kOzjTailLength);
+    return {jpeg, OzjLayout::Bare};
+}
+
+const char* DescribeOzjLayout(OzjLayout layout) {
+    return layout == OzjLayout::Headed ? "JPEG at offset 24, after its head" : "JPEG at offset 0, no head";
+}
+
 void ConvertJpegToOzj(const std::filesystem::path& jpegPath, const std::filesystem::path& ozjPath) {
     const std::vector<std::uint8_t> jpeg = ReadWholeFile(jpegPath);
     std::vector<std::uint8_t> container;

@@ -22,6 +22,27 @@ std::vector<std::uint8_t> WrapJpegInOzj(std::span<const std::uint8_t> jpeg);
 // too short to be a container or hold no JPEG start at offset 24.
 std::span<const std::uint8_t> JpegInOzj(std::span<const std::uint8_t> container);
 
+// Where a container keeps its JPEG. Other tools write containers without the
+// head, the JPEG at offset 0; the game's own layout has it at offset 24.
+enum class OzjLayout {
+    Headed,  // JPEG at offset 24, after the 24-byte head
+    Bare,    // JPEG at offset 0, no head
+};
+
+struct OzjContents {
+    std::span<const std::uint8_t> jpeg;
+    OzjLayout layout;
+};
+
+// The JPEG inside a container of either layout. A headed container is read as
+// JpegInOzj reads it. A bare one holds the JPEG up to its end, less 24 zero
+// bytes when they follow the JPEG's end-of-image marker. Throws
+// std::invalid_argument when no JPEG starts at offset 24 or at offset 0.
+OzjContents ReadOzjTolerantly(std::span<const std::uint8_t> container);
+
+// "JPEG at offset 24, after its head" or "JPEG at offset 0, no head".
+const char* DescribeOzjLayout(OzjLayout layout);
+
 // Wraps the JPEG file `jpegPath` into the container `ozjPath` and then deletes
 // the JPEG. The container appears complete or not at all: a failure leaves an
 // older container of that name untouched and keeps the JPEG. Throws FileError.

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "generate/InterfaceKinds.h"
+#include "generate/OzjContainer.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
+#include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
+#include "support/Psnr.h"
 #include "support/TempFolder.h"
+#ifdef QUORVANE_HAVE_LIBJPEG
+#include "support/Libjpeg.h"
+#endif
 
 namespace quorvane {
 namespace {
@@ -31,6 +39,14 @@ Result Qvn(std::vector<std::string> args) {
 }
 
 std::string Text(const std::filesystem::path& path) { return PathText(path); }
+
+// The first line of `text` that contains `part`, or an empty string.
+std::string LineWith(const std::string& text, std::string_view part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos) return line;
+    return {};
+}
 
 TEST(Qvn, KindsListsEveryContainer) {
     const Result result = Qvn({"kinds"});
@@ -55,6 +71,24 @@ TEST(Qvn, WrapKeepsTheJpegAndUnwrapGivesItBack) {
     Result unwrapped = Qvn({"unwrap", Text(folder / "out" / "pic.ozj")});
     ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
     EXPECT_EQ(ReadBytes(folder / "out" / "pic.jpg"), jpeg);
+}
+
+// Containers of other tools hold the JPEG at offset 0; unwrap takes them too
+// and says which layout it found.
+TEST(Qvn, UnwrapTakesBareContainersAndSaysSo) {
+    TempFolder folder;
+    const auto jpeg = FakeJpeg(500);
+    WriteBytes(folder / "bare.ozj", jpeg);
+    std::filesystem::create_directory(folder / "in");
+    WriteBytes(folder / "in" / "headed.jpg", jpeg);
+    ASSERT_EQ(Qvn({"wrap", Text(folder / "in" / "headed.jpg")}).status, kExitOk);
+
+    const Result result = Qvn({"unwrap", Text(folder / "bare.ozj"), Text(folder / "in" / "headed.ozj")});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(ReadBytes(folder / "bare.jpg"), jpeg);
+    EXPECT_EQ(ReadBytes(folder / "in" / "headed.jpg"), jpeg);
+    EXPECT_NE(LineWith(result.out, "bare.jpg").find("offset 0,"), std::string::npos) << result.out;
+    EXPECT_NE(LineWith(result.out, "headed.jpg").find("offset 24,"), std::string::npos) << result.out;
 }
 
 TEST(Qvn, BadInputIsNamedAndTheRestIsStillDone) {
@@ -147,11 +181,314 @@ TEST(Qvn, InfoSaysWhatIsWrongWithAHeader) {
     }
 }
 
+DibBitmap Gradient(int width, int height) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height), 90});
+    return picture;
+}
+
+// A client folder as `qvn make all` leaves it.
+void MakeAll(const std::filesystem::path& folder) {
+    const std::filesystem::path picture = folder.parent_path() / "picture.bmp";
+    WriteBytes(picture, WriteBmp24(Gradient(320, 240)));
+    const Result made = Qvn({"make", "all", Text(picture), "-o", Text(folder)});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+}
+
+void WriteContainer(const std::filesystem::path& file, const std::vector<std::uint8_t>& jpeg) {
+    WriteBytes(file, WrapJpegInOzj(jpeg));
+}
+
+// Each case spoils one file of a made folder; the check must fail that file's
+// kind with a detail naming the file, and pass every other kind.
+TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
+    using Spoil = std::function<void(const std::filesystem::path&)>;
+    const struct {
+        const char* name;
+        Spoil spoil;
+        const char* kind;
+        const char* state;
+        const char* file;
+        const char* detail;
+    } cases[] = {
+        {"damaged container",
+         [](const auto& dir) {
+             auto bytes = ReadBytes(dir / "lo_back_im02.ozj");
+             bytes.resize(bytes.size() / 2);
+             WriteBytes(dir / "lo_back_im02.ozj", bytes);
+         },
+         "loading1", "damaged", "lo_back_im02.ozj", "does not decode"},
+        {"wrong tile size", [](const auto& dir) { WriteContainer(dir / "New_lo_back_01.ozj", EncodeJpeg(Gradient(400, 70), 75)); },
+         "headboard", "damaged", "New_lo_back_01.ozj", "400x70"},
+        {"bare container", [](const auto& dir) { WriteBytes(dir / "lo_back_s5_im01.ozj", EncodeJpeg(Gradient(512, 512), 75)); },
+         "loading2", "damaged", "lo_back_s5_im01.ozj", "no head"},
+        {"head not the JPEG's",
+         [](const auto& dir) {
+             auto bytes = ReadBytes(dir / "LSBg03.ozj");
+             bytes[10] ^= 0x55;
+             WriteBytes(dir / "LSBg03.ozj", bytes);
+         },
+         "load", "damaged", "LSBg03.ozj", "head"},
+        {"missing file", [](const auto& dir) { std::filesystem::remove(dir / "lo_back_s5_04.ozj"); },
+         "footer", "incomplete", "lo_back_s5_04.ozj", "missing"},
+#ifdef QUORVANE_HAVE_LIBJPEG
+        {"progressive JPEG",
+         [](const auto& dir) {
+             WriteContainer(dir / "lo_back_im06.ozj",
+                            testing::EncodeWithLibjpeg(Gradient(256, 223), 75, testing::LibjpegVariant::Progressive));
+         },
+         "loading1", "damaged", "lo_back_im06.ozj", "progressive"},
+        {"greyscale JPEG",
+         [](const auto& dir) {
+             WriteContainer(dir / "lo_back_s5_03.ozj",
+                            testing::EncodeWithLibjpeg(Gradient(400, 100), 75, testing::LibjpegVariant::Greyscale));
+         },
+         "footer", "damaged", "lo_back_s5_03.ozj", "greyscale"},
+#endif
+    };
+    TempFolder folder;
+    MakeAll(folder / "made");
+    const Result sound = Qvn({"check", Text(folder / "made")});
+    EXPECT_EQ(sound.status, kExitOk) << sound.out;
+    for (const InterfaceKind& kind : InterfaceKinds())
+        EXPECT_NE(LineWith(sound.out, std::string(kind.cliName) + " ").find(" ok "), std::string::npos) << sound.out;
+
+    for (const auto& c : cases) {
+        const std::filesystem::path client = folder / c.name;
+        std::filesystem::copy(folder / "made", client);
+        c.spoil(client);
+        const Result result = Qvn({"check", Text(client)});
+        EXPECT_EQ(result.status, kExitFailed) << c.name;
+        for (const InterfaceKind& kind : InterfaceKinds()) {
+            const std::string line = LineWith(result.out, std::string(kind.cliName) + " ");
+            const std::string state = kind.cliName == c.kind ? c.state : "ok";
+            EXPECT_NE(line.find(" " + state + " "), std::string::npos) << c.name << ": " << line;
+        }
+        EXPECT_NE(LineWith(result.out, std::string(c.file) + ":").find(c.detail), std::string::npos)
+            << c.name << ":\n" << result.out;
+    }
+}
+
+// A kind none of whose files are there is absent, which is no failure; the
+// kinds asked for are the only ones checked.
+TEST(Qvn, CheckPassesAbsentKindsAndChecksOnlyTheKindsAsked) {
+    TempFolder folder;
+    MakeAll(folder / "client");
+    for (const char* name : {"New_lo_back_01.ozj", "New_lo_back_02.ozj"}) std::filesystem::remove(folder / "client" / name);
+    std::filesystem::remove(folder / "client" / "lo_back_im01.ozj");
+
+    const Result asked = Qvn({"check", Text(folder / "client"), "headboard", "footer"});
+    EXPECT_EQ(asked.status, kExitOk) << asked.out;
+    EXPECT_NE(LineWith(asked.out, "headboard ").find(" absent "), std::string::npos) << asked.out;
+    EXPECT_EQ(LineWith(asked.out, "loading1 "), "") << asked.out;
+
+    const Result all = Qvn({"check", Text(folder / "client")});
+    EXPECT_EQ(all.status, kExitFailed) << all.out;
+    EXPECT_NE(LineWith(all.out, "loading1 ").find(" incomplete "), std::string::npos) << all.out;
+}
+
+// The same findings for scripts: one object per file, in the kind's order.
+TEST(Qvn, CheckSpeaksJsonForScripts) {
+    TempFolder folder;
+    MakeAll(folder / "client");
+    std::filesystem::remove(folder / "client" / "lo_back_s5_04.ozj");
+    WriteContainer(folder / "client" / "lo_back_s5_03.ozj", EncodeJpeg(Gradient(40, 10), 75));
+
+    const Result result = Qvn({"check", Text(folder / "client"), "footer", "--json"});
+    EXPECT_EQ(result.status, kExitFailed);
+    const std::string& json = result.out;
+    EXPECT_NE(json.find("\"sound\": false"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"kind\": \"footer\", \"state\": \"damaged\""), std::string::npos) << json;
+    const std::string first = LineWith(json, "\"name\": \"lo_back_s5_03.ozj\"");
+    EXPECT_NE(first.find("\"width\": 40, \"height\": 10"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"expected_width\": 400, \"expected_height\": 100"), std::string::npos) << first;
+    const std::string second = LineWith(json, "\"name\": \"lo_back_s5_04.ozj\"");
+    EXPECT_NE(second.find("\"present\": false"), std::string::npos) << second;
+    EXPECT_LT(json.find("lo_back_s5_03.ozj"), json.find("lo_back_s5_04.ozj"));
+}
+
+// The folders of the backups in `folder`, or -1 when there is no backup folder.
+int BackupCount(const std::filesystem::path& folder) {
+    const std::filesystem::path root = folder / ".quorvane-backup";
+    if (!std::filesystem::is_directory(root)) return -1;
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()));
+}
+
+// wrap replaces a container in a client folder; restore puts the one before
+// back and can itself be undone.
+TEST(Qvn, BackupAndRestore) {
+    enum Step { Wrap, WrapNoBackup, Restore };
+    const auto older = WrapJpegInOzj(FakeJpeg(100)), newer = WrapJpegInOzj(FakeJpeg(200));
+    const struct {
+        const char* name;
+        bool earlierFile;     // the client folder holds the older container
+        bool backupBlocked;   // a file stands where the backup folder belongs
+        std::vector<Step> steps;
+        int lastStatus;
+        std::vector<std::uint8_t> after;
+        int backups;          // -1: no backup folder at all
+    } cases[] = {
+        {"replace", true, false, {Wrap}, kExitOk, newer, 1},
+        {"restore", true, false, {Wrap, Restore}, kExitOk, older, 2},
+        {"restore twice", true, false, {Wrap, Restore, Restore}, kExitOk, newer, 3},
+        {"backup cannot be written", true, true, {Wrap}, kExitFailed, older, -1},
+        {"no earlier files", false, false, {Wrap}, kExitOk, newer, -1},
+        {"--no-backup", true, false, {WrapNoBackup}, kExitOk, newer, -1},
+        {"nothing to restore", true, false, {Restore}, kExitFailed, older, -1},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::filesystem::path client = folder / "client";
+        std::filesystem::create_directories(client);
+        std::filesystem::create_directories(folder / "new");
+        WriteBytes(folder / "new" / "tile.jpg", FakeJpeg(200));
+        if (c.earlierFile) WriteBytes(client / "tile.ozj", older);
+        if (c.backupBlocked) WriteBytes(client / ".quorvane-backup", std::vector<std::uint8_t>{0});
+
+        Result last{};
+        for (const Step step : c.steps) {
+            std::vector<std::string> args = {"restore", Text(client)};
+            if (step != Restore) args = {"wrap", Text(folder / "new" / "tile.jpg"), "-o", Text(client)};
+            if (step == WrapNoBackup) args.push_back("--no-backup");
+            last = Qvn(args);
+            if (step == Restore && last.status == kExitOk) {
+                EXPECT_NE(LineWith(last.out, "tile.ozj"), "") << c.name << ": restore lists no file\n" << last.out;
+            }
+        }
+        EXPECT_EQ(last.status, c.lastStatus) << c.name << ": " << last.err;
+        EXPECT_EQ(ReadBytes(client / "tile.ozj"), c.after) << c.name;
+        EXPECT_EQ(BackupCount(client), c.backups) << c.name;
+        if (c.backupBlocked) {
+            EXPECT_NE(last.err.find(".quorvane-backup"), std::string::npos) << last.err;
+        }
+    }
+}
+
+// make backs up every file it replaces or deletes, the tile copies its cleanup
+// removes under any letter case included; a backup that cannot be made stops
+// it before it writes anything.
+TEST(Qvn, MakeBacksUpWhatItReplaces) {
+    TempFolder folder;
+    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(200, 100)));
+    const auto oldContainer = WrapJpegInOzj(FakeJpeg(300)), oldCopy = FakeJpeg(400);
+    for (const char* name : {"client", "blocked"}) {
+        std::filesystem::create_directory(folder / name);
+        WriteBytes(folder / name / "New_lo_back_01.ozj", oldContainer);
+        WriteBytes(folder / name / "New_lo_back_02(COPIA).jpg", oldCopy);
+    }
+    WriteBytes(folder / "blocked" / ".quorvane-backup", std::vector<std::uint8_t>{0});
+
+    const Result made = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "client")});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+    EXPECT_NE(ReadBytes(folder / "client" / "New_lo_back_01.ozj"), oldContainer);
+    EXPECT_FALSE(std::filesystem::exists(folder / "client" / "New_lo_back_02(COPIA).jpg"));
+
+    const Result restored = Qvn({"restore", Text(folder / "client")});
+    ASSERT_EQ(restored.status, kExitOk) << restored.err;
+    EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_01.ozj"), oldContainer);
+    EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_02(COPIA).jpg"), oldCopy);
+    EXPECT_NE(LineWith(restored.out, "New_lo_back_01.ozj"), "") << restored.out;
+    EXPECT_NE(LineWith(restored.out, "New_lo_back_02(COPIA).jpg"), "") << restored.out;
+
+    const Result blocked = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "blocked")});
+    EXPECT_EQ(blocked.status, kExitFailed);
+    EXPECT_NE(blocked.err.find(".quorvane-backup"), std::string::npos) << blocked.err;
+    EXPECT_EQ(ReadBytes(folder / "blocked" / "New_lo_back_01.ozj"), oldContainer);
+    EXPECT_EQ(ReadBytes(folder / "blocked" / "New_lo_back_02(COPIA).jpg"), oldCopy);
+    EXPECT_FALSE(std::filesystem::exists(folder / "blocked" / "New_lo_back_02.ozj"));
+}
+
+// --list names every backup, the most recent last; a backup can be chosen by name.
+TEST(Qvn, RestoreListsBackupsAndTakesOneByName) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22");
+    std::filesystem::create_directories(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2");
+    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22" / "a.ozj", FakeJpeg(10));
+    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2" / "b.ozj", FakeJpeg(20));
+
+    const Result listed = Qvn({"restore", Text(folder / "client"), "--list"});
+    ASSERT_EQ(listed.status, kExitOk) << listed.err;
+    EXPECT_LT(listed.out.find("14-03-22 "), listed.out.find("14-03-22-2 ")) << listed.out;
+    EXPECT_NE(LineWith(listed.out, "14-03-22 ").find("a.ozj"), std::string::npos) << listed.out;
+
+    const Result chosen = Qvn({"restore", Text(folder / "client"), "2025-01-05_14-03-22"});
+    ASSERT_EQ(chosen.status, kExitOk) << chosen.err;
+    EXPECT_EQ(ReadBytes(folder / "client" / "a.ozj"), FakeJpeg(10));
+    EXPECT_FALSE(std::filesystem::exists(folder / "client" / "b.ozj"));
+
+    const Result unknown = Qvn({"restore", Text(folder / "client"), "2020-01-01_00-00-00"});
+    EXPECT_EQ(unknown.status, kExitFailed);
+    EXPECT_NE(unknown.err.find("2020-01-01_00-00-00"), std::string::npos) << unknown.err;
+}
+
+// A smooth picture as a function of the screen position (0 to 1 each way):
+// stripes across, so that bands drawn a row too high or too low show, and
+// gradients, so that bands cut from the wrong part of the picture show.
+DibBitmap ScreenPicture(int width, int height) {
+    DibBitmap picture(width, height, 24);
+    const double pi = 3.14159265358979;
+    for (int y = 0; y < height; ++y) {
+        const double v = (y + 0.5) / height;
+        for (int x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / width;
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(128 + 100 * std::sin(2 * pi * 24 * v)),
+                                    static_cast<std::uint8_t>(40 + 170 * u),
+                                    static_cast<std::uint8_t>(128 + 80 * std::cos(2 * pi * (u + 3 * v)))});
+        }
+    }
+    return picture;
+}
+
+DibBitmap Rows(const DibBitmap& picture, int top, int count) {
+    DibBitmap rows(picture.width(), count, 24);
+    for (int y = 0; y < count; ++y)
+        for (int x = 0; x < picture.width(); ++x) rows.SetPixel(x, y, picture.PixelAt(x, top + y));
+    return rows;
+}
+
+// The title screen made from one picture and composed again at two screen
+// sizes shows the picture as scaled to that screen: as a whole, and in the
+// rows on both sides of every edge where one kind meets the next.
+TEST(Qvn, MakeScreenThenPreviewScreenShowsOnePicture) {
+    TempFolder folder;
+    WriteBytes(folder / "picture.bmp", WriteBmp24(ScreenPicture(1280, 1024)));
+    const Result made = Qvn({"make", "screen", Text(folder / "picture.bmp"), "-o", Text(folder / "client")});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+    EXPECT_EQ(std::count(made.out.begin(), made.out.end(), '\n'), 16) << made.out;
+    // Both loading sets, so that a client that picks either shows the picture.
+    EXPECT_EQ(ReadBytes(folder / "client" / "lo_back_im04.ozj"), ReadBytes(folder / "client" / "lo_back_s5_im04.ozj"));
+
+    for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::filesystem::path file = folder / (size + ".bmp");
+        const Result preview = Qvn({"preview", "screen", Text(folder / "client"), "--size", size, "-o", Text(file)});
+        ASSERT_EQ(preview.status, kExitOk) << preview.err;
+        const DibBitmap shown = LoadPicture(file), expected = ScreenPicture(width, height);
+        ASSERT_EQ(shown.width(), width);
+        ASSERT_EQ(shown.height(), height);
+        EXPECT_GT(testing::Psnr(shown, expected), 36.0) << size;
+
+        // Six rows on each side of where the headboard ends, the loading band
+        // begins and ends and the footer begins.
+        for (const double edge : {69 / 600.0, 119 / 1024.0, 854 / 1024.0, 500 / 600.0}) {
+            const int top = static_cast<int>(edge * height) - 6;
+            EXPECT_GT(testing::Psnr(Rows(shown, top, 12), Rows(expected, top, 12)), 31.5)
+                << size << ", rows " << top << " to " << top + 11;
+        }
+    }
+}
+
 TEST(Qvn, UsageErrorsExitWithTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"},
              {"make", "loading3", "a.jpg"}, {"make", "load"}, {"make", "load", "a.jpg", "--fit", "zoom"},
-             {"preview", "load"}, {"info"}}) {
+             {"preview", "load"}, {"info"}, {"check"}, {"check", ".", "loading3"}, {"check", ".", "--fit", "crop"},
+             {"restore"}, {"restore", ".", "a", "b"}, {"restore", ".", "a", "--list"}, {"unwrap", "a.ozj", "--no-backup"},
+             {"preview", "screen", ".", "--size", "1280x"}, {"preview", "screen", ".", "--size", "0x600"},
+             {"preview", "screen", ".", "--size", "20000x600"}, {"preview", "load", ".", "--size", "800x600"},
+             {"make", "screen", "a.jpg", "--size", "800x600"}}) {
         EXPECT_EQ(Qvn(args).status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
     }
     EXPECT_EQ(Qvn({"--help"}).status, kExitOk);

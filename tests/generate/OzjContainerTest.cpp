@@ -98,6 +98,41 @@ TEST(OzjContainer, UnwrapReturnsTheEmbeddedJpeg) {
     EXPECT_EQ(Bytes(inner.begin(), inner.end()), jpeg);
 }
 
+// Containers of other tools: the JPEG at offset 0, with or without the
+// trailing zero bytes.
+TEST(OzjContainer, TolerantReadFindsTheJpegInEitherLayout) {
+    const Bytes jpeg = FakeJpeg(300);
+    Bytes bareWithTail = jpeg;
+    bareWithTail.resize(jpeg.size() + 24, 0);
+    Bytes bareWithOtherTail = bareWithTail;  // not zeros: kept as part of the JPEG
+    bareWithOtherTail.back() = 1;
+    const struct {
+        const char* name;
+        Bytes container;
+        OzjLayout layout;
+        std::size_t jpegSize;
+    } cases[] = {
+        {"headed", WrapJpegInOzj(jpeg), OzjLayout::Headed, 300},
+        {"bare", jpeg, OzjLayout::Bare, 300},
+        {"bare with zero tail", bareWithTail, OzjLayout::Bare, 300},
+        {"bare with other tail", bareWithOtherTail, OzjLayout::Bare, 324},
+    };
+    for (const auto& c : cases) {
+        const OzjContents contents = ReadOzjTolerantly(c.container);
+        EXPECT_EQ(contents.layout, c.layout) << c.name;
+        ASSERT_EQ(contents.jpeg.size(), c.jpegSize) << c.name;
+        EXPECT_TRUE(std::equal(jpeg.begin(), jpeg.end(), contents.jpeg.begin())) << c.name;
+    }
+}
+
+TEST(OzjContainer, TolerantReadStillRefusesWhatHoldsNoJpeg) {
+    Bytes nowhere = WrapJpegInOzj(FakeJpeg(100));
+    nowhere[0] = 0x00;
+    nowhere[24] = 0x00;
+    for (const Bytes& bytes : {nowhere, Bytes(10, 0xFF), Bytes{}})
+        EXPECT_THROW(ReadOzjTolerantly(bytes), std::invalid_argument) << bytes.size() << " bytes";
+}
+
 TEST(OzjContainer, RefusesWhatIsNoContainerOrNoJpeg) {
     Bytes noJpegAtOffset24 = WrapJpegInOzj(FakeJpeg(100));
     noJpegAtOffset24[24] = 0x00;

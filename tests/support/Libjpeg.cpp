@@ -58,7 +58,7 @@ DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
     return decoded;
 }
 
-std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality) {
+std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality, LibjpegVariant variant) {
     jpeg_compress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -81,6 +81,8 @@ std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality
     info.dct_method = JDCT_FLOAT;
     info.optimize_coding = TRUE;
     info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 2;
+    if (variant == LibjpegVariant::Progressive) jpeg_simple_progression(&info);
+    if (variant == LibjpegVariant::Greyscale) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.row(static_cast<int>(info.next_scanline)));

@@ -20,8 +20,17 @@ struct DecodedJpeg {
 // Decodes with libjpeg-turbo; throws std::runtime_error with libjpeg's message.
 DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes);
 
+// What else libjpeg-turbo may make of the pixels, for files that are valid
+// JPEG but not what the game client reads.
+enum class LibjpegVariant {
+    Baseline,     // sequential, colour
+    Progressive,  // progressive scans (T.81 G)
+    Greyscale,    // one component
+};
+
 // Encodes a 24-bit bitmap as libjpeg-turbo does with float DCT, optimised
 // Huffman tables, 4:2:0 sampling and the given quality.
-std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality);
+std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality,
+                                            LibjpegVariant variant = LibjpegVariant::Baseline);
 
 }  // namespace quorvane::testing

@@ -1,0 +1,91 @@
+// Backups as the commands use them: made before make and wrap replace game
+// files, listed and put back by qvn restore.
+#include <chrono>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Qvn.h"
+#include "generate/GameFileBackup.h"
+#include "platform/FileSystem.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
+int ListCommand(const fs::path& folder, std::ostream& out) {
+    const std::vector<Backup> backups = ListBackups(folder);
+    if (backups.empty()) {
+        out << "No backups in " << PathText(folder) << ".\n";
+        return kExitOk;
+    }
+    out << "Backups in " << PathText(folder / kBackupFolderName) << " (named by UTC time), the most recent last:\n";
+    for (const Backup& backup : backups) {
+        out << "  " << backup.name << "  " << FileCount(backup.files.size()) << ":";
+        for (const fs::path& file : backup.files) out << " " << PathText(file);
+        out << "\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+bool BackUpForCommand(const fs::path& folder, std::span<const fs::path> names, std::ostream& err) {
+    try {
+        const std::optional<Backup> backup = BackUpBeforeReplacing(folder, names, std::chrono::system_clock::now());
+        if (backup)
+            err << "backed up " << FileCount(backup->files.size()) << " about to be replaced into "
+                << PathText(backup->folder) << " (qvn restore " << PathText(folder) << " puts them back)\n";
+        return true;
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "; nothing was replaced\n";
+        return false;
+    }
+}
+
+int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Options parsed = ParseOptions(args, kListOption);
+    if (parsed.positional.empty() || parsed.positional.size() > 2 || (parsed.list && parsed.positional.size() > 1))
+        throw UsageError("restore takes a folder and optionally a backup's name, or a folder and --list");
+    const fs::path folder = PathFromUtf8(parsed.positional[0]);
+    std::error_code notFolder;
+    if (!fs::is_directory(folder, notFolder)) {
+        err << "qvn: " << PathText(folder) << ": not a folder\n";
+        return kExitFailed;
+    }
+    try {
+        if (parsed.list) return ListCommand(folder, out);
+        const std::vector<Backup> backups = ListBackups(folder);
+        const Backup* chosen = backups.empty() ? nullptr : &backups.back();
+        if (parsed.positional.size() == 2) {
+            chosen = nullptr;
+            for (const Backup& backup : backups)
+                if (backup.name == parsed.positional[1]) chosen = &backup;
+            if (!chosen) {
+                err << "qvn: " << PathText(folder / kBackupFolderName / PathFromUtf8(parsed.positional[1]))
+                    << ": no such backup (qvn restore " << PathText(folder) << " --list shows them)\n";
+                return kExitFailed;
+            }
+        }
+        if (!chosen) {
+            err << "qvn: " << PathText(folder) << ": no backups to restore\n";
+            return kExitFailed;
+        }
+
+        const RestoreReport report = RestoreBackup(folder, *chosen, std::chrono::system_clock::now());
+        out << "Restored from " << PathText(chosen->folder) << ":\n";
+        for (const fs::path& file : report.restored) out << "  " << PathText(file) << "\n";
+        for (const auto& [file, cause] : report.failures) err << "qvn: " << cause << "\n";
+        if (report.undo)
+            out << "The files it replaced are in " << PathText(report.undo->folder) << "; qvn restore "
+                << PathText(folder) << " again undoes this.\n";
+        return report.failures.empty() ? kExitOk : kExitFailed;
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "; nothing was restored\n";
+        return kExitFailed;
+    }
+}
+
+}  // namespace quorvane

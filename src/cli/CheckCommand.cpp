@@ -1,0 +1,149 @@
+// qvn check DIR [KIND...] [--json]: what a client folder holds, kind by kind.
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Qvn.h"
+#include "generate/ClientCheck.h"
+#include "generate/TitleScreen.h"
+#include "platform/FileSystem.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* StateWord(KindState state) {
+    switch (state) {
+    case KindState::Sound: return "ok";
+    case KindState::Absent: return "absent";
+    case KindState::Incomplete: return "incomplete";
+    case KindState::Damaged: return "damaged";
+    }
+    return "?";
+}
+
+// The line beside the state word: how many files, and how many in trouble.
+std::string KindSummary(const KindCheck& check) {
+    const int total = static_cast<int>(check.containers.size()), present = check.PresentCount();
+    int unsound = 0;
+    for (const ContainerCheck& container : check.containers) unsound += container.present && !container.Sound();
+    std::ostringstream text;
+    switch (check.State()) {
+    case KindState::Sound: text << total << " of " << total << " files sound"; break;
+    case KindState::Absent: text << "none of its " << total << " files"; break;
+    case KindState::Incomplete: text << present << " of " << total << " files present"; break;
+    case KindState::Damaged:
+        text << present << " of " << total << " files present, " << unsound << " with problems";
+        break;
+    }
+    return text.str();
+}
+
+void WriteHuman(const fs::path& folder, const std::vector<KindCheck>& checks, std::ostream& out) {
+    out << "Client folder " << PathText(folder) << "\n";
+    int failing = 0;
+    for (const KindCheck& check : checks) {
+        const KindState state = check.State();
+        failing += !KindPasses(state);
+        out << std::left << std::setw(11) << check.kind->cliName << std::setw(12) << StateWord(state)
+            << KindSummary(check) << std::right << "\n";
+        if (state == KindState::Absent) continue;
+        for (const ContainerCheck& container : check.containers) {
+            if (!container.present) out << "    " << container.name << ": missing\n";
+            for (const std::string& problem : container.problems) out << "    " << container.name << ": " << problem << "\n";
+        }
+    }
+    if (failing == 0) out << "Everything present is sound.\n";
+    else out << failing << (failing == 1 ? " kind needs" : " kinds need") << " attention.\n";
+}
+
+std::string JsonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') quoted.append(1, '\\').append(1, c);
+        else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else quoted += c;
+    }
+    return quoted + "\"";
+}
+
+const char* JsonBool(bool value) { return value ? "true" : "false"; }
+
+void WriteJsonContainer(const ContainerCheck& c, std::ostream& out) {
+    out << "{\"name\": " << JsonString(c.name) << ", \"path\": " << JsonString(PathText(c.path))
+        << ", \"present\": " << JsonBool(c.present) << ", \"sound\": " << JsonBool(c.Sound());
+    if (c.present) {
+        out << ", \"layout\": "
+            << (c.layout ? (*c.layout == OzjLayout::Headed ? "\"headed\"" : "\"bare\"") : "null")
+            << ", \"head_matches\": " << JsonBool(c.headMatches) << ", \"decodes\": " << JsonBool(c.decodes);
+        if (c.frame)
+            out << ", \"width\": " << c.frame->X << ", \"height\": " << c.frame->Y
+                << ", \"coding\": " << JsonString(CodingProcessName(c.frame->marker))
+                << ", \"baseline\": " << JsonBool(c.frame->Baseline()) << ", \"precision\": " << c.frame->P
+                << ", \"components\": " << c.frame->Nf;
+    }
+    out << ", \"expected_width\": " << c.expectedWidth << ", \"expected_height\": " << c.expectedHeight
+        << ", \"problems\": [";
+    for (std::size_t i = 0; i < c.problems.size(); ++i) out << (i ? ", " : "") << JsonString(c.problems[i]);
+    out << "]}";
+}
+
+void WriteJson(const fs::path& folder, const std::vector<KindCheck>& checks, bool sound, std::ostream& out) {
+    out << "{\n  \"folder\": " << JsonString(PathText(folder)) << ",\n  \"sound\": " << JsonBool(sound)
+        << ",\n  \"kinds\": [";
+    for (std::size_t k = 0; k < checks.size(); ++k) {
+        const KindCheck& check = checks[k];
+        out << (k ? "," : "") << "\n    {\"kind\": " << JsonString(check.kind->cliName)
+            << ", \"state\": " << JsonString(StateWord(check.State())) << ", \"files\": [";
+        for (std::size_t i = 0; i < check.containers.size(); ++i) {
+            out << (i ? "," : "") << "\n      ";
+            WriteJsonContainer(check.containers[i], out);
+        }
+        out << "\n    ]}";
+    }
+    out << "\n  ]\n}\n";
+}
+
+}  // namespace
+
+int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Options parsed = ParseOptions(args, kJsonOption);
+    if (parsed.positional.empty()) throw UsageError("check takes a folder and optionally kinds");
+    std::vector<const InterfaceKind*> kinds;
+    for (std::size_t i = 1; i < parsed.positional.size(); ++i) {
+        const std::string& name = parsed.positional[i];
+        if (name == "all" || name == "screen") {
+            for (const InterfaceKind& kind : InterfaceKinds())
+                if (name == "all" || TitleScreenBandOf(kind)) kinds.push_back(&kind);
+        } else {
+            kinds.push_back(&ParseKind(name));
+        }
+    }
+    if (kinds.empty())
+        for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);
+
+    const fs::path folder = PathFromUtf8(parsed.positional[0]);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        err << "qvn: " << PathText(folder) << ": not a folder\n";
+        return kExitFailed;
+    }
+    std::vector<KindCheck> checks;
+    bool sound = true;
+    for (const InterfaceKind* kind : kinds) {
+        checks.push_back(CheckKind(folder, *kind));
+        sound = sound && KindPasses(checks.back().State());
+    }
+    if (parsed.json) WriteJson(folder, checks, sound, out);
+    else WriteHuman(folder, checks, out);
+    return sound ? kExitOk : kExitFailed;
+}
+
+}  // namespace quorvane

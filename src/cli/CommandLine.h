@@ -1,0 +1,48 @@
+// What the qvn commands share: usage errors, option parsing and the values of
+// the options that several commands take.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "generate/InterfaceBuilder.h"
+#include "generate/InterfaceKinds.h"
+
+namespace quorvane {
+
+// A command line that asks for something qvn does not do; exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The options a command accepts, as bits; any other option is a usage error.
+enum OptionBit : unsigned {
+    kOutputOption = 1 << 0,    // -o, --output VALUE
+    kFitOption = 1 << 1,       // --fit VALUE
+    kSizeOption = 1 << 2,      // --size VALUE
+    kJsonOption = 1 << 3,      // --json
+    kListOption = 1 << 4,      // --list
+    kNoBackupOption = 1 << 5,  // --no-backup
+};
+
+struct Options {
+    std::vector<std::string> positional;
+    std::optional<std::string> output, fit, size;
+    bool json = false, list = false, noBackup = false;
+};
+
+Options ParseOptions(std::span<const std::string> args, unsigned accepted);
+
+FitMode ParseFit(const std::string& text);
+const InterfaceKind& ParseKind(const std::string& name);
+
+struct ScreenSize {
+    int width, height;
+};
+// "WxH", each side 1 to 16384 pixels.
+ScreenSize ParseScreenSize(const std::string& text);
+
+}  // namespace quorvane

@@ -1,0 +1,107 @@
+// qvn preview KIND DIR and qvn preview screen DIR: a kind's tiles put back
+// together, or the title screen as the client lays out its kinds.
+#include <cctype>
+#include <optional>
+#include <stdexcept>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Qvn.h"
+#include "generate/OzjContainer.h"
+#include "generate/TitleScreen.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Surface.h"
+#include "jpeg/cJpeg.h"
+#include "platform/FileSystem.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kind's canvas from its tiles in `folder`, or nothing when a tile is
+// missing or unusable (each such tile is reported on `err`).
+std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path& folder, std::ostream& err) {
+    DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24);
+    DrawingSurface to;
+    to.SelectBitmap(&canvas);
+    bool whole = true;
+    for (const Tile& tile : kind.tiles) {
+        const fs::path container = folder / tile.ContainerName();
+        try {
+            const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
+            DibBitmap piece = DecodePicture(JpegInOzj(bytes));
+            if (piece.width() != tile.width || piece.height() != tile.height)
+                throw std::invalid_argument("holds a " + std::to_string(piece.width()) + "x" +
+                                            std::to_string(piece.height()) + " picture, not " +
+                                            std::to_string(tile.width) + "x" + std::to_string(tile.height));
+            DrawingSurface from;
+            from.SelectBitmap(&piece);
+            BitBlt(&to, tile.x, tile.y, tile.width, tile.height, &from, 0, 0);
+        } catch (const FileError& failure) {
+            err << "qvn: " << failure.what() << "\n";
+            whole = false;
+        } catch (const std::exception& failure) {
+            err << "qvn: " << PathText(container) << ": " << failure.what() << "\n";
+            whole = false;
+        }
+    }
+    if (!whole) return std::nullopt;
+    return canvas;
+}
+
+// The loading set the title screen shows: Loading 1, unless the folder holds
+// none of its files and some of Loading 2's.
+const InterfaceKind& LoadingSetIn(const fs::path& folder) {
+    auto anyPresent = [&](const InterfaceKind& kind) {
+        for (const Tile& tile : kind.tiles)
+            if (FileExists(folder / tile.ContainerName())) return true;
+        return false;
+    };
+    const InterfaceKind& first = *KindByCliName("loading1");
+    const InterfaceKind& second = *KindByCliName("loading2");
+    return !anyPresent(first) && anyPresent(second) ? second : first;
+}
+
+std::optional<DibBitmap> ComposeScreen(const fs::path& folder, ScreenSize size, std::ostream& err) {
+    const std::optional<DibBitmap> headboard = AssembleKind(*KindByCliName("headboard"), folder, err);
+    const std::optional<DibBitmap> loading = AssembleKind(LoadingSetIn(folder), folder, err);
+    const std::optional<DibBitmap> footer = AssembleKind(*KindByCliName("footer"), folder, err);
+    if (!headboard || !loading || !footer) return std::nullopt;
+    return ComposeTitleScreen(*headboard, *loading, *footer, size.width, size.height);
+}
+
+// As a BMP file when the name ends in .bmp, else as a JPEG file.
+void SavePreview(const DibBitmap& picture, const fs::path& output) {
+    std::string extension = PathText(output.extension());
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".bmp") SavePicture(picture, output);
+    else WriteFileReplacing(output, EncodeJpeg(picture, 90));
+}
+
+}  // namespace
+
+int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Options parsed = ParseOptions(args, kOutputOption | kSizeOption);
+    if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
+    const bool screen = parsed.positional[0] == "screen";
+    const InterfaceKind* kind = screen ? nullptr : &ParseKind(parsed.positional[0]);
+    if (parsed.size && !screen) throw UsageError("--size goes with preview screen only");
+    const ScreenSize size = parsed.size ? ParseScreenSize(*parsed.size) : ScreenSize{1280, 1024};
+    const fs::path folder = PathFromUtf8(parsed.positional[1]);
+    const fs::path output =
+        PathFromUtf8(parsed.output.value_or(std::string(screen ? "screen" : kind->cliName) + "-preview.jpg"));
+
+    const std::optional<DibBitmap> picture = screen ? ComposeScreen(folder, size, err) : AssembleKind(*kind, folder, err);
+    if (!picture) return kExitFailed;
+    try {
+        SavePreview(*picture, output);
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "\n";
+        return kExitFailed;
+    }
+    out << PathText(output) << "\n";
+    return kExitOk;
+}
+
+}  // namespace quorvane

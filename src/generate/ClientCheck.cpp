@@ -1,0 +1,116 @@
+#include "generate/ClientCheck.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "imaging/PictureLoader.h"
+#include "platform/FileSystem.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+// The file of this name in `folder`, by exact name first.
+std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    if (fs::exists(folder / PathFromUtf8(name), error)) return folder / PathFromUtf8(name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (SameNameIgnoringCase(PathText(entry.path().filename()), name)) return entry.path();
+    return std::nullopt;
+}
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+void CheckFrame(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
+    try {
+        const JpegFrame frame = ReadJpegFrame(jpeg);
+        check.frame = frame;
+        if (!frame.Baseline()) check.problems.push_back(CodingProcessName(frame.marker) + " JPEG, not baseline");
+        if (frame.P != 8) check.problems.push_back(std::to_string(frame.P) + "-bit samples, not 8-bit");
+        if (frame.Nf != 3)
+            check.problems.push_back(std::to_string(frame.Nf) + (frame.Nf == 1 ? " component (greyscale)" : " components") +
+                                     ", not 3 (colour)");
+        if (frame.X != check.expectedWidth || frame.Y != check.expectedHeight)
+            check.problems.push_back("picture is " + SizeText(frame.X, frame.Y) + ", the tile is " +
+                                     SizeText(check.expectedWidth, check.expectedHeight));
+    } catch (const std::invalid_argument& unreadable) {
+        check.problems.push_back(std::string("JPEG frame header unreadable: ") + unreadable.what());
+    }
+}
+
+void CheckDecoding(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
+    try {
+        DecodePicture(jpeg);
+        check.decodes = true;
+    } catch (const std::exception& failure) {  // PictureError, or whatever else a decoder throws
+        check.problems.push_back(std::string("JPEG does not decode: ") + failure.what());
+    }
+}
+
+}  // namespace
+
+ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
+    ContainerCheck check;
+    check.name = tile.ContainerName();
+    check.expectedWidth = tile.width;
+    check.expectedHeight = tile.height;
+    const std::optional<fs::path> found = FindFile(folder, check.name);
+    check.path = found.value_or(folder / PathFromUtf8(check.name));
+    check.present = found.has_value();
+    if (!check.present) return check;
+
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(check.path);
+    } catch (const FileError& failure) {
+        check.problems.push_back(failure.what());
+        return check;
+    }
+    OzjContents contents;
+    try {
+        contents = ReadOzjTolerantly(bytes);
+    } catch (const std::invalid_argument& notContainer) {
+        check.problems.push_back(notContainer.what());
+        return check;
+    }
+    check.layout = contents.layout;
+    if (contents.layout == OzjLayout::Headed) {
+        check.headMatches = std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, contents.jpeg.begin());
+        if (!check.headMatches) check.problems.push_back("its head is not a copy of the JPEG's first 24 bytes");
+    } else {
+        check.problems.push_back("no head: the JPEG starts at offset 0, where the client expects it at 24");
+    }
+    CheckFrame(check, contents.jpeg);
+    CheckDecoding(check, contents.jpeg);
+    return check;
+}
+
+KindCheck CheckKind(const fs::path& folder, const InterfaceKind& kind) {
+    KindCheck check;
+    check.kind = &kind;
+    for (const Tile& tile : kind.tiles) check.containers.push_back(CheckContainer(folder, tile));
+    return check;
+}
+
+int KindCheck::PresentCount() const {
+    return static_cast<int>(
+        std::count_if(containers.begin(), containers.end(), [](const ContainerCheck& c) { return c.present; }));
+}
+
+KindState KindCheck::State() const {
+    const bool damaged =
+        std::any_of(containers.begin(), containers.end(), [](const ContainerCheck& c) { return c.present && !c.Sound(); });
+    if (damaged) return KindState::Damaged;
+    const int present = PresentCount();
+    if (present == 0) return KindState::Absent;
+    return present == static_cast<int>(containers.size()) ? KindState::Sound : KindState::Incomplete;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,57 @@
+// A look at the game files in a client folder: for each interface kind, which
+// of its containers are there and whether each holds what the client loads:
+// the game's layout with its head, a JPEG that decodes, at the tile's size,
+// baseline-coded with three colour components.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generate/InterfaceKinds.h"
+#include "generate/OzjContainer.h"
+#include "imaging/JpegFrame.h"
+
+namespace quorvane {
+
+struct ContainerCheck {
+    std::string name;            // the name the client loads
+    std::filesystem::path path;  // the file found (its name may differ in letter case), else the expected path
+    bool present = false;
+    int expectedWidth = 0, expectedHeight = 0;
+    // What was found, as far as the checks got.
+    std::optional<OzjLayout> layout;
+    std::optional<JpegFrame> frame;
+    bool headMatches = false;  // bytes 0 to 23 are the JPEG's own first 24 bytes
+    bool decodes = false;
+    // Each thing wrong with a present file, in words; empty when it is sound.
+    std::vector<std::string> problems;
+
+    bool Sound() const { return present && problems.empty(); }
+};
+
+enum class KindState {
+    Sound,       // every file present and sound
+    Absent,      // none of its files present
+    Incomplete,  // some files missing, those present sound
+    Damaged,     // a present file has a problem
+};
+
+struct KindCheck {
+    const InterfaceKind* kind = nullptr;
+    std::vector<ContainerCheck> containers;  // in tile order
+
+    int PresentCount() const;
+    KindState State() const;
+};
+
+// The game client's Windows file system ignores letter case, so a file whose
+// name differs from the expected one only in case is found as well.
+KindCheck CheckKind(const std::filesystem::path& folder, const InterfaceKind& kind);
+ContainerCheck CheckContainer(const std::filesystem::path& folder, const Tile& tile);
+
+// Absent kinds are fine; incomplete and damaged ones are not.
+inline bool KindPasses(KindState state) { return state == KindState::Sound || state == KindState::Absent; }
+
+}  // namespace quorvane

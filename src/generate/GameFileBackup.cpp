@@ -1,0 +1,165 @@
+#include "generate/GameFileBackup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+#include "platform/FileSystem.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kStampLength = 19;  // "YYYY-MM-DD_HH-MM-SS"
+constexpr int kMaxSameSecond = 1000;
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string StampFor(std::chrono::system_clock::time_point now) {
+    using namespace std::chrono;
+    const auto second = floor<seconds>(now);
+    const auto day = floor<days>(second);
+    const year_month_day date{day};
+    const hh_mm_ss time{second - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u_%02d-%02d-%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// The order of a backup name: its stamp, then its suffix (none counts as 1);
+// nothing for a name that is not a backup name.
+std::optional<std::pair<std::string, int>> BackupOrder(const std::string& name) {
+    if (name.size() < kStampLength) return std::nullopt;
+    for (std::size_t i = 0; i < kStampLength; ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+        const char separator = i == 10 ? '_' : (i == 4 || i == 7 || i == 13 || i == 16) ? '-' : '\0';
+        if (separator ? name[i] != separator : !digit) return std::nullopt;
+    }
+    std::pair<std::string, int> order{name.substr(0, kStampLength), 1};
+    if (name.size() == kStampLength) return order;
+    const std::string suffix = name.substr(kStampLength);
+    if (suffix.size() < 2 || suffix.size() > 5 || suffix[0] != '-' || suffix[1] == '0' ||
+        !std::all_of(suffix.begin() + 1, suffix.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return std::nullopt;
+    order.second = std::stoi(suffix.substr(1));
+    return order;
+}
+
+std::vector<fs::path> FilesUnder(const fs::path& root) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        if (it->is_regular_file(error)) files.push_back(it->path().lexically_relative(root));
+    if (error) throw FileError(root, "cannot list the backup: " + error.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A new, empty backup folder under `root`, named after `stamp`.
+std::pair<std::string, fs::path> MakeBackupFolder(const fs::path& root, const std::string& stamp) {
+    std::error_code error;
+    if (fs::exists(root, error) && !fs::is_directory(root, error))
+        throw FileError(root, "cannot make the backup folder: a file of this name is in the way");
+    fs::create_directories(root, error);
+    if (error || !fs::is_directory(root, error))
+        throw FileError(root, "cannot make the backup folder: " + (error ? error.message() : "it did not appear"));
+    for (int suffix = 1; suffix <= kMaxSameSecond; ++suffix) {
+        const std::string name = suffix == 1 ? stamp : stamp + "-" + std::to_string(suffix);
+        const fs::path folder = root / name;
+        if (fs::create_directory(folder, error)) return {name, folder};
+        if (error) throw FileError(folder, "cannot make the backup folder: " + error.message());
+    }
+    throw FileError(root / stamp, "too many backups in the same second");
+}
+
+// Copies `original` to `copy` (which must not exist yet) and reads the copy
+// back: only a copy known to equal its original counts as a backup.
+void CopyAndVerify(const fs::path& original, const fs::path& copy) {
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(original);
+    std::error_code error;
+    fs::create_directories(copy.parent_path(), error);
+    if (error) throw FileError(copy.parent_path(), "cannot make the folder: " + error.message());
+    if (!WriteNewFile(copy, bytes)) throw FileError(copy, "a file of that name is already in the backup");
+    if (ReadWholeFile(copy) != bytes) throw FileError(copy, "the copy reads back different from the original");
+}
+
+}  // namespace
+
+std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<const fs::path> names,
+                                            std::chrono::system_clock::time_point now) {
+    // Each file once where a file system that ignores letter case gives it
+    // under two names; hard links under other names are replaced one by one
+    // and so are copied one by one.
+    std::set<fs::path> present;
+    for (const fs::path& name : names) {
+        std::error_code error;
+        if (!fs::is_regular_file(folder / name, error)) continue;
+        const bool known = std::any_of(present.begin(), present.end(), [&](const fs::path& other) {
+            return SameNameIgnoringCase(PathText(name), PathText(other)) &&
+                   fs::equivalent(folder / name, folder / other, error);
+        });
+        if (!known) present.insert(name.lexically_normal());
+    }
+    if (present.empty()) return std::nullopt;
+
+    auto [name, backupFolder] = MakeBackupFolder(folder / kBackupFolderName, StampFor(now));
+    Backup backup{name, backupFolder, {}};
+    for (const fs::path& file : present) {
+        try {
+            CopyAndVerify(folder / file, backupFolder / file);
+            backup.files.push_back(file);
+        } catch (const FileError& failure) {
+            std::error_code ignored;
+            fs::remove_all(backupFolder, ignored);
+            throw FileError(folder / file, std::string("cannot be backed up (") + failure.what() + ")");
+        }
+    }
+    return backup;
+}
+
+std::vector<Backup> ListBackups(const fs::path& folder) {
+    const fs::path root = folder / kBackupFolderName;
+    std::vector<std::pair<std::pair<std::string, int>, Backup>> found;
+    std::error_code error;
+    if (!fs::is_directory(root, error)) return {};
+    for (const fs::directory_entry& entry : fs::directory_iterator(root, error)) {
+        const std::string name = PathText(entry.path().filename());
+        const auto order = BackupOrder(name);
+        if (!order || !entry.is_directory(error)) continue;
+        found.push_back({*order, Backup{name, entry.path(), FilesUnder(entry.path())}});
+    }
+    if (error) throw FileError(root, "cannot list the backups: " + error.message());
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Backup> backups;
+    for (auto& [order, backup] : found) backups.push_back(std::move(backup));
+    return backups;
+}
+
+RestoreReport RestoreBackup(const fs::path& folder, const Backup& backup, std::chrono::system_clock::time_point now) {
+    RestoreReport report;
+    report.undo = BackUpBeforeReplacing(folder, backup.files, now);
+    for (const fs::path& file : backup.files) {
+        const fs::path target = folder / file;
+        try {
+            const std::vector<std::uint8_t> bytes = ReadWholeFile(backup.folder / file);
+            std::error_code error;
+            fs::create_directories(target.parent_path(), error);
+            WriteFileReplacing(target, bytes);
+            report.restored.push_back(target);
+        } catch (const FileError& failure) {
+            report.failures.emplace_back(target, failure.what());
+        }
+    }
+    return report;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,55 @@
+// Backups of the game files a run is about to replace, kept inside the
+// destination folder: DIR/.quorvane-backup/<date-time>/ holds copies under the
+// same names relative to DIR. The date and time are UTC, so that names sort
+// in the order the backups were made; two backups in the same second get a
+// suffix ("-2", "-3" ...).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorvane {
+
+inline constexpr std::string_view kBackupFolderName = ".quorvane-backup";
+
+struct Backup {
+    std::string name;                          // "2025-01-05_14-03-22", or with a suffix "-2" ...
+    std::filesystem::path folder;              // DIR/.quorvane-backup/<name>
+    std::vector<std::filesystem::path> files;  // names relative to DIR, sorted
+};
+
+// Copies those of `names` (relative to `folder`) that exist as files into a
+// new backup of `folder` named after `now`, then reads every copy back and
+// compares it with its original. Returns nothing, and makes no backup folder,
+// when none of them exists. Throws FileError naming the file that could not
+// be backed up, or the backup folder that could not be made; a backup begun
+// is removed again, so a backup is always complete.
+std::optional<Backup> BackUpBeforeReplacing(const std::filesystem::path& folder,
+                                            std::span<const std::filesystem::path> names,
+                                            std::chrono::system_clock::time_point now);
+
+// The backups of `folder`, oldest first. Folders under the backup folder whose
+// names are not backup names are none of ours and are left out.
+std::vector<Backup> ListBackups(const std::filesystem::path& folder);
+
+struct RestoreReport {
+    std::optional<Backup> undo;  // the files the restore replaced, backed up first
+    std::vector<std::filesystem::path> restored;
+    std::vector<std::pair<std::filesystem::path, std::string>> failures;  // file, cause
+};
+
+// Puts the files of `backup` back into `folder`. The files they replace are
+// backed up first, as any replacement is, so that restoring again undoes the
+// restore; when that backup cannot be made, nothing is restored and FileError
+// is thrown. A file that cannot be put back is reported and the rest are
+// still restored.
+RestoreReport RestoreBackup(const std::filesystem::path& folder, const Backup& backup,
+                            std::chrono::system_clock::time_point now);
+
+}  // namespace quorvane
