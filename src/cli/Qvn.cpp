@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "usage: qvn COMMAND [ARGS]\n"
     "\n"
     "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--no-backup]\n"
-    "                                   make a kind's game files from a picture (JPEG, PNG, GIF, BMP);\n"
+    "                                   make a kind's game files from a picture (JPEG, PNG, GIF, BMP ...);\n"
     "                                   KIND: headboard loading1 loading2 footer load all, or screen:\n"
     "                                   one picture across the title screen (headboard, both loading\n"
     "                                   sets and footer, each cut from its band of one screen)\n"
