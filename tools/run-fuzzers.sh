@@ -13,8 +13,14 @@ for target in fuzz_header_reader fuzz_bmp_reader fuzz_picture_loader fuzz_ozj_un
   echo "== $target ($seconds s)"
   log=$(mktemp)
   status=0
-  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1 ||
-    status=$?
+  dictionary=()
+  case $target in
+    fuzz_header_reader|fuzz_bmp_reader|fuzz_picture_loader|fuzz_jpeg_segments) dictionary=(-dict=fuzz/dictionaries/pictures.dict) ;;
+    fuzz_ozj_unwrap) dictionary=(-dict=fuzz/dictionaries/ozj.dict) ;;
+    fuzz_skin_file|fuzz_property_bag) dictionary=(-dict=fuzz/dictionaries/property-bag.dict) ;;
+  esac
+  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "${dictionary[@]}" "$corpus" \
+    >"$log" 2>&1 || status=$?
   tail -n 1 "$log"
   if [ "$status" -ne 0 ]; then
     grep -E 'ERROR|SUMMARY|Test unit written' "$log" || tail -n 30 "$log"

@@ -1,6 +1,7 @@
 #include "imaging/Dib.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,7 @@ DibBitmap::DibBitmap(std::int32_t width, std::int32_t height, int bitCount, Cont
 }
 
 Rgb DibBitmap::PixelAt(std::int32_t x, std::int32_t y) const {
+    assert(x >= 0 && x < width_ && y >= 0 && y < height_);
     const std::uint8_t* line = row(y);
     switch (bitCount_) {
     case 24: {
@@ -78,6 +80,7 @@ Rgb DibBitmap::PixelAt(std::int32_t x, std::int32_t y) const {
 }
 
 void DibBitmap::SetPixel(std::int32_t x, std::int32_t y, Rgb colour) {
+    assert(x >= 0 && x < width_ && y >= 0 && y < height_);
     std::uint8_t* line = row(y);
     switch (bitCount_) {
     case 24: {

@@ -2,6 +2,7 @@
 // bit writer of the entropy-coded segments.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -30,7 +31,10 @@ public:
         if (bytes_.size() - size_ < count) throw SubscriptOutOfRangeError();
         return bytes_.data() + size_;
     }
-    void Advance(std::size_t count) { size_ += count; }
+    void Advance(std::size_t count) {
+        assert(count <= bytes_.size() - size_);  // reserved first
+        size_ += count;
+    }
     std::size_t size() const { return size_; }
     std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
     std::vector<std::uint8_t> Take() { return std::vector<std::uint8_t>(bytes_.begin(), bytes_.begin() + size_); }
@@ -48,12 +52,14 @@ public:
 
     // `length` is at most 27: a 16-bit code and its appended bits.
     void Write(std::uint32_t bits, int length) {
+        assert(length >= 0 && length <= 27 && count_ < 32);
         pending_ = (pending_ << length) | (bits & ((1u << length) - 1));
         count_ += length;
         if (count_ >= 32) EmitWord();
     }
 
     void Write32(std::uint32_t word) {
+        assert(count_ < 32);
         pending_ = (pending_ << 32) | word;
         count_ += 32;
         EmitWord();
@@ -101,6 +107,7 @@ class RawBits {
 public:
     // `length` is at most 27, as for BitWriter.
     void Write(std::uint32_t bits, int length) {
+        assert(length >= 0 && length <= 27 && count_ < 32);
         pending_ = (pending_ << length) | (bits & ((1u << length) - 1));
         count_ += length;
         if (count_ >= 32) {

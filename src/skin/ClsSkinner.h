@@ -59,8 +59,8 @@ public:
     const SkinMenuBar& MenuBar() const { return menuBar_; }
     SkinMenuBar& MenuBar() { return menuBar_; }
     const Skin& LoadedSkin() const { return skin_; }
-    int ButtonState(int button) const { return buttonState_[button]; }
-    HRGN ButtonRegion(int button) const { return buttonRegion_[button].get(); }
+    int ButtonState(int button) const { return buttonState_.at(static_cast<std::size_t>(button)); }
+    HRGN ButtonRegion(int button) const { return buttonRegion_.at(static_cast<std::size_t>(button)).get(); }
 
     // HookOwner.
     const char* ClassName() const override { return "ClsSkinner"; }
