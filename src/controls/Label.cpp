@@ -1,7 +1,5 @@
 #include "controls/Label.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "platform/win32/Canvas.h"
@@ -81,12 +79,11 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: return OnPaint();
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
-    case WM_LBUTTONDOWN:
-        pressed_ = true;
-        SetCapture(hwnd());
+    case WM_LBUTTONDOWN: clicks_.Press(hwnd()); return 0;
+    case WM_LBUTTONUP:
+        if (clicks_.Release(hwnd(), lParam) && Click) Click();
         return 0;
-    case WM_LBUTTONUP: return OnButtonUp(lParam);
-    case WM_CAPTURECHANGED: pressed_ = false; return 0;
+    case WM_CAPTURECHANGED: clicks_.CaptureLost(); return 0;
     default: return Default(message, wParam, lParam);
     }
 }
@@ -134,16 +131,6 @@ LRESULT Label::OnSetCursor(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return Default(WM_SETCURSOR, wParam, lParam);
-}
-
-LRESULT Label::OnButtonUp(LPARAM lParam) {
-    const bool wasPressed = pressed_;
-    if (GetCapture() == hwnd()) ReleaseCapture();
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (wasPressed && PtInRect(&client, p) && Click) Click();
-    return 0;
 }
 
 }  // namespace quorvane

@@ -12,6 +12,7 @@
 
 #include "controls/FontDescription.h"
 #include "platform/win32/Gdi.h"
+#include "controls/ClickTracker.h"
 #include "platform/win32/Window.h"
 
 namespace quorvane {
@@ -42,14 +43,13 @@ private:
     const char* ReportName() const override { return "Label"; }
     LRESULT OnPaint();
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
-    LRESULT OnButtonUp(LPARAM lParam);
 
     std::string name_;
     std::wstring caption_;
     gdi::Font font_;
     COLORREF foreColor_;
     bool autoSize_;
-    bool pressed_ = false;
+    ClickTracker clicks_;
     HCURSOR cursor_ = nullptr;
 };
 

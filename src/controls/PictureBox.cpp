@@ -1,7 +1,5 @@
 #include "controls/PictureBox.h"
 
-#include <windowsx.h>
-
 #include "platform/win32/Canvas.h"
 #include "platform/win32/Gdi.h"
 
@@ -39,12 +37,11 @@ LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         if (MouseMove) MouseMove();
         return 0;
-    case WM_LBUTTONDOWN:
-        pressed_ = true;
-        SetCapture(hwnd());
+    case WM_LBUTTONDOWN: clicks_.Press(hwnd()); return 0;
+    case WM_LBUTTONUP:
+        if (clicks_.Release(hwnd(), lParam) && Click) Click();
         return 0;
-    case WM_LBUTTONUP: return OnButtonUp(lParam);
-    case WM_CAPTURECHANGED: pressed_ = false; return 0;
+    case WM_CAPTURECHANGED: clicks_.CaptureLost(); return 0;
     default: return Default(message, wParam, lParam);
     }
 }
@@ -69,16 +66,6 @@ LRESULT PictureBox::OnPaint() {
     }
     if (picture_) picture_->DrawScaled(canvas.dc(), 0, 0, client.right, client.bottom);
     canvas.PresentTo(paint.get());
-    return 0;
-}
-
-LRESULT PictureBox::OnButtonUp(LPARAM lParam) {
-    const bool wasPressed = pressed_;
-    if (GetCapture() == hwnd()) ReleaseCapture();
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (wasPressed && PtInRect(&client, p) && Click) Click();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/PictureObject.h"
+#include "controls/ClickTracker.h"
 #include "platform/win32/Window.h"
 
 namespace quorvane {
@@ -39,13 +40,12 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "PictureBox"; }
     LRESULT OnPaint();
-    LRESULT OnButtonUp(LPARAM lParam);
 
     std::string name_;
     std::shared_ptr<const PictureObject> picture_;
     BackgroundPainter background_;
     HCURSOR cursor_ = nullptr;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 }  // namespace quorvane

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/JpegSegments.h"
+
 namespace quorvane {
 namespace {
 
@@ -167,24 +169,20 @@ void MatrixShaperProfile::ConvertToSrgb(DibBitmap& picture) const {
 }
 
 std::vector<std::uint8_t> JpegIccProfile(std::span<const std::uint8_t> jpeg) {
-    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return {};
     std::vector<std::vector<std::uint8_t>> pieces;
-    std::size_t p = 2;
-    while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
-        const int marker = jpeg[p + 1];
-        if (marker == 0xDA || marker == 0xD9) break;
-        const std::size_t length = std::size_t(jpeg[p + 2]) << 8 | jpeg[p + 3];
-        if (length < 2 || p + 2 + length > jpeg.size()) break;
-        const std::span<const std::uint8_t> segment = jpeg.subspan(p + 4, length - 2);
-        if (marker == 0xE2 && segment.size() > 14 && std::memcmp(segment.data(), "ICC_PROFILE\0", 12) == 0) {
-            const std::size_t number = segment[12], count = segment[13];
-            if (count == 0 || number == 0 || number > count) return {};
-            if (pieces.empty()) pieces.resize(count);
-            if (pieces.size() != count || !pieces[number - 1].empty()) return {};
-            pieces[number - 1].assign(segment.begin() + 14, segment.end());
+    bool damaged = false;
+    ForEachJpegHeaderSegment(jpeg, [&](int marker, std::span<const std::uint8_t> segment) {
+        if (marker != 0xE2 || segment.size() <= 14 || std::memcmp(segment.data(), "ICC_PROFILE\0", 12) != 0) return true;
+        const std::size_t number = segment[12], count = segment[13];
+        if (pieces.empty()) pieces.resize(count);
+        if (count == 0 || number == 0 || number > count || pieces.size() != count || !pieces[number - 1].empty()) {
+            damaged = true;
+            return false;
         }
-        p += 2 + length;
-    }
+        pieces[number - 1].assign(segment.begin() + 14, segment.end());
+        return true;
+    });
+    if (damaged) return {};
     std::vector<std::uint8_t> profile;
     for (const auto& piece : pieces) {
         if (piece.empty()) return {};

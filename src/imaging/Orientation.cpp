@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "imaging/JpegSegments.h"
+
 namespace quorvane {
 namespace {
 
@@ -35,20 +37,13 @@ int OrientationInTiff(std::span<const std::uint8_t> tiff) {
 }  // namespace
 
 int ExifOrientation(std::span<const std::uint8_t> jpeg) {
-    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return 1;
-    std::size_t p = 2;
-    // The header's segments, up to the first scan.
-    while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
-        const int marker = jpeg[p + 1];
-        if (marker == 0xDA || marker == 0xD9) break;
-        const std::size_t length = std::size_t(jpeg[p + 2]) << 8 | jpeg[p + 3];
-        if (length < 2 || p + 2 + length > jpeg.size()) break;
-        const std::span<const std::uint8_t> segment = jpeg.subspan(p + 4, length - 2);
-        if (marker == 0xE1 && segment.size() >= 6 && std::memcmp(segment.data(), "Exif\0\0", 6) == 0)
-            return OrientationInTiff(segment.subspan(6));
-        p += 2 + length;
-    }
-    return 1;
+    int orientation = 1;
+    ForEachJpegHeaderSegment(jpeg, [&](int marker, std::span<const std::uint8_t> segment) {
+        if (marker != 0xE1 || segment.size() < 6 || std::memcmp(segment.data(), "Exif\0\0", 6) != 0) return true;
+        orientation = OrientationInTiff(segment.subspan(6));
+        return false;
+    });
+    return orientation;
 }
 
 DibBitmap Upright(DibBitmap picture, int orientation) {
