@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool strictFound = false;
     try {
         const auto jpeg = quorvane::JpegInOzj(container);
-        if (jpeg.data() != data + 24 || jpeg.size() + 48 != size) __builtin_trap();
-        const auto rewrapped = quorvane::WrapJpegInOzj(jpeg);
-        if (rewrapped.size() != size) __builtin_trap();
         strictFound = true;
+        if (jpeg.data() != data + 24 || jpeg.size() + 48 != size) __builtin_trap();
+        // Wrapping takes JPEGs longer than the head it copies; shorter ones are refused.
+        if (jpeg.size() > 24 && quorvane::WrapJpegInOzj(jpeg).size() != size) __builtin_trap();
     } catch (const std::invalid_argument&) {
     }
     try {
