@@ -50,9 +50,10 @@ class BitWriter {
 public:
     explicit BitWriter(ByteBuffer& out) : out_(out) {}
 
-    // `length` is at most 27: a 16-bit code and its appended bits.
+    // `length` is below 32: a code and its appended bits take at most 27, the
+    // tail of a separately coded part (RawBits) up to 31.
     void Write(std::uint32_t bits, int length) {
-        assert(length >= 0 && length <= 27 && count_ < 32);
+        assert(length >= 0 && length < 32 && count_ < 32);
         pending_ = (pending_ << length) | (bits & ((1u << length) - 1));
         count_ += length;
         if (count_ >= 32) EmitWord();
@@ -105,7 +106,7 @@ private:
 // AppendTo feeds them to the scan's writer, which stuffs them.
 class RawBits {
 public:
-    // `length` is at most 27, as for BitWriter.
+    // `length` is at most 27: a code and its appended bits.
     void Write(std::uint32_t bits, int length) {
         assert(length >= 0 && length <= 27 && count_ < 32);
         pending_ = (pending_ << length) | (bits & ((1u << length) - 1));
