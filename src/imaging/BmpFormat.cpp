@@ -80,9 +80,9 @@ struct Channel {
 };
 
 // Run-length encoded 8- and 4-bit pixels (bottom-up, as the format
-// requires), into palette indices top-down. Pixels the runs skip over (with
-// an end of line, a delta or an early end) are black, as the system's own
-// decoder shows them; runs that reach outside the picture are cut off there.
+// requires), into 24-bit pixels top-down. Pixels the runs skip over (with an
+// end of line, a delta or an early end) are black, as transparent pixels come
+// out; runs that reach outside the picture are cut off there.
 DibBitmap ReadRle(const Reader& in, std::size_t size, std::uint32_t pixelOffset, std::int64_t width, std::int64_t height,
                   bool fourBits, const std::array<RgbQuad, 256>& palette) {
     DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);  // black
