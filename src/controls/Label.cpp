@@ -78,13 +78,9 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: return OnPaint();
     case WM_ERASEBKGND: return 1;
-    case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
-    case WM_LBUTTONDOWN: clicks_.Press(hwnd()); return 0;
-    case WM_LBUTTONUP:
-        if (clicks_.Release(hwnd(), lParam) && Click) Click();
-        return 0;
-    case WM_CAPTURECHANGED: clicks_.CaptureLost(); return 0;
-    default: return Default(message, wParam, lParam);
+    default:
+        if (const auto answer = clicks_.Handle(hwnd(), message, lParam, Click)) return *answer;
+        return Default(message, wParam, lParam);
     }
 }
 
@@ -94,13 +90,7 @@ LRESULT Label::OnPaint() {
     GetClientRect(hwnd(), &client);
     if (client.right <= 0 || client.bottom <= 0) return 0;
     Canvas canvas(client.right, client.bottom);
-    // The parent says what lies behind: a frame panel answers with its face,
-    // aligned to where this label sits on it.
-    const auto background = reinterpret_cast<HBRUSH>(
-        SendMessageW(GetParent(hwnd()), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(canvas.dc()),
-                     reinterpret_cast<LPARAM>(hwnd())));
-    FillRect(canvas.dc(), &client, background ? background : GetSysColorBrush(COLOR_BTNFACE));
-    SetBrushOrgEx(canvas.dc(), 0, 0, nullptr);
+    FillWithParentBackground(hwnd(), canvas.dc(), client);
     SetBkMode(canvas.dc(), TRANSPARENT);
     // Labels are see-through: the text of a label overlapping this one shows.
     const RECT mine = AreaInParent();
@@ -123,14 +113,6 @@ void Label::DrawCaption(HDC dc, int x, int y) const {
     SetTextColor(dc, foreColor_);
     const gdi::Selection font(dc, font_.get());
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &client, kTextFormat);
-}
-
-LRESULT Label::OnSetCursor(WPARAM wParam, LPARAM lParam) {
-    if (cursor_ && LOWORD(lParam) == HTCLIENT) {
-        SetCursor(cursor_);
-        return TRUE;
-    }
-    return Default(WM_SETCURSOR, wParam, lParam);
 }
 
 }  // namespace quorvane

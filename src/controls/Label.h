@@ -12,7 +12,7 @@
 
 #include "controls/FontDescription.h"
 #include "platform/win32/Gdi.h"
-#include "controls/ClickTracker.h"
+#include "controls/ClickTarget.h"
 #include "platform/win32/Window.h"
 
 namespace quorvane {
@@ -30,7 +30,7 @@ public:
     void SetForeColor(COLORREF value);
     const std::string& Name() const { return name_; }
     // The cursor over the label; null leaves the arrow.
-    void SetMouseCursor(HCURSOR cursor) { cursor_ = cursor; }
+    void SetMouseCursor(HCURSOR cursor) { clicks_.SetCursor(cursor); }
 
     std::function<void()> Click;
 
@@ -42,15 +42,13 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "Label"; }
     LRESULT OnPaint();
-    LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
 
     std::string name_;
     std::wstring caption_;
     gdi::Font font_;
     COLORREF foreColor_;
     bool autoSize_;
-    ClickTracker clicks_;
-    HCURSOR cursor_ = nullptr;
+    ClickTarget clicks_;
 };
 
 }  // namespace quorvane

@@ -28,21 +28,12 @@ LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: return OnPaint();
     case WM_ERASEBKGND: return 1;
-    case WM_SETCURSOR:
-        if (cursor_ && LOWORD(lParam) == HTCLIENT) {
-            SetCursor(cursor_);
-            return TRUE;
-        }
-        return Default(message, wParam, lParam);
     case WM_MOUSEMOVE:
         if (MouseMove) MouseMove();
         return 0;
-    case WM_LBUTTONDOWN: clicks_.Press(hwnd()); return 0;
-    case WM_LBUTTONUP:
-        if (clicks_.Release(hwnd(), lParam) && Click) Click();
-        return 0;
-    case WM_CAPTURECHANGED: clicks_.CaptureLost(); return 0;
-    default: return Default(message, wParam, lParam);
+    default:
+        if (const auto answer = clicks_.Handle(hwnd(), message, lParam, Click)) return *answer;
+        return Default(message, wParam, lParam);
     }
 }
 
@@ -59,10 +50,7 @@ LRESULT PictureBox::OnPaint() {
         background_(canvas.dc(), inParent);
         SetViewportOrgEx(canvas.dc(), 0, 0, nullptr);
     } else {
-        const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(hwnd()), WM_CTLCOLORSTATIC,
-                                                                 reinterpret_cast<WPARAM>(canvas.dc()),
-                                                                 reinterpret_cast<LPARAM>(hwnd())));
-        FillRect(canvas.dc(), &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+        FillWithParentBackground(hwnd(), canvas.dc(), client);
     }
     if (picture_) picture_->DrawScaled(canvas.dc(), 0, 0, client.right, client.bottom);
     canvas.PresentTo(paint.get());

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "controls/PictureObject.h"
-#include "controls/ClickTracker.h"
+#include "controls/ClickTarget.h"
 #include "platform/win32/Window.h"
 
 namespace quorvane {
@@ -31,7 +31,7 @@ public:
     const std::shared_ptr<const PictureObject>& Picture() const { return picture_; }
     void SetPicture(std::shared_ptr<const PictureObject> picture);
     const std::string& Name() const { return name_; }
-    void SetMouseCursor(HCURSOR cursor) { cursor_ = cursor; }
+    void SetMouseCursor(HCURSOR cursor) { clicks_.SetCursor(cursor); }
 
     std::function<void()> Click;
     std::function<void()> MouseMove;
@@ -44,8 +44,7 @@ private:
     std::string name_;
     std::shared_ptr<const PictureObject> picture_;
     BackgroundPainter background_;
-    HCURSOR cursor_ = nullptr;
-    ClickTracker clicks_;
+    ClickTarget clicks_;
 };
 
 }  // namespace quorvane

@@ -147,17 +147,26 @@ void MatrixShaperProfile::Convert(const std::uint8_t* bgr, std::uint8_t* out) co
 }
 
 bool MatrixShaperProfile::IsSrgb() const {
-    std::uint8_t colour[3], out[3];
+    const std::vector<std::uint8_t> grid = ColourCubeGrid(false);
+    std::uint8_t out[3];
+    for (std::size_t i = 0; i < grid.size(); i += 3) {
+        Convert(&grid[i], out);
+        if (std::memcmp(&grid[i], out, 3) != 0) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> ColourCubeGrid(bool withAlpha) {
+    std::vector<std::uint8_t> grid;
     for (int b = 0; b <= 256; b += 8)
         for (int g = 0; g <= 256; g += 8)
             for (int r = 0; r <= 256; r += 8) {
-                colour[0] = static_cast<std::uint8_t>(std::min(b, 255));
-                colour[1] = static_cast<std::uint8_t>(std::min(g, 255));
-                colour[2] = static_cast<std::uint8_t>(std::min(r, 255));
-                Convert(colour, out);
-                if (std::memcmp(colour, out, 3) != 0) return false;
+                grid.insert(grid.end(), {static_cast<std::uint8_t>(std::min(b, 255)),
+                                         static_cast<std::uint8_t>(std::min(g, 255)),
+                                         static_cast<std::uint8_t>(std::min(r, 255))});
+                if (withAlpha) grid.push_back(255);
             }
-    return true;
+    return grid;
 }
 
 void MatrixShaperProfile::ConvertToSrgb(DibBitmap& picture) const {

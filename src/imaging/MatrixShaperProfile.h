@@ -33,6 +33,12 @@ private:
     std::array<std::array<double, 3>, 3> toSrgb_{};   // linear profile RGB to linear sRGB
 };
 
+// Colours through the whole cube, 8 apart in each channel with both ends
+// included, as blue-green-red samples (and an opaque alpha byte each when
+// `withAlpha`): what a colour transform must leave as it is to count as
+// changing nothing.
+std::vector<std::uint8_t> ColourCubeGrid(bool withAlpha);
+
 // The ICC profile a JPEG file carries in its APP2 "ICC_PROFILE" segments
 // (put back together in their numbered order), or nothing when it has none or
 // the pieces do not add up.

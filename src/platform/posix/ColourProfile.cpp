@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "imaging/MatrixShaperProfile.h"
+
 namespace quorvane {
 namespace {
 
@@ -23,14 +25,8 @@ using Transform = std::unique_ptr<void, TransformDeleter>;
 // they are: an sRGB profile (or one close enough to it) must not move a
 // single value.
 bool IsIdentity(cmsHTRANSFORM transform) {
-    std::vector<std::uint8_t> grid, out;
-    for (int b = 0; b <= 256; b += 8)
-        for (int g = 0; g <= 256; g += 8)
-            for (int r = 0; r <= 256; r += 8)
-                grid.insert(grid.end(), {static_cast<std::uint8_t>(std::min(b, 255)),
-                                         static_cast<std::uint8_t>(std::min(g, 255)),
-                                         static_cast<std::uint8_t>(std::min(r, 255))});
-    out.resize(grid.size());
+    const std::vector<std::uint8_t> grid = ColourCubeGrid(false);
+    std::vector<std::uint8_t> out(grid.size());
     cmsDoTransform(transform, grid.data(), out.data(), static_cast<cmsUInt32Number>(grid.size() / 3));
     return grid == out;
 }

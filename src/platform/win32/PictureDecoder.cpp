@@ -62,12 +62,7 @@ ComPtr<IWICBitmapSource> InSrgb(IWICImagingFactory* factory, IWICBitmapFrameDeco
     if (FAILED(factory->CreateColorContext(&srgb)) || FAILED(srgb->InitializeFromExifColorSpace(1))) return source;
 
     // The grid, through the same transform.
-    std::vector<std::uint8_t> grid;
-    for (int b = 0; b <= 256; b += 8)
-        for (int g = 0; g <= 256; g += 8)
-            for (int r = 0; r <= 256; r += 8)
-                grid.insert(grid.end(), {static_cast<std::uint8_t>(std::min(b, 255)), static_cast<std::uint8_t>(std::min(g, 255)),
-                                         static_cast<std::uint8_t>(std::min(r, 255)), 255});
+    std::vector<std::uint8_t> grid = ColourCubeGrid(true);
     const UINT samples = static_cast<UINT>(grid.size() / 4);
     ComPtr<IWICBitmap> gridBitmap;
     ComPtr<IWICColorTransform> gridTransform;
