@@ -1,6 +1,7 @@
 // Our encoder against libjpeg-turbo on a 3840×2160 photograph, both at
 // quality 75 with 4:2:0 sampling, float DCT and optimised Huffman tables,
-// encoding to memory. Prints the time ratio and the encoder's peak memory.
+// encoding to memory. Prints the time ratios (our encoder on one thread and
+// on every core; libjpeg-turbo runs on one) and the encoder's peak memory.
 //
 //   build/native/bench/encode_benchmark [photo.jpg]
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "imaging/Surface.h"
 #include "imaging/cImage.h"
 #include "jpeg/cJpeg.h"
+#include "platform/ParallelFor.h"
 #include "support/Libjpeg.h"
 #include "support/TempFolder.h"
 
@@ -42,10 +44,13 @@ std::vector<std::uint8_t> EncodeOurs(const DibBitmap& pixels) {
     return encoder.EncodeStream();
 }
 
+// state.range(0): how many threads the encoder may use (0: one per core).
 void Quorvane(benchmark::State& state) {
     const DibBitmap& photo = Photo4k();
+    ParallelPartsOverride() = static_cast<int>(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) bytes = EncodeOurs(photo).size();
+    ParallelPartsOverride() = 0;
     state.counters["bytes"] = double(bytes);
     state.counters["Mpixel/s"] = benchmark::Counter(3840.0 * 2160 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -58,7 +63,7 @@ void LibjpegTurbo(benchmark::State& state) {
     state.counters["Mpixel/s"] = benchmark::Counter(3840.0 * 2160 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(Quorvane)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(Quorvane)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -70,10 +75,13 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double ours = times_["Quorvane/min_time:2.000/real_time"];
+        const double oneThread = times_["Quorvane/threads:1/min_time:2.000/real_time"];
+        const double allCores = times_["Quorvane/threads:0/min_time:2.000/real_time"];
         const double theirs = times_["LibjpegTurbo/min_time:2.000/real_time"];
-        if (ours > 0 && theirs > 0)
-            std::printf("\nlibjpeg-turbo time / Quorvane time = %.2f (above 1: Quorvane is faster)\n", theirs / ours);
+        if (oneThread <= 0 || allCores <= 0 || theirs <= 0) return;  // a filtered run
+        std::printf("\nlibjpeg-turbo time / Quorvane time (above 1: Quorvane is faster)\n");
+        std::printf("  Quorvane on one core:        %.2f\n", theirs / oneThread);
+        std::printf("  Quorvane on %d cores:         %.2f\n", ParallelParts(), theirs / allCores);
     }
 
 private:

@@ -1,6 +1,16 @@
 #include "jpeg/BlockPipeline.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
+// The butterfly's 256-bit vectors pass by value only between always-inlined
+// functions, so no call ever crosses the ABI the warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#include <array>
+
+#include "jpeg/AanButterfly.h"
 #include "jpeg/ForwardDct.h"
+#include "jpeg/Huffman.h"
 #include "platform/NumberedError.h"
 
 #if defined(__x86_64__) && !defined(_WIN32)
@@ -12,8 +22,8 @@
 
 namespace quorvane::jpeg {
 
-void InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
-                           const float* naturalMultipliers, std::int16_t* zigzag) {
+std::uint64_t InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
+                                    const float* naturalMultipliers, std::int16_t* zigzag) {
     alignas(16) float block[64];
     for (int j = 0; j < 8; ++j) {
         const std::uint8_t* p = topLeft + step * j;
@@ -24,6 +34,7 @@ void InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t step, con
         }
     }
     TransformAndQuantize(block, naturalMultipliers, zigzag);
+    return NonzeroMask(zigzag);
 }
 
 #ifdef QUORVANE_AVX2
@@ -31,49 +42,6 @@ namespace {
 
 #define AVX2 __attribute__((target("avx2"), always_inline))
 #define AVX2_ENTRY __attribute__((target("avx2")))
-
-AVX2 inline __m256 Times(__m256 value, double constant) {
-    const __m256d c = _mm256_set1_pd(constant);
-    const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(value)), c));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)), c));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-}
-
-AVX2 inline __m256 TimesPlus(__m256 value, double constant, __m256 addend) {
-    const __m256d c = _mm256_set1_pd(constant);
-    const __m128 low = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(value)), c),
-                                                     _mm256_cvtps_pd(_mm256_castps256_ps128(addend))));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)), c),
-                                                      _mm256_cvtps_pd(_mm256_extractf128_ps(addend, 1))));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-}
-
-// The same operations as the scalar transform, eight lanes at a time.
-AVX2 inline void Dct8(__m256 d[8]) {
-    const __m256 tmp0 = _mm256_add_ps(d[0], d[7]), tmp7 = _mm256_sub_ps(d[0], d[7]);
-    const __m256 tmp1 = _mm256_add_ps(d[1], d[6]), tmp6 = _mm256_sub_ps(d[1], d[6]);
-    const __m256 tmp2 = _mm256_add_ps(d[2], d[5]), tmp5 = _mm256_sub_ps(d[2], d[5]);
-    const __m256 tmp3 = _mm256_add_ps(d[3], d[4]), tmp4 = _mm256_sub_ps(d[3], d[4]);
-
-    const __m256 tmp10 = _mm256_add_ps(tmp0, tmp3), tmp13 = _mm256_sub_ps(tmp0, tmp3);
-    const __m256 tmp11 = _mm256_add_ps(tmp1, tmp2);
-    d[0] = _mm256_add_ps(tmp10, tmp11);
-    d[4] = _mm256_sub_ps(tmp10, tmp11);
-    const __m256 z1 = Times(_mm256_add_ps(_mm256_sub_ps(tmp1, tmp2), tmp13), kC4);
-    d[2] = _mm256_add_ps(tmp13, z1);
-    d[6] = _mm256_sub_ps(tmp13, z1);
-
-    const __m256 p10 = _mm256_add_ps(tmp4, tmp5), p11 = _mm256_add_ps(tmp5, tmp6), p12 = _mm256_add_ps(tmp6, tmp7);
-    const __m256 z5 = Times(_mm256_sub_ps(p10, p12), kC6);
-    const __m256 z2 = TimesPlus(p10, kC2MinusC6, z5);
-    const __m256 z4 = TimesPlus(p12, kC2PlusC6, z5);
-    const __m256 z3 = Times(p11, kC4);
-    const __m256 z11 = _mm256_add_ps(tmp7, z3), z13 = _mm256_sub_ps(tmp7, z3);
-    d[5] = _mm256_add_ps(z13, z2);
-    d[3] = _mm256_sub_ps(z13, z2);
-    d[1] = _mm256_add_ps(z11, z4);
-    d[7] = _mm256_sub_ps(z11, z4);
-}
 
 AVX2 inline void Transpose(__m256 r[8]) {
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
@@ -117,24 +85,32 @@ AVX2 inline __m256 Channel(__m128i first, __m128i second, const ChannelShuffle& 
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
 }
 
-AVX2_ENTRY void InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
-                            const float* naturalMultipliers, std::int16_t* zigzag) {
+// Colour-converts the block's pixels and transforms them: rows[v] holds row
+// v of the transformed block.
+AVX2 inline void ConvertAndTransform(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
+                                     __m256 rows[8]) {
     static const ChannelShuffle blue = MakeShuffle(0), green = MakeShuffle(1), red = MakeShuffle(2);
     const __m256 cr = _mm256_set1_ps(colour.red), cg = _mm256_set1_ps(colour.green);
     const __m256 cb = _mm256_set1_ps(colour.blue), offset = _mm256_set1_ps(colour.offset);
-    __m256 rows[8];
     for (int j = 0; j < 8; ++j) {
         const std::uint8_t* p = topLeft + step * j;
+        _mm_prefetch(reinterpret_cast<const char*>(p) + 256, _MM_HINT_T0);
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
         const __m256 r = Channel(first, second, red), g = Channel(first, second, green), b = Channel(first, second, blue);
         rows[j] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r, cr), _mm256_mul_ps(g, cg)),
                                               _mm256_mul_ps(b, cb)), offset);
     }
-    Dct8(rows);  // columns: each vector is one row, lanes run along the columns
+    aan::Dct8(rows);  // columns: each vector is one row, lanes run along the columns
     Transpose(rows);
-    Dct8(rows);  // rows
+    aan::Dct8(rows);  // rows
     Transpose(rows);
+}
+
+AVX2_ENTRY std::uint64_t InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
+                                           const float* naturalMultipliers, std::int16_t* zigzag) {
+    __m256 rows[8];
+    ConvertAndTransform(topLeft, step, colour, rows);
 
     alignas(32) std::int16_t values[64];
     __m256i outOfRange = _mm256_setzero_si256();
@@ -151,16 +127,78 @@ AVX2_ENTRY void InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptrdiff_t st
     }
     if (!_mm256_testz_si256(outOfRange, outOfRange)) throw OverflowError();
     for (int k = 0; k < 64; ++k) zigzag[k] = values[kNaturalOrder[k]];
+    return NonzeroMask(zigzag);
 }
+
+#define AVX512_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics start from deliberately undefined registers,
+// which its own uninitialised-value warnings flag.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The zig-zag sequence as word indexes into the 64 natural-order coefficients
+// held in two 512-bit registers (bit 5 of an index picks the second one).
+constexpr std::array<std::uint16_t, 64> MakeZigZagWordIndexes() {
+    std::array<std::uint16_t, 64> indexes{};
+    for (int k = 0; k < 64; ++k) indexes[k] = kNaturalOrder[k];
+    return indexes;
+}
+alignas(64) constexpr std::array<std::uint16_t, 64> kZigZagWordIndexes = MakeZigZagWordIndexes();
+
+// The AVX2 block with its double-precision products eight lanes wide, the
+// quantized values packed and put in zig-zag order by two word permutes, and
+// the nonzero mask read off the result.
+AVX512_ENTRY std::uint64_t InteriorBlockAvx512(const std::uint8_t* topLeft, std::ptrdiff_t step,
+                                               const ColourRow& colour, const float* naturalMultipliers,
+                                               std::int16_t* zigzag) {
+    __m256 rows[8];
+    ConvertAndTransform(topLeft, step, colour, rows);
+
+    const __m512i high = _mm512_set1_epi32(32767), low = _mm512_set1_epi32(-32768);
+    __mmask16 outOfRange = 0;
+    __m256i pairs[4];  // rows 2i and 2i + 1 as sixteen words
+    for (int i = 0; i < 4; ++i) {
+        const __m512 values = _mm512_insertf32x8(_mm512_castps256_ps512(rows[2 * i]), rows[2 * i + 1], 1);
+        // cvtps rounds with the current mode: to nearest, ties to even.
+        const __m512i rounded = _mm512_cvtps_epi32(_mm512_mul_ps(values, _mm512_loadu_ps(naturalMultipliers + 16 * i)));
+        outOfRange |= _mm512_cmpgt_epi32_mask(rounded, high) | _mm512_cmplt_epi32_mask(rounded, low);
+        pairs[i] = _mm512_cvtepi32_epi16(rounded);
+    }
+    if (outOfRange) throw OverflowError();
+    const __m512i upper = _mm512_inserti64x4(_mm512_castsi256_si512(pairs[0]), pairs[1], 1);
+    const __m512i lower = _mm512_inserti64x4(_mm512_castsi256_si512(pairs[2]), pairs[3], 1);
+    const __m512i first = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data()), lower);
+    const __m512i second = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data() + 32), lower);
+    _mm512_storeu_si512(zigzag, first);
+    _mm512_storeu_si512(zigzag + 32, second);
+    return std::uint64_t(_mm512_test_epi16_mask(first, first)) |
+           std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 #endif
 
 InteriorBlockFunction SelectInteriorBlockFunction() {
+    const std::vector<InteriorBlockFunction> all = InteriorBlockFunctions();
+    return all.back();
+}
+
+std::vector<InteriorBlockFunction> InteriorBlockFunctions() {
+    std::vector<InteriorBlockFunction> functions{InteriorBlockPortable};
 #ifdef QUORVANE_AVX2
-    if (__builtin_cpu_supports("avx2")) return InteriorBlockAvx2;
+    if (__builtin_cpu_supports("avx2")) functions.push_back(InteriorBlockAvx2);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
+        functions.push_back(InteriorBlockAvx512);
 #endif
-    return InteriorBlockPortable;
+    return functions;
 }
 
 }  // namespace quorvane::jpeg

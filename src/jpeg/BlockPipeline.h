@@ -1,11 +1,12 @@
 // One 8×8 block from pixels to quantized coefficients: colour conversion,
-// forward DCT and quantization, with a fast path where the processor has
-// AVX2. Every path gives the same coefficients as the reference functions of
-// ForwardDct.h.
+// forward DCT and quantization, with fast paths where the processor has AVX2
+// or AVX-512. Every path gives the same coefficients as the reference
+// functions of ForwardDct.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "jpeg/JpegTables.h"
 
@@ -13,15 +14,19 @@ namespace quorvane::jpeg {
 
 // Converts, transforms and quantizes the block whose top-left pixel is at
 // `topLeft`; `step` is the byte distance to the pixel below. All 8×8 pixels
-// must be real (no padding).
-using InteriorBlockFunction = void (*)(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
-                                       const float* naturalMultipliers, std::int16_t* zigzag);
+// must be real (no padding). Returns the block's nonzero mask (NonzeroMask).
+using InteriorBlockFunction = std::uint64_t (*)(const std::uint8_t* topLeft, std::ptrdiff_t step,
+                                                const ColourRow& colour, const float* naturalMultipliers,
+                                                std::int16_t* zigzag);
 
 // The fastest implementation this processor runs.
 InteriorBlockFunction SelectInteriorBlockFunction();
 
+// Every implementation this processor runs, slowest (the portable one) first.
+std::vector<InteriorBlockFunction> InteriorBlockFunctions();
+
 // The portable implementation, for comparison.
-void InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
-                           const float* naturalMultipliers, std::int16_t* zigzag);
+std::uint64_t InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
+                                    const float* naturalMultipliers, std::int16_t* zigzag);
 
 }  // namespace quorvane::jpeg

@@ -22,6 +22,9 @@ struct Component {
     // Blocks of 64 quantized coefficients in zig-zag order, in raster order
     // of the padded plane. Empty until sampled.
     CoefficientArray coefficients;
+    // The DC coefficient of every block again, in the same order: the table
+    // statistics walk these in scan order without touching the blocks.
+    CoefficientArray dcValues;
     std::int32_t blocksWide = 0, blocksHigh = 0;
     // AC symbol counts of the real blocks, gathered while quantizing.
     std::array<std::uint32_t, 256> acCounts{};

@@ -24,9 +24,10 @@ std::uint64_t NonzeroMask(const std::int16_t* block);
 // codes it: visit(symbol, value, size) for every run/size symbol with its
 // value, ZRL (0xF0) for each run of 16 zeros before a value, and EOB (0x00)
 // when the block ends in zeros. One definition serves counting and coding.
+// `nonzero` is the block's NonzeroMask.
 template <class Visit>
-inline void ForEachAcSymbol(const std::int16_t* block, Visit&& visit) {
-    std::uint64_t nonzero = NonzeroMask(block) & ~std::uint64_t(1);
+inline void ForEachAcSymbol(const std::int16_t* block, std::uint64_t nonzero, Visit&& visit) {
+    nonzero &= ~std::uint64_t(1);
     int previous = 0;
     while (nonzero) {
         const int k = std::countr_zero(nonzero);
@@ -40,9 +41,14 @@ inline void ForEachAcSymbol(const std::int16_t* block, Visit&& visit) {
     if (previous != 63) visit(0x00, 0, 0);
 }
 
-// Adds the AC symbols of one block to `counts`.
-inline void CountAcSymbols(const std::int16_t* block, std::uint32_t* counts) {
-    ForEachAcSymbol(block, [counts](int symbol, int, int) { ++counts[symbol]; });
+template <class Visit>
+inline void ForEachAcSymbol(const std::int16_t* block, Visit&& visit) {
+    ForEachAcSymbol(block, NonzeroMask(block), visit);
+}
+
+// Adds the AC symbols of one block, whose NonzeroMask is `nonzero`, to `counts`.
+inline void CountAcSymbols(const std::int16_t* block, std::uint64_t nonzero, std::uint32_t* counts) {
+    ForEachAcSymbol(block, nonzero, [counts](int symbol, int, int) { ++counts[symbol]; });
 }
 
 // Builds BITS and HUFFVAL from `frequencies` and leaves every frequency 0.

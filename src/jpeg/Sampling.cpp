@@ -80,16 +80,21 @@ void SampleBlockRows(const PixelRows& plane, Component& component, const jpeg::C
     static const jpeg::InteriorBlockFunction interiorBlock = jpeg::SelectInteriorBlockFunction();
     const std::int32_t wholeColumns = plane.width / 8, wholeRows = plane.height / 8;
     std::int16_t* out = component.coefficients.data() + std::size_t(firstRow) * component.blocksWide * 64;
+    std::int16_t* dc = component.dcValues.data() + std::size_t(firstRow) * component.blocksWide;
     alignas(16) float block[64];
     for (std::int32_t by = firstRow; by < endRow; ++by)
-        for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, out += 64) {
+        for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, out += 64, ++dc) {
+            std::uint64_t nonzero;
             if (bx < wholeColumns && by < wholeRows) {
-                interiorBlock(plane.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.step, colour, multipliers, out);
+                nonzero = interiorBlock(plane.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.step, colour, multipliers,
+                                        out);
             } else {
                 ReadBlock(plane, bx, by, colour, block);
                 jpeg::TransformAndQuantize(block, multipliers, out);
+                nonzero = jpeg::NonzeroMask(out);
             }
-            jpeg::CountAcSymbols(out, acCounts);
+            jpeg::CountAcSymbols(out, nonzero, acCounts);
+            *dc = out[0];
         }
 }
 
@@ -149,6 +154,7 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
             component.blocksHigh = ph / 8;
             // Every block is written below, so the array is left uninitialised.
             component.coefficients = jpeg::CoefficientArray(std::size_t(pw) * std::size_t(ph));
+            component.dcValues = jpeg::CoefficientArray(component.coefficients.size() / 64);
             component.acCounts.fill(0);
 
             // A plane of the same padded size as the previous one is reused as drawn.

@@ -163,8 +163,10 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
                     ++counts.dummies[index];
                     return;
                 }
-                ++counts.dc[index][Category(block[0] - predictor[index])];
-                predictor[index] = block[0];
+                const Component& c = s.components[index];
+                const int dc = c.dcValues[std::size_t(block - c.coefficients.data()) / 64];
+                ++counts.dc[index][Category(dc - predictor[index])];
+                predictor[index] = dc;
             });
         });
         for (const Counts& counts : parts)

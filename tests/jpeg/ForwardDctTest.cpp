@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jpeg/BlockPipeline.h"
+#include "jpeg/Huffman.h"
 #include "jpeg/JpegTables.h"
 #include "platform/NumberedError.h"
 
@@ -88,8 +89,9 @@ TEST(ForwardDct, FastPathIsBitIdenticalToTheReference) {
     }
 }
 
-TEST(ForwardDct, InteriorBlockFastPathIsBitIdentical) {
-    const InteriorBlockFunction fast = SelectInteriorBlockFunction();
+TEST(ForwardDct, EveryInteriorBlockPathIsBitIdentical) {
+    const std::vector<InteriorBlockFunction> paths = InteriorBlockFunctions();
+    EXPECT_EQ(paths.back(), SelectInteriorBlockFunction());
     std::mt19937 random(99);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_real_distribution<float> multiplier(0.001f, 0.2f);
@@ -100,10 +102,24 @@ TEST(ForwardDct, InteriorBlockFastPathIsBitIdentical) {
         for (auto& p : pixels) p = static_cast<std::uint8_t>(trial % 7 == 0 ? 255 * (byte(random) > 127) : byte(random));
         const ColourRow& colour = kColourRows[trial % 3];
         std::int16_t expected[64], actual[64];
-        InteriorBlockPortable(pixels.data(), 30, colour, multipliers, expected);
-        fast(pixels.data(), 30, colour, multipliers, actual);
-        ASSERT_TRUE(std::equal(expected, expected + 64, actual)) << "trial " << trial;
+        const std::uint64_t expectedMask = InteriorBlockPortable(pixels.data(), 30, colour, multipliers, expected);
+        ASSERT_EQ(expectedMask, NonzeroMask(expected));
+        for (std::size_t path = 1; path < paths.size(); ++path) {
+            const std::uint64_t mask = paths[path](pixels.data(), 30, colour, multipliers, actual);
+            ASSERT_TRUE(std::equal(expected, expected + 64, actual)) << "path " << path << ", trial " << trial;
+            ASSERT_EQ(mask, expectedMask) << "path " << path << ", trial " << trial;
+        }
     }
+}
+
+TEST(ForwardDct, EveryInteriorBlockPathRefusesAnOverflow) {
+    // A white block quantized with a huge multiplier gives a DC far beyond 16 bits.
+    std::vector<std::uint8_t> pixels(8 * 24, 255);
+    float multipliers[64];
+    std::fill(std::begin(multipliers), std::end(multipliers), 1000.0f);
+    std::int16_t out[64];
+    for (InteriorBlockFunction path : InteriorBlockFunctions())
+        EXPECT_THROW(path(pixels.data(), 24, kColourRows[0], multipliers, out), NumberedError);
 }
 
 }  // namespace

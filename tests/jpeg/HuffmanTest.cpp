@@ -106,7 +106,7 @@ TEST(Huffman, AcStatisticsCountRunsZrlAndEob) {
         block[0] = 99;  // DC never counts here
         for (auto [index, value] : c.values) block[index] = static_cast<std::int16_t>(value);
         std::uint32_t counts[256] = {};
-        CountAcSymbols(block, counts);
+        CountAcSymbols(block, NonzeroMask(block), counts);
         std::uint32_t expectedTotal = 0;
         for (auto [symbol, count] : c.symbols) {
             EXPECT_EQ(counts[symbol], std::uint32_t(count)) << std::hex << symbol;
