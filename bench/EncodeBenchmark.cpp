@@ -14,6 +14,7 @@
 #include "generate/InterfaceBuilder.h"
 #include "imaging/Surface.h"
 #include "imaging/cImage.h"
+#include "jpeg/BlockPipeline.h"
 #include "jpeg/cJpeg.h"
 #include "platform/ParallelFor.h"
 #include "support/Libjpeg.h"
@@ -63,6 +64,28 @@ void LibjpegTurbo(benchmark::State& state) {
     state.counters["Mpixel/s"] = benchmark::Counter(3840.0 * 2160 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The block pipeline alone, each implementation this processor runs (0: the
+// portable one): every whole luminance block of the photograph.
+void BlockPath(benchmark::State& state) {
+    const std::vector<jpeg::InteriorBlockFunction> paths = jpeg::InteriorBlockFunctions();
+    if (std::size_t(state.range(0)) >= paths.size()) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const jpeg::InteriorBlockFunction path = paths[state.range(0)];
+    const DibBitmap& photo = Photo4k();
+    std::vector<float> multipliers(64, 1.0f / 16);
+    std::vector<std::int16_t> out(64);
+    std::uint64_t masks = 0;
+    for (auto _ : state)
+        for (int by = 0; by < 2160 / 8; ++by)
+            for (int bx = 0; bx < 3840 / 8; ++bx)
+                masks ^= path(photo.row(by * 8) + 24 * bx, -std::ptrdiff_t(photo.stride()), jpeg::kColourRows[0],
+                              multipliers.data(), out.data());
+    benchmark::DoNotOptimize(masks);
+}
+
+BENCHMARK(BlockPath)->ArgName("path")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Quorvane)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
