@@ -85,7 +85,29 @@ void BlockPath(benchmark::State& state) {
     benchmark::DoNotOptimize(masks);
 }
 
+// The same blocks two at a time, where the processor has a pair implementation.
+void BlockPairPath(benchmark::State& state) {
+    const jpeg::InteriorPairFunction pair = jpeg::SelectInteriorPairFunction();
+    if (!pair) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const DibBitmap& photo = Photo4k();
+    std::vector<float> multipliers(64, 1.0f / 16);
+    std::vector<std::int16_t> out(128);
+    std::uint64_t masks[2], all = 0;
+    for (auto _ : state)
+        for (int by = 0; by < 2160 / 8; ++by)
+            for (int bx = 0; bx < 3840 / 8; bx += 2) {
+                pair(photo.row(by * 8) + 24 * bx, -std::ptrdiff_t(photo.stride()), jpeg::kColourRows[0],
+                     multipliers.data(), out.data(), masks);
+                all ^= masks[0] ^ masks[1];
+            }
+    benchmark::DoNotOptimize(all);
+}
+
 BENCHMARK(BlockPath)->ArgName("path")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlockPairPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Quorvane)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

@@ -36,6 +36,10 @@ template <>
 struct DoubleLanes<32> {
     using type = double __attribute__((vector_size(64)));
 };
+template <>
+struct DoubleLanes<64> {
+    using type = double __attribute__((vector_size(128)));
+};
 
 template <class Lanes>
 [[gnu::always_inline]] inline Lanes Times(Lanes value, double constant) {

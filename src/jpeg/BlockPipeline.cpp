@@ -131,6 +131,8 @@ AVX2_ENTRY std::uint64_t InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptr
 }
 
 #define AVX512_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
+#define AVX512_PAIR __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi"), always_inline))
+#define AVX512_PAIR_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")))
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics start from deliberately undefined registers,
@@ -178,6 +180,96 @@ AVX512_ENTRY std::uint64_t InteriorBlockAvx512(const std::uint8_t* topLeft, std:
     return std::uint64_t(_mm512_test_epi16_mask(first, first)) |
            std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
 }
+// Byte indexes that pick one channel of sixteen BGR pixels (48 bytes).
+AVX512_PAIR_ENTRY __m512i MakeChannelIndexes(int channel) {
+    alignas(64) std::uint8_t indexes[64] = {};
+    for (int i = 0; i < 16; ++i) indexes[i] = static_cast<std::uint8_t>(3 * i + channel);
+    return _mm512_load_si512(indexes);
+}
+
+AVX512_PAIR inline __m512 ChannelOf16(__m512i pixels, __m512i indexes) {
+    const __m128i bytes = _mm512_castsi512_si128(_mm512_permutexvar_epi8(indexes, pixels));
+    return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
+}
+
+// Transposes two 8×8 blocks side by side: lanes 0-7 of r[j] are row j of the
+// first block, lanes 8-15 row j of the second. The steps of Transpose, with
+// the last one (128-bit halves) as a two-register permute.
+AVX512_PAIR inline void TransposePair(__m512 r[8]) {
+    const __m512 t0 = _mm512_unpacklo_ps(r[0], r[1]), t1 = _mm512_unpackhi_ps(r[0], r[1]);
+    const __m512 t2 = _mm512_unpacklo_ps(r[2], r[3]), t3 = _mm512_unpackhi_ps(r[2], r[3]);
+    const __m512 t4 = _mm512_unpacklo_ps(r[4], r[5]), t5 = _mm512_unpackhi_ps(r[4], r[5]);
+    const __m512 t6 = _mm512_unpacklo_ps(r[6], r[7]), t7 = _mm512_unpackhi_ps(r[6], r[7]);
+    const __m512 s0 = _mm512_shuffle_ps(t0, t2, 0x44), s1 = _mm512_shuffle_ps(t0, t2, 0xEE);
+    const __m512 s2 = _mm512_shuffle_ps(t1, t3, 0x44), s3 = _mm512_shuffle_ps(t1, t3, 0xEE);
+    const __m512 s4 = _mm512_shuffle_ps(t4, t6, 0x44), s5 = _mm512_shuffle_ps(t4, t6, 0xEE);
+    const __m512 s6 = _mm512_shuffle_ps(t5, t7, 0x44), s7 = _mm512_shuffle_ps(t5, t7, 0xEE);
+    // Lower 128-bit halves of each block's rows of s and s + 4, then the upper ones.
+    const __m512i lower = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+    const __m512i upper = _mm512_setr_epi32(4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+    r[0] = _mm512_permutex2var_ps(s0, lower, s4);
+    r[1] = _mm512_permutex2var_ps(s1, lower, s5);
+    r[2] = _mm512_permutex2var_ps(s2, lower, s6);
+    r[3] = _mm512_permutex2var_ps(s3, lower, s7);
+    r[4] = _mm512_permutex2var_ps(s0, upper, s4);
+    r[5] = _mm512_permutex2var_ps(s1, upper, s5);
+    r[6] = _mm512_permutex2var_ps(s2, upper, s6);
+    r[7] = _mm512_permutex2var_ps(s3, upper, s7);
+}
+
+// Two horizontally adjacent blocks in sixteen lanes: one masked load and
+// three byte permutes per row give the colour channels of both blocks, and
+// the butterfly's double-precision products run eight lanes per register.
+AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
+                                          const float* naturalMultipliers, std::int16_t* zigzag,
+                                          std::uint64_t nonzero[2]) {
+    static const __m512i blue = MakeChannelIndexes(0), green = MakeChannelIndexes(1), red = MakeChannelIndexes(2);
+    const __m512 cr = _mm512_set1_ps(colour.red), cg = _mm512_set1_ps(colour.green);
+    const __m512 cb = _mm512_set1_ps(colour.blue), offset = _mm512_set1_ps(colour.offset);
+    __m512 rows[8];
+    for (int j = 0; j < 8; ++j) {
+        const std::uint8_t* p = topLeft + step * j;
+        _mm_prefetch(reinterpret_cast<const char*>(p) + 256, _MM_HINT_T0);
+        const __m512i pixels = _mm512_maskz_loadu_epi8(0x0000FFFFFFFFFFFFull, p);  // sixteen pixels, 48 bytes
+        const __m512 r = ChannelOf16(pixels, red), g = ChannelOf16(pixels, green), b = ChannelOf16(pixels, blue);
+        rows[j] = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(r, cr), _mm512_mul_ps(g, cg)),
+                                              _mm512_mul_ps(b, cb)), offset);
+    }
+    aan::Dct8(rows);  // columns
+    TransposePair(rows);
+    aan::Dct8(rows);  // rows
+    TransposePair(rows);
+
+    const __m512i high = _mm512_set1_epi32(32767), low = _mm512_set1_epi32(-32768);
+    __mmask16 outOfRange = 0;
+    __m256i words[8];  // row j of both blocks
+    for (int j = 0; j < 8; ++j) {
+        const __m512 multipliers = _mm512_broadcast_f32x8(_mm256_loadu_ps(naturalMultipliers + 8 * j));
+        // cvtps rounds with the current mode: to nearest, ties to even.
+        const __m512i rounded = _mm512_cvtps_epi32(_mm512_mul_ps(rows[j], multipliers));
+        outOfRange |= _mm512_cmpgt_epi32_mask(rounded, high) | _mm512_cmplt_epi32_mask(rounded, low);
+        words[j] = _mm512_cvtepi32_epi16(rounded);
+    }
+    if (outOfRange) throw OverflowError();
+    // 128-bit lanes [A0 B0 A1 B1] for rows 0-1, and so on; then each block's rows gathered.
+    __m512i rowPairs[4];
+    for (int i = 0; i < 4; ++i)
+        rowPairs[i] = _mm512_inserti64x4(_mm512_castsi256_si512(words[2 * i]), words[2 * i + 1], 1);
+    const __m512i indexesFirst = _mm512_load_si512(kZigZagWordIndexes.data());
+    const __m512i indexesSecond = _mm512_load_si512(kZigZagWordIndexes.data() + 32);
+    for (int block = 0; block < 2; ++block) {
+        const int lanes = block == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
+        const __m512i upper = _mm512_shuffle_i64x2(rowPairs[0], rowPairs[1], lanes);  // rows 0-3
+        const __m512i lower = _mm512_shuffle_i64x2(rowPairs[2], rowPairs[3], lanes);  // rows 4-7
+        const __m512i first = _mm512_permutex2var_epi16(upper, indexesFirst, lower);
+        const __m512i second = _mm512_permutex2var_epi16(upper, indexesSecond, lower);
+        _mm512_storeu_si512(zigzag + 64 * block, first);
+        _mm512_storeu_si512(zigzag + 64 * block + 32, second);
+        nonzero[block] = std::uint64_t(_mm512_test_epi16_mask(first, first)) |
+                         std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
+    }
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -199,6 +291,16 @@ std::vector<InteriorBlockFunction> InteriorBlockFunctions() {
         functions.push_back(InteriorBlockAvx512);
 #endif
     return functions;
+}
+
+InteriorPairFunction SelectInteriorPairFunction() {
+#ifdef QUORVANE_AVX2
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vbmi"))
+        return InteriorPairAvx512;
+#endif
+    return nullptr;
 }
 
 }  // namespace quorvane::jpeg

@@ -22,6 +22,17 @@ using InteriorBlockFunction = std::uint64_t (*)(const std::uint8_t* topLeft, std
 // The fastest implementation this processor runs.
 InteriorBlockFunction SelectInteriorBlockFunction();
 
+// Two horizontally adjacent interior blocks at once, the second starting 8
+// pixels right of `topLeft`: `zigzag` receives 128 coefficients (the first
+// block's 64, then the second's) and `nonzero` their two nonzero masks.
+using InteriorPairFunction = void (*)(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
+                                      const float* naturalMultipliers, std::int16_t* zigzag,
+                                      std::uint64_t nonzero[2]);
+
+// The pair implementation this processor runs, or nullptr where blocks are
+// best taken one at a time.
+InteriorPairFunction SelectInteriorPairFunction();
+
 // Every implementation this processor runs, slowest (the portable one) first.
 std::vector<InteriorBlockFunction> InteriorBlockFunctions();
 

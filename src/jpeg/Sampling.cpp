@@ -78,23 +78,30 @@ void ReadBlock(const PixelRows& plane, int bx, int by, const jpeg::ColourRow& co
 void SampleBlockRows(const PixelRows& plane, Component& component, const jpeg::ColourRow& colour,
                      const float* multipliers, std::int32_t firstRow, std::int32_t endRow, std::uint32_t* acCounts) {
     static const jpeg::InteriorBlockFunction interiorBlock = jpeg::SelectInteriorBlockFunction();
+    static const jpeg::InteriorPairFunction interiorPair = jpeg::SelectInteriorPairFunction();
     const std::int32_t wholeColumns = plane.width / 8, wholeRows = plane.height / 8;
     std::int16_t* out = component.coefficients.data() + std::size_t(firstRow) * component.blocksWide * 64;
     std::int16_t* dc = component.dcValues.data() + std::size_t(firstRow) * component.blocksWide;
     alignas(16) float block[64];
     for (std::int32_t by = firstRow; by < endRow; ++by)
-        for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, out += 64, ++dc) {
-            std::uint64_t nonzero;
-            if (bx < wholeColumns && by < wholeRows) {
-                nonzero = interiorBlock(plane.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.step, colour, multipliers,
-                                        out);
-            } else {
+        for (std::int32_t bx = 0; bx < component.blocksWide;) {
+            std::uint64_t nonzero[2];
+            int blocks = 1;
+            if (by >= wholeRows || bx >= wholeColumns) {
                 ReadBlock(plane, bx, by, colour, block);
                 jpeg::TransformAndQuantize(block, multipliers, out);
-                nonzero = jpeg::NonzeroMask(out);
+                nonzero[0] = jpeg::NonzeroMask(out);
+            } else if (interiorPair && bx + 1 < wholeColumns) {
+                interiorPair(plane.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.step, colour, multipliers, out, nonzero);
+                blocks = 2;
+            } else {
+                nonzero[0] = interiorBlock(plane.row(by * 8) + 24 * std::ptrdiff_t(bx), plane.step, colour, multipliers,
+                                           out);
             }
-            jpeg::CountAcSymbols(out, nonzero, acCounts);
-            *dc = out[0];
+            for (int i = 0; i < blocks; ++i, ++bx, out += 64, ++dc) {
+                jpeg::CountAcSymbols(out, nonzero[i], acCounts);
+                *dc = out[0];
+            }
         }
 }
 

@@ -112,6 +112,31 @@ TEST(ForwardDct, EveryInteriorBlockPathIsBitIdentical) {
     }
 }
 
+TEST(ForwardDct, ThePairPathIsBitIdenticalToTwoSingleBlocks) {
+    const InteriorPairFunction pair = SelectInteriorPairFunction();
+    if (!pair) GTEST_SKIP() << "no pair implementation on this processor";
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_real_distribution<float> multiplier(0.001f, 0.2f);
+    float multipliers[64];
+    for (float& m : multipliers) m = multiplier(random);
+    constexpr std::ptrdiff_t step = 16 * 3 + 5;
+    std::vector<std::uint8_t> pixels(8 * step);
+    for (int trial = 0; trial < 10000; ++trial) {
+        for (auto& p : pixels) p = static_cast<std::uint8_t>(trial % 5 == 0 ? 255 * (byte(random) > 127) : byte(random));
+        const ColourRow& colour = kColourRows[trial % 3];
+        std::int16_t expected[128], actual[128];
+        std::uint64_t expectedMasks[2], masks[2];
+        for (int block = 0; block < 2; ++block)
+            expectedMasks[block] =
+                InteriorBlockPortable(pixels.data() + 24 * block, step, colour, multipliers, expected + 64 * block);
+        pair(pixels.data(), step, colour, multipliers, actual, masks);
+        ASSERT_TRUE(std::equal(expected, expected + 128, actual)) << "trial " << trial;
+        ASSERT_EQ(masks[0], expectedMasks[0]) << "trial " << trial;
+        ASSERT_EQ(masks[1], expectedMasks[1]) << "trial " << trial;
+    }
+}
+
 TEST(ForwardDct, EveryInteriorBlockPathRefusesAnOverflow) {
     // A white block quantized with a huge multiplier gives a DC far beyond 16 bits.
     std::vector<std::uint8_t> pixels(8 * 24, 255);
@@ -120,6 +145,12 @@ TEST(ForwardDct, EveryInteriorBlockPathRefusesAnOverflow) {
     std::int16_t out[64];
     for (InteriorBlockFunction path : InteriorBlockFunctions())
         EXPECT_THROW(path(pixels.data(), 24, kColourRows[0], multipliers, out), NumberedError);
+    if (const InteriorPairFunction pair = SelectInteriorPairFunction()) {
+        std::vector<std::uint8_t> wide(8 * 48, 255);
+        std::int16_t pairOut[128];
+        std::uint64_t masks[2];
+        EXPECT_THROW(pair(wide.data(), 48, kColourRows[0], multipliers, pairOut, masks), NumberedError);
+    }
 }
 
 }  // namespace
