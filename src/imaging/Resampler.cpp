@@ -8,6 +8,15 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__) && !defined(_WIN32)
+// Built for the x86-64 targets whose compilers align the stack for wide
+// vectors; chosen at run time where the processor has AVX-512.
+#define QUORVANE_AVX512 1
+#include <immintrin.h>
+#else
+#define QUORVANE_AVX512 0
+#endif
+
 namespace quorvane {
 namespace {
 
@@ -178,14 +187,70 @@ void HalveBothWays(const PixelRows& source, const PixelRows& destination) {
     });
 }
 
+#if QUORVANE_AVX512
+#define AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline))
+#define AVX512_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics start from deliberately undefined registers,
+// which its own uninitialised-value warnings flag.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Byte indexes of the even (or odd) pixels among sixteen BGR pixels.
+AVX512_ENTRY __m512i MakePixelIndexes(int firstPixel) {
+    alignas(64) std::uint8_t indexes[64] = {};
+    for (int k = 0; k < 24; ++k) indexes[k] = static_cast<std::uint8_t>(6 * (k / 3) + 3 * firstPixel + k % 3);
+    return _mm512_load_si512(indexes);
+}
+
+// The chosen pixels of sixteen, one 16-bit value per byte.
+AVX512 inline __m512i Widened(__m512i pixels, __m512i indexes) {
+    return _mm512_cvtepu8_epi16(_mm512_castsi512_si256(_mm512_permutexvar_epi8(indexes, pixels)));
+}
+
+// Eight output pixels at a time: the even and odd pixels of both rows are
+// gathered by byte permutes and summed in 16 bits; returns how many output
+// pixels of the row it made.
+AVX512_ENTRY int HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, int pairs) {
+    static const __m512i even = MakePixelIndexes(0), odd = MakePixelIndexes(1);
+    constexpr __mmask64 kSixteenPixels = 0x0000FFFFFFFFFFFFull;
+    const __m512i two = _mm512_set1_epi16(2);
+    int x = 0;
+    for (; x + 8 <= pairs; x += 8, upper += 48, lower += 48, out += 24) {
+        const __m512i up = _mm512_maskz_loadu_epi8(kSixteenPixels, upper);
+        const __m512i down = _mm512_maskz_loadu_epi8(kSixteenPixels, lower);
+        const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(Widened(up, even), Widened(up, odd)),
+                                             _mm512_add_epi16(_mm512_add_epi16(Widened(down, even), Widened(down, odd)), two));
+        _mm256_mask_storeu_epi8(out, 0x00FFFFFF, _mm512_cvtepi16_epi8(_mm512_srli_epi16(sum, 2)));
+    }
+    return x;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 void HalveRows(const PixelRows& source, const PixelRows& destination, int firstRow, int endRow) {
+#if QUORVANE_AVX512
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+#endif
     const int lastRow = source.height - 1;
     for (int y = firstRow; y < endRow; ++y) {
         const std::uint8_t* upper = source.row(std::min(2 * y, lastRow));
         const std::uint8_t* lower = source.row(std::min(2 * y + 1, lastRow));
         std::uint8_t* out = destination.row(y);
         const int pairs = std::min(destination.width, source.width / 2);
-        for (int x = 0; x < pairs; ++x, upper += 6, lower += 6, out += 3)
+        int x = 0;
+#if QUORVANE_AVX512
+        if (avx512) {
+            x = HalveRowAvx512(upper, lower, out, pairs);
+            upper += 6 * x, lower += 6 * x, out += 3 * x;
+        }
+#endif
+        for (; x < pairs; ++x, upper += 6, lower += 6, out += 3)
             for (int c = 0; c < 3; ++c)
                 out[c] = static_cast<std::uint8_t>((upper[c] + upper[c + 3] + lower[c] + lower[c + 3] + 2) >> 2);
         if (pairs < destination.width)  // an odd width repeats the last column

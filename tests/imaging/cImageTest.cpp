@@ -169,7 +169,7 @@ TEST(Resampler, ExtremeRatiosStayWithinTheInputRange) {
 
 // The 2×2 shortcut must give what the general grid reduction gives.
 TEST(Resampler, HalvingMatchesTheGeneralGridReduction) {
-    for (auto [w, h] : {std::pair{17, 9}, std::pair{64, 48}, std::pair{1, 1}, std::pair{3, 2}}) {
+    for (auto [w, h] : {std::pair{17, 9}, std::pair{64, 48}, std::pair{1, 1}, std::pair{3, 2}, std::pair{101, 5}}) {
         DibBitmap source(w, h, 24);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
