@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #if defined(__x86_64__) && !defined(_WIN32)
@@ -135,12 +136,12 @@ void ResampleRow(const std::uint8_t* source, const Taps& taps, std::uint16_t* ou
     }
 }
 
-// Output rows [firstRow, endRow).
-void ResampleRows(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down,
+// Output rows [firstRow, endRow), written to `band` (whose row 0 is output row firstRow).
+void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& across, const Taps& down,
                   int firstRow, int endRow) {
     // Horizontally resampled source rows, kept in a ring just large enough for
     // the rows one output row reads; every source row is resampled once.
-    const std::size_t rowValues = 3 * std::size_t(destination.width);
+    const std::size_t rowValues = 3 * std::size_t(band.width);
     const int ringSize = down.maxCount;
     std::vector<std::uint16_t> ring(rowValues * ringSize);
     int nextSourceRow = 0;
@@ -154,7 +155,7 @@ void ResampleRows(const PixelRows& source, const PixelRows& destination, const T
             ResampleRow(source.row(nextSourceRow), across, ringRow(nextSourceRow));
 
         const std::uint32_t* w = &down.weight[std::size_t(y) * down.maxCount];
-        std::uint8_t* out = destination.row(y);
+        std::uint8_t* out = band.row(y - firstRow);
         if (count == 1) {
             const std::uint16_t* in = ringRow(first);
             for (std::size_t i = 0; i < rowValues; ++i) out[i] = Saturate<std::uint8_t>((in[i] + 128u) >> 8);
@@ -171,19 +172,15 @@ void ResampleRows(const PixelRows& source, const PixelRows& destination, const T
     }
 }
 
-void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down) {
-    ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
-        ResampleRows(source, destination, across, down, static_cast<int>(firstRow), static_cast<int>(endRow));
-    });
+// Rows [first, end) of `destination` as a band of their own.
+PixelRows Band(const PixelRows& destination, int first, int end) {
+    return {destination.row(first), destination.step, destination.width, end - first};
 }
 
-void HalveRows(const PixelRows& source, const PixelRows& destination, int firstRow, int endRow);
-
-// The common 2×2 reduction (4:2:0 chroma). Each weight is kWeightOne / 2, so
-// the general two-pass result reduces exactly to (a + b + c + d + 2) >> 2.
-void HalveBothWays(const PixelRows& source, const PixelRows& destination) {
-    ParallelFor(destination.height, 64, [&](long firstRow, long endRow, int) {
-        HalveRows(source, destination, static_cast<int>(firstRow), static_cast<int>(endRow));
+void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down) {
+    ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
+        const int first = static_cast<int>(firstRow), end = static_cast<int>(endRow);
+        ResampleRows(source, Band(destination, first, end), across, down, first, end);
     });
 }
 
@@ -232,7 +229,11 @@ AVX512_ENTRY int HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* l
 #endif
 #endif
 
-void HalveRows(const PixelRows& source, const PixelRows& destination, int firstRow, int endRow) {
+// The common 2×2 reduction (4:2:0 chroma): output rows [firstRow, endRow)
+// into `band`, whose row 0 is output row firstRow. Each weight of the general
+// reduction is kWeightOne / 2, so its two-pass result reduces exactly to
+// (a + b + c + d + 2) >> 2.
+void HalveRows(const PixelRows& source, const PixelRows& band, int firstRow, int endRow) {
 #if QUORVANE_AVX512
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
@@ -241,8 +242,8 @@ void HalveRows(const PixelRows& source, const PixelRows& destination, int firstR
     for (int y = firstRow; y < endRow; ++y) {
         const std::uint8_t* upper = source.row(std::min(2 * y, lastRow));
         const std::uint8_t* lower = source.row(std::min(2 * y + 1, lastRow));
-        std::uint8_t* out = destination.row(y);
-        const int pairs = std::min(destination.width, source.width / 2);
+        std::uint8_t* out = band.row(y - firstRow);
+        const int pairs = std::min(band.width, source.width / 2);
         int x = 0;
 #if QUORVANE_AVX512
         if (avx512) {
@@ -253,7 +254,7 @@ void HalveRows(const PixelRows& source, const PixelRows& destination, int firstR
         for (; x < pairs; ++x, upper += 6, lower += 6, out += 3)
             for (int c = 0; c < 3; ++c)
                 out[c] = static_cast<std::uint8_t>((upper[c] + upper[c + 3] + lower[c] + lower[c + 3] + 2) >> 2);
-        if (pairs < destination.width)  // an odd width repeats the last column
+        if (pairs < band.width)  // an odd width repeats the last column
             for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((2 * upper[c] + 2 * lower[c] + 2) >> 2);
     }
 }
@@ -271,15 +272,37 @@ void ResampleSmooth(const PixelRows& source, const PixelRows& destination) {
              MakeTaps(source.height, destination.height));
 }
 
+struct GridReduction::Tables {
+    Taps across, down;
+};
+
+GridReduction::GridReduction(const PixelRows& source, int width, int height, Ratio across, Ratio down)
+    : source_(source),
+      halving_(across.numerator == 2 && across.denominator == 1 && down.numerator == 2 && down.denominator == 1) {
+    if (!halving_ && source.width > 0 && source.height > 0 && width > 0 && height > 0)
+        tables_ = std::make_unique<const Tables>(
+            Tables{MakeReductionTaps(source.width, width, across.numerator, across.denominator),
+                 MakeReductionTaps(source.height, height, down.numerator, down.denominator)});
+}
+
+GridReduction::~GridReduction() = default;
+
+void GridReduction::Rows(int first, int end, const PixelRows& band) const {
+    if (source_.width <= 0 || source_.height <= 0 || band.width <= 0 || first >= end) return;
+    if (halving_) {
+        HalveRows(source_, band, first, end);
+    } else if (tables_) {
+        ResampleRows(source_, band, tables_->across, tables_->down, first, end);
+    }
+}
+
 void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down) {
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
-    if (across.numerator == 2 && across.denominator == 1 && down.numerator == 2 && down.denominator == 1) {
-        HalveBothWays(source, destination);
-        return;
-    }
-    Resample(source, destination,
-             MakeReductionTaps(source.width, destination.width, across.numerator, across.denominator),
-             MakeReductionTaps(source.height, destination.height, down.numerator, down.denominator));
+    const GridReduction reduction(source, destination.width, destination.height, across, down);
+    ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
+        const int first = static_cast<int>(firstRow), end = static_cast<int>(endRow);
+        reduction.Rows(first, end, Band(destination, first, end));
+    });
 }
 
 }  // namespace quorvane

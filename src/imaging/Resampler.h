@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace quorvane {
 
@@ -31,5 +32,25 @@ struct Ratio {
     int numerator = 1, denominator = 1;
 };
 void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down);
+
+// The same reduction made a band of rows at a time, so that each band can be
+// used while it is still in the cache: Rows(first, end, band) writes
+// destination rows [first, end) of a `width` × `height` destination into
+// `band`, whose row 0 is row `first`. Bands may be made on several threads.
+class GridReduction {
+public:
+    GridReduction(const PixelRows& source, int width, int height, Ratio across, Ratio down);
+    ~GridReduction();
+    GridReduction(const GridReduction&) = delete;
+    GridReduction& operator=(const GridReduction&) = delete;
+
+    void Rows(int first, int end, const PixelRows& band) const;
+
+private:
+    struct Tables;
+    PixelRows source_;
+    bool halving_;
+    std::unique_ptr<const Tables> tables_;  // the taps of other ratios
+};
 
 }  // namespace quorvane

@@ -5,7 +5,9 @@
 // and quantized as soon as it is read.
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -34,15 +36,7 @@ std::int32_t RoundUpToBlock(std::int64_t value) { return CheckedInt32((value + 7
 using Bytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 // Enough work per thread to pay for starting it.
-constexpr long kBlockRowsPerPart = 16;
-
-// A component plane: `width` × `height` real pixels; reads beyond them
-// repeat the last column and the last row.
-struct Plane {
-    PixelRows rows{};
-    Bytes storage;  // for planes that are not a view of the source
-    std::int32_t paddedWidth = 0, paddedHeight = 0;
-};
+constexpr long kMcuRowsPerPart = 8;
 
 // Reads the 8×8 block at (bx, by) of the plane and converts it with `colour`.
 void ReadBlock(const PixelRows& plane, int bx, int by, const jpeg::ColourRow& colour, float block[64]) {
@@ -74,16 +68,20 @@ void ReadBlock(const PixelRows& plane, int bx, int by, const jpeg::ColourRow& co
 }
 
 // Converts, transforms and quantizes block rows [firstRow, endRow) of a
-// component and counts their AC symbols.
-void SampleBlockRows(const PixelRows& plane, Component& component, const jpeg::ColourRow& colour,
-                     const float* multipliers, std::int32_t firstRow, std::int32_t endRow, std::uint32_t* acCounts) {
+// component and counts their AC symbols. `plane` holds the component's pixel
+// rows from block row `planeFirstRow` on, up to its last real row at most;
+// reads beyond its width and height repeat its last column and row.
+void SampleBlockRows(const PixelRows& plane, std::int32_t planeFirstRow, Component& component,
+                     const jpeg::ColourRow& colour, const float* multipliers, std::int32_t firstRow,
+                     std::int32_t endRow, std::uint32_t* acCounts) {
     static const jpeg::InteriorBlockFunction interiorBlock = jpeg::SelectInteriorBlockFunction();
     static const jpeg::InteriorPairFunction interiorPair = jpeg::SelectInteriorPairFunction();
     const std::int32_t wholeColumns = plane.width / 8, wholeRows = plane.height / 8;
     std::int16_t* out = component.coefficients.data() + std::size_t(firstRow) * component.blocksWide * 64;
     std::int16_t* dc = component.dcValues.data() + std::size_t(firstRow) * component.blocksWide;
     alignas(16) float block[64];
-    for (std::int32_t by = firstRow; by < endRow; ++by)
+    for (std::int32_t row = firstRow; row < endRow; ++row) {
+        const std::int32_t by = row - planeFirstRow;
         for (std::int32_t bx = 0; bx < component.blocksWide;) {
             std::uint64_t nonzero[2];
             int blocks = 1;
@@ -103,6 +101,7 @@ void SampleBlockRows(const PixelRows& plane, Component& component, const jpeg::C
                 *dc = out[0];
             }
         }
+    }
 }
 
 // A 24-bit view of the source rectangle: the source bitmap itself when it is
@@ -149,49 +148,80 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
         // Everything is built aside and committed at the end, so a failure
         // leaves the previous coefficients as they were.
         std::vector<Component> sampled = s.components;
-        Plane plane;
-        for (std::size_t c = 0; c < sampled.size(); ++c) {
+        const std::size_t count = sampled.size();
+        // Each component reads the source itself (at full size) or one of the
+        // reduced planes; components of the same sampling share a plane.
+        struct ReducedPlane {
+            std::int32_t h, v, width, height;
+            std::unique_ptr<GridReduction> reduction;
+        };
+        std::vector<ReducedPlane> planes;
+        std::vector<int> planeOf(count, -1);
+        for (std::size_t c = 0; c < count; ++c) {
             Component& component = sampled[c];
-            const jpeg::ColourRow& colour = jpeg::kColourRows[c];
             component.id = static_cast<std::int32_t>(c + 1);
             const auto cw = CheckedInt32(static_cast<std::int64_t>(std::ceil(double(component.h) * lWidth / s.hMax)));
             const auto ch = CheckedInt32(static_cast<std::int64_t>(std::ceil(double(component.v) * lHeight / s.vMax)));
             const std::int32_t pw = RoundUpToBlock(cw), ph = RoundUpToBlock(ch);
             component.blocksWide = pw / 8;
             component.blocksHigh = ph / 8;
-            // Every block is written below, so the array is left uninitialised.
+            // Every block is written below, so the arrays are left uninitialised.
             component.coefficients = jpeg::CoefficientArray(std::size_t(pw) * std::size_t(ph));
             component.dcValues = jpeg::CoefficientArray(component.coefficients.size() / 64);
             component.acCounts.fill(0);
+            if (cw == lWidth && ch == lHeight) continue;
+            for (std::size_t p = 0; p < planes.size() && planeOf[c] < 0; ++p)
+                if (planes[p].h == component.h && planes[p].v == component.v) planeOf[c] = static_cast<int>(p);
+            if (planeOf[c] >= 0) continue;
+            planeOf[c] = static_cast<int>(planes.size());
+            // On the sample grid of T.81 A.1.1, so that chroma sample i sits
+            // where decoders expect it even when the size is odd.
+            planes.push_back({component.h, component.v, cw, ch,
+                              std::make_unique<GridReduction>(source->rows, cw, ch, Ratio{s.hMax, component.h},
+                                                              Ratio{s.vMax, component.v})});
+        }
 
-            // A plane of the same padded size as the previous one is reused as drawn.
-            if (c == 0 || pw != plane.paddedWidth || ph != plane.paddedHeight) {
-                plane.paddedWidth = pw, plane.paddedHeight = ph;
-                if (cw == lWidth && ch == lHeight) {
-                    plane.storage.clear();
-                    plane.rows = source->rows;
-                } else {
-                    const std::ptrdiff_t stride = 3 * std::ptrdiff_t(cw);
-                    plane.storage = Bytes(std::size_t(stride) * std::size_t(ch));  // every byte is drawn
-                    plane.rows = {plane.storage.data(), stride, cw, ch};
-                    // On the sample grid of T.81 A.1.1, so that chroma sample i
-                    // sits where decoders expect it even when the size is odd.
-                    ResampleOnGrid(source->rows, plane.rows, Ratio{s.hMax, component.h}, Ratio{s.vMax, component.v});
+        // The picture is taken an MCU row at a time (vMax block rows of the
+        // full-size plane): its source rows are read for the full-size
+        // components and then, still in the cache, reduced into a band for
+        // the others. MCU rows are independent, so parts of the picture go to
+        // threads of their own with their own symbol counts, added up after.
+        const long mcuRows = (std::int64_t(lHeight) + 8 * s.vMax - 1) / (8 * s.vMax);
+        std::vector<std::vector<std::array<std::uint32_t, 256>>> partCounts(
+            ParallelParts(), std::vector<std::array<std::uint32_t, 256>>(count));
+        ParallelFor(mcuRows, kMcuRowsPerPart, [&](long firstMcuRow, long endMcuRow, int part) {
+            std::vector<std::array<std::uint32_t, 256>>& counts = partCounts[part];
+            for (auto& c : counts) c.fill(0);
+            std::vector<Bytes> bands(planes.size());
+            for (std::size_t p = 0; p < planes.size(); ++p)
+                bands[p] = Bytes(std::size_t(8) * planes[p].v * 3 * std::size_t(planes[p].width));
+            for (long mcuRow = firstMcuRow; mcuRow < endMcuRow; ++mcuRow) {
+                std::vector<PixelRows> bandRows(planes.size());
+                for (std::size_t p = 0; p < planes.size(); ++p) {
+                    const ReducedPlane& plane = planes[p];
+                    const std::int32_t first = static_cast<std::int32_t>(8 * plane.v * mcuRow);
+                    const std::int32_t end = std::min(first + 8 * plane.v, plane.height);
+                    bandRows[p] = {bands[p].data(), 3 * std::ptrdiff_t(plane.width), plane.width, end - first};
+                    if (first < end) plane.reduction->Rows(first, end, bandRows[p]);
+                }
+                for (std::size_t c = 0; c < count; ++c) {
+                    Component& component = sampled[c];
+                    const std::int32_t firstRow = static_cast<std::int32_t>(component.v * mcuRow);
+                    const std::int32_t endRow = std::min(firstRow + component.v, component.blocksHigh);
+                    if (firstRow >= endRow) continue;
+                    const float* multipliers = s.quant[component.quantTable].naturalMultipliers.data();
+                    if (planeOf[c] < 0)
+                        SampleBlockRows(source->rows, 0, component, jpeg::kColourRows[c], multipliers, firstRow,
+                                        endRow, counts[c].data());
+                    else
+                        SampleBlockRows(bandRows[planeOf[c]], firstRow, component, jpeg::kColourRows[c], multipliers,
+                                        firstRow, endRow, counts[c].data());
                 }
             }
-
-            const float* multipliers = s.quant[component.quantTable].naturalMultipliers.data();
-            // Block rows are independent: each part of the image is sampled
-            // on its own thread with its own symbol counts, added up after.
-            std::vector<std::array<std::uint32_t, 256>> partCounts(ParallelParts());
-            ParallelFor(component.blocksHigh, kBlockRowsPerPart, [&](long firstRow, long endRow, int part) {
-                partCounts[part].fill(0);
-                SampleBlockRows(plane.rows, component, colour, multipliers, static_cast<std::int32_t>(firstRow),
-                                static_cast<std::int32_t>(endRow), partCounts[part].data());
-            });
-            for (const auto& counts : partCounts)
-                for (int symbol = 0; symbol < 256; ++symbol) component.acCounts[symbol] += counts[symbol];
-        }
+        });
+        for (const auto& counts : partCounts)
+            for (std::size_t c = 0; c < count; ++c)
+                for (int symbol = 0; symbol < 256; ++symbol) sampled[c].acCounts[symbol] += counts[c][symbol];
         s.components = std::move(sampled);
         return kSampled;
     } catch (const std::bad_alloc&) {
