@@ -1,12 +1,16 @@
 // Our encoder against libjpeg-turbo on a 3840×2160 photograph, both at
 // quality 75 with 4:2:0 sampling, float DCT and optimised Huffman tables,
-// encoding to memory. Prints the time ratios (our encoder on one thread and
-// on every core; libjpeg-turbo runs on one) and the encoder's peak memory.
+// encoding to memory. Prints the encoder's peak memory and the time ratios
+// (our encoder on one thread and on every core; libjpeg-turbo runs on one),
+// then the detailed timings.
 //
 //   build/native/bench/encode_benchmark [photo.jpg]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -111,27 +115,40 @@ BENCHMARK(BlockPairPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Quorvane)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+// The ratios from interleaved rounds: each round encodes once with every
+// contender, so a machine that slows down for a while slows all of them
+// alike; the medians of the rounds are compared.
+void ReportRatios(int rounds) {
+    const DibBitmap& photo = Photo4k();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](auto&& encode) {
+        const auto start = Clock::now();
+        encode();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    std::vector<double> oneThread, allCores, theirs;
+    for (int round = 0; round <= rounds; ++round) {  // round 0 warms up
+        ParallelPartsOverride() = 1;
+        const double one = seconds([&] { benchmark::DoNotOptimize(EncodeOurs(photo)); });
+        ParallelPartsOverride() = 0;
+        const double all = seconds([&] { benchmark::DoNotOptimize(EncodeOurs(photo)); });
+        const double libjpeg = seconds([&] { benchmark::DoNotOptimize(testing::EncodeWithLibjpeg(photo, 75)); });
+        if (round == 0) continue;
+        oneThread.push_back(one);
+        allCores.push_back(all);
+        theirs.push_back(libjpeg);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double oneThread = times_["Quorvane/threads:1/min_time:2.000/real_time"];
-        const double allCores = times_["Quorvane/threads:0/min_time:2.000/real_time"];
-        const double theirs = times_["LibjpegTurbo/min_time:2.000/real_time"];
-        if (oneThread <= 0 || allCores <= 0 || theirs <= 0) return;  // a filtered run
-        std::printf("\nlibjpeg-turbo time / Quorvane time (above 1: Quorvane is faster)\n");
-        std::printf("  Quorvane on one core:        %.2f\n", theirs / oneThread);
-        std::printf("  Quorvane on %d cores:         %.2f\n", ParallelParts(), theirs / allCores);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double libjpeg = median(theirs);
+    std::printf("Median of %d interleaved rounds: libjpeg-turbo %.1f ms, Quorvane on one core %.1f ms, on %d cores %.1f ms\n",
+                rounds, libjpeg * 1e3, median(oneThread) * 1e3, ParallelParts(), median(allCores) * 1e3);
+    std::printf("libjpeg-turbo time / Quorvane time (above 1: Quorvane is faster)\n");
+    std::printf("  Quorvane on one core:   %.2f\n", libjpeg / median(oneThread));
+    std::printf("  Quorvane on %d cores:    %.2f\n\n", ParallelParts(), libjpeg / median(allCores));
+}
 
 long PeakRssKiB() {
     std::ifstream status("/proc/self/status");
@@ -159,8 +176,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (argc > 1) gPhoto = argv[1];
     ReportMemory();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!std::getenv("SKIP_RATIOS")) ReportRatios(25);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -216,8 +216,11 @@ AVX512_ENTRY int HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* l
     const __m512i two = _mm512_set1_epi16(2);
     int x = 0;
     for (; x + 8 <= pairs; x += 8, upper += 48, lower += 48, out += 24) {
-        const __m512i up = _mm512_maskz_loadu_epi8(kSixteenPixels, upper);
-        const __m512i down = _mm512_maskz_loadu_epi8(kSixteenPixels, lower);
+        _mm_prefetch(reinterpret_cast<const char*>(upper) + 512, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(lower) + 512, _MM_HINT_T0);
+        const bool roomForAFullLoad = x + 11 <= pairs;
+        const __m512i up = roomForAFullLoad ? _mm512_loadu_si512(upper) : _mm512_maskz_loadu_epi8(kSixteenPixels, upper);
+        const __m512i down = roomForAFullLoad ? _mm512_loadu_si512(lower) : _mm512_maskz_loadu_epi8(kSixteenPixels, lower);
         const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(Widened(up, even), Widened(up, odd)),
                                              _mm512_add_epi16(_mm512_add_epi16(Widened(down, even), Widened(down, odd)), two));
         _mm256_mask_storeu_epi8(out, 0x00FFFFFF, _mm512_cvtepi16_epi8(_mm512_srli_epi16(sum, 2)));

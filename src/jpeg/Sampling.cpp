@@ -187,10 +187,10 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
         // the others. MCU rows are independent, so parts of the picture go to
         // threads of their own with their own symbol counts, added up after.
         const long mcuRows = (std::int64_t(lHeight) + 8 * s.vMax - 1) / (8 * s.vMax);
-        std::vector<std::vector<std::array<std::uint32_t, 256>>> partCounts(
-            ParallelParts(), std::vector<std::array<std::uint32_t, 256>>(count));
+        std::vector<std::vector<std::array<std::uint32_t, 256>>> partCounts(ParallelParts());
         ParallelFor(mcuRows, kMcuRowsPerPart, [&](long firstMcuRow, long endMcuRow, int part) {
-            std::vector<std::array<std::uint32_t, 256>>& counts = partCounts[part];
+            // Counted locally, away from the other parts' cache lines.
+            std::vector<std::array<std::uint32_t, 256>> counts(count);
             for (auto& c : counts) c.fill(0);
             std::vector<Bytes> bands(planes.size());
             for (std::size_t p = 0; p < planes.size(); ++p)
@@ -218,9 +218,10 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
                                         firstRow, endRow, counts[c].data());
                 }
             }
+            partCounts[part] = std::move(counts);
         });
-        for (const auto& counts : partCounts)
-            for (std::size_t c = 0; c < count; ++c)
+        for (const auto& counts : partCounts)  // empty for parts that were not needed
+            for (std::size_t c = 0; c < counts.size(); ++c)
                 for (int symbol = 0; symbol < 256; ++symbol) sampled[c].acCounts[symbol] += counts[c][symbol];
         s.components = std::move(sampled);
         return kSampled;

@@ -154,7 +154,7 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
         std::vector<Counts> parts(ParallelParts(), Counts{std::vector<std::array<std::uint32_t, 12>>(n),
                                                           std::vector<std::uint32_t>(n, 0)});
         ParallelFor(walk.Units(), kUnitsPerPart, [&](long first, long end, int part) {
-            Counts& counts = parts[part];
+            Counts counts{std::vector<std::array<std::uint32_t, 12>>(n), std::vector<std::uint32_t>(n, 0)};
             std::array<int, 3> predictor{};
             for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
             walk.Walk(first, end, [&](int index, const std::int16_t* block) {
@@ -168,6 +168,7 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
                 ++counts.dc[index][Category(dc - predictor[index])];
                 predictor[index] = dc;
             });
+            parts[part] = std::move(counts);  // counted locally, away from the other parts' cache lines
         });
         for (const Counts& counts : parts)
             for (std::size_t c = 0; c < n; ++c) {
@@ -335,7 +336,9 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
         const ScanWalk walk(s, scan);
         std::vector<RawBits> parts(ParallelParts());
         ParallelFor(walk.Units(), kUnitsPerPart, [&](long first, long end, int part) {
-            RawBits& bits = parts[part];
+            // Coded into a local writer and moved out at the end: the parts'
+            // writers side by side in one array would share cache lines.
+            RawBits bits;
             std::array<int, 3> predictor{};
             for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
             std::array<std::int16_t, 64> dummy{};
@@ -347,6 +350,7 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
                 }
                 EncodeBlock(bits, block, predictor[index], tables.dc[c.dcTable()], tables.ac[c.acTable()]);
             });
+            parts[part] = std::move(bits);
         });
         BitWriter bits(out);
         for (const RawBits& part : parts) part.AppendTo(bits);
