@@ -4,13 +4,12 @@
 // (our encoder on one thread and on every core; libjpeg-turbo runs on one),
 // then the detailed timings.
 //
-//   build/native/bench/encode_benchmark [photo.jpg]
+//   build/native/bench/encode_benchmark [photo.jpg] [--benchmark_filter=…]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -173,10 +172,13 @@ void ReportMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A run of chosen benchmarks skips the memory report and the ratios.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
     benchmark::Initialize(&argc, argv);
     if (argc > 1) gPhoto = argv[1];
-    ReportMemory();
-    if (!std::getenv("SKIP_RATIOS")) ReportRatios(25);
+    if (!filtered) ReportMemory();
+    if (!filtered) ReportRatios(25);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
