@@ -92,6 +92,7 @@ AVX2 inline void ConvertAndTransform(const std::uint8_t* topLeft, std::ptrdiff_t
     static const ChannelShuffle blue = MakeShuffle(0), green = MakeShuffle(1), red = MakeShuffle(2);
     const __m256 cr = _mm256_set1_ps(colour.red), cg = _mm256_set1_ps(colour.green);
     const __m256 cb = _mm256_set1_ps(colour.blue), offset = _mm256_set1_ps(colour.offset);
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
         const std::uint8_t* p = topLeft + step * j;
         _mm_prefetch(reinterpret_cast<const char*>(p) + 256, _MM_HINT_T0);
@@ -115,6 +116,7 @@ AVX2_ENTRY std::uint64_t InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptr
     alignas(32) std::int16_t values[64];
     __m256i outOfRange = _mm256_setzero_si256();
     const __m256i high = _mm256_set1_epi32(32767), low = _mm256_set1_epi32(-32768);
+#pragma GCC unroll 8
     for (int r = 0; r < 8; r += 2) {
         // cvtps rounds with the current mode: to nearest, ties to even.
         const __m256i a = _mm256_cvtps_epi32(_mm256_mul_ps(rows[r], _mm256_loadu_ps(naturalMultipliers + 8 * r)));
@@ -163,6 +165,7 @@ AVX512_ENTRY std::uint64_t InteriorBlockAvx512(const std::uint8_t* topLeft, std:
     const __m512i high = _mm512_set1_epi32(32767), low = _mm512_set1_epi32(-32768);
     __mmask16 outOfRange = 0;
     __m256i pairs[4];  // rows 2i and 2i + 1 as sixteen words
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
         const __m512 values = _mm512_insertf32x8(_mm512_castps256_ps512(rows[2 * i]), rows[2 * i + 1], 1);
         // cvtps rounds with the current mode: to nearest, ties to even.
@@ -180,16 +183,17 @@ AVX512_ENTRY std::uint64_t InteriorBlockAvx512(const std::uint8_t* topLeft, std:
     return std::uint64_t(_mm512_test_epi16_mask(first, first)) |
            std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
 }
-// Byte indexes that pick one channel of sixteen BGR pixels (48 bytes).
+// Byte indexes that move one channel of sixteen BGR pixels (48 bytes) to the
+// low bytes of sixteen 32-bit lanes; the other bytes are zeroed by the mask.
 AVX512_PAIR_ENTRY __m512i MakeChannelIndexes(int channel) {
     alignas(64) std::uint8_t indexes[64] = {};
-    for (int i = 0; i < 16; ++i) indexes[i] = static_cast<std::uint8_t>(3 * i + channel);
+    for (int i = 0; i < 16; ++i) indexes[4 * i] = static_cast<std::uint8_t>(3 * i + channel);
     return _mm512_load_si512(indexes);
 }
 
 AVX512_PAIR inline __m512 ChannelOf16(__m512i pixels, __m512i indexes) {
-    const __m128i bytes = _mm512_castsi512_si128(_mm512_permutexvar_epi8(indexes, pixels));
-    return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
+    return _mm512_cvtepi32_ps(_mm512_maskz_permutexvar_epi8(kLowBytes, indexes, pixels));
 }
 
 // Transposes two 8×8 blocks side by side: lanes 0-7 of r[j] are row j of the
@@ -227,6 +231,7 @@ AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrd
     const __m512 cr = _mm512_set1_ps(colour.red), cg = _mm512_set1_ps(colour.green);
     const __m512 cb = _mm512_set1_ps(colour.blue), offset = _mm512_set1_ps(colour.offset);
     __m512 rows[8];
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
         const std::uint8_t* p = topLeft + step * j;
         _mm_prefetch(reinterpret_cast<const char*>(p) + 256, _MM_HINT_T0);
@@ -243,6 +248,7 @@ AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrd
     const __m512i high = _mm512_set1_epi32(32767), low = _mm512_set1_epi32(-32768);
     __mmask16 outOfRange = 0;
     __m256i words[8];  // row j of both blocks
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
         const __m512 multipliers = _mm512_broadcast_f32x8(_mm256_loadu_ps(naturalMultipliers + 8 * j));
         // cvtps rounds with the current mode: to nearest, ties to even.
@@ -257,6 +263,7 @@ AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrd
         rowPairs[i] = _mm512_inserti64x4(_mm512_castsi256_si512(words[2 * i]), words[2 * i + 1], 1);
     const __m512i indexesFirst = _mm512_load_si512(kZigZagWordIndexes.data());
     const __m512i indexesSecond = _mm512_load_si512(kZigZagWordIndexes.data() + 32);
+#pragma GCC unroll 8
     for (int block = 0; block < 2; ++block) {
         const int lanes = block == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
         const __m512i upper = _mm512_shuffle_i64x2(rowPairs[0], rowPairs[1], lanes);  // rows 0-3
