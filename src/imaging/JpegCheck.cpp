@@ -22,7 +22,25 @@ struct HuffmanTable {
     std::array<std::int32_t, 18> maxCode{};
     std::array<std::int32_t, 17> valueOffset{};
     std::vector<std::uint8_t> symbols;
+    // For every 8-bit prefix of the data: the length (high byte) and symbol
+    // (low byte) that the canonical decoding finds within those 8 bits; 0
+    // where it needs more bits or finds no symbol.
+    std::array<std::uint16_t, 256> lookahead{};
 };
+
+// Fills the lookahead table by running the canonical decoding on each 8-bit
+// prefix, so that both ways of decoding agree for any table, even a damaged one.
+void BuildLookahead(HuffmanTable& table) {
+    for (int prefix = 0; prefix < 256; ++prefix)
+        for (int length = 1; length <= 8; ++length) {
+            const std::int32_t code = prefix >> (8 - length);
+            if (code > table.maxCode[length]) continue;
+            const std::int64_t index = std::int64_t(code) + table.valueOffset[length];
+            if (index >= 0 && index < std::int64_t(table.symbols.size()))
+                table.lookahead[prefix] = static_cast<std::uint16_t>(length << 8 | table.symbols[std::size_t(index)]);
+            break;
+        }
+}
 
 struct Component {
     int id = 0, h = 1, v = 1;
@@ -41,12 +59,26 @@ public:
         return (buffer_ >> count_) & 1;
     }
     int Bits(int n) {
-        int value = 0;
+        if (count_ < n) FillAhead();
+        if (count_ >= n) {
+            count_ -= n;
+            return static_cast<int>((buffer_ >> count_) & ((std::uint64_t(1) << n) - 1));
+        }
+        int value = 0;  // the data's last bits: bit by bit
         for (int i = 0; i < n; ++i) value = value << 1 | Bit();
         return value;
     }
     int Decode(const HuffmanTable& table) {
         if (!table.present) throw Damage{"a scan uses a Huffman table the file does not define"};
+        if (count_ < 8) FillAhead();
+        if (count_ >= 8) {
+            const std::uint16_t entry = table.lookahead[(buffer_ >> (count_ - 8)) & 0xFF];
+            if (entry) {
+                count_ -= entry >> 8;
+                return entry & 0xFF;
+            }
+        }
+        // A code longer than 8 bits, none at all, or the data's last bits: bit by bit.
         std::int32_t code = Bit();
         for (int length = 1; length <= 16; ++length) {
             if (code <= table.maxCode[length]) {
@@ -61,6 +93,8 @@ public:
     // After a restart interval or a scan: the padding bits are dropped, and
     // the data must stand at a marker now.
     int ExpectMarker() {
+        // Whole bytes read ahead are data beyond the last block.
+        if (count_ >= 8) throw Damage{"the scan data runs on past the picture's last block"};
         count_ = 0;
         if (position_ + 1 >= data_.size()) throw Damage{"the file ends inside its picture data"};
         if (data_[position_] != 0xFF || data_[position_ + 1] == 0x00)
@@ -84,14 +118,30 @@ private:
         } else {
             ++position_;
         }
-        buffer_ = byte;
-        count_ = 8;
+        buffer_ = buffer_ << 8 | byte;
+        count_ += 8;
+    }
+
+    // Reads whole data bytes ahead while there is room, stopping quietly at a
+    // marker or the end (where Fill will report it if the bits are needed).
+    void FillAhead() {
+        while (count_ <= 56 && position_ < data_.size()) {
+            const std::uint8_t byte = data_[position_];
+            if (byte == 0xFF) {
+                if (position_ + 1 >= data_.size() || data_[position_ + 1] != 0x00) return;
+                position_ += 2;
+            } else {
+                ++position_;
+            }
+            buffer_ = buffer_ << 8 | byte;
+            count_ += 8;
+        }
     }
 
     std::span<const std::uint8_t> data_;
     std::size_t position_;
-    std::uint32_t buffer_ = 0;
-    int count_ = 0;
+    std::uint64_t buffer_ = 0;
+    int count_ = 0;  // unread bits at the bottom of buffer_
 };
 
 class Checker {
@@ -200,6 +250,7 @@ private:
             t.symbols.assign(s.begin() + static_cast<std::ptrdiff_t>(p + 17),
                              s.begin() + static_cast<std::ptrdiff_t>(p + 17 + total));
             t.present = true;
+            BuildLookahead(t);
             p += 17 + total;
         }
     }

@@ -221,6 +221,17 @@ AVX512_PAIR inline void TransposePair(__m512 r[8]) {
     r[7] = _mm512_permutex2var_ps(s3, upper, s7);
 }
 
+// Stores a block given as its rows 0-3 and 4-7 (natural order, 16-bit) in
+// zig-zag order and returns its nonzero mask in `nonzero`.
+AVX512_PAIR inline void StoreInZigZag(__m512i upper, __m512i lower, std::int16_t* zigzag, std::uint64_t& nonzero) {
+    const __m512i first = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data()), lower);
+    const __m512i second = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data() + 32), lower);
+    _mm512_storeu_si512(zigzag, first);
+    _mm512_storeu_si512(zigzag + 32, second);
+    nonzero = std::uint64_t(_mm512_test_epi16_mask(first, first)) |
+              std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
+}
+
 // Two horizontally adjacent blocks in sixteen lanes: one masked load and
 // three byte permutes per row give the colour channels of both blocks, and
 // the butterfly's double-precision products run eight lanes per register.
@@ -259,22 +270,14 @@ AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrd
     if (outOfRange) throw OverflowError();
     // 128-bit lanes [A0 B0 A1 B1] for rows 0-1, and so on; then each block's rows gathered.
     __m512i rowPairs[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         rowPairs[i] = _mm512_inserti64x4(_mm512_castsi256_si512(words[2 * i]), words[2 * i + 1], 1);
-    const __m512i indexesFirst = _mm512_load_si512(kZigZagWordIndexes.data());
-    const __m512i indexesSecond = _mm512_load_si512(kZigZagWordIndexes.data() + 32);
-#pragma GCC unroll 8
-    for (int block = 0; block < 2; ++block) {
-        const int lanes = block == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
-        const __m512i upper = _mm512_shuffle_i64x2(rowPairs[0], rowPairs[1], lanes);  // rows 0-3
-        const __m512i lower = _mm512_shuffle_i64x2(rowPairs[2], rowPairs[3], lanes);  // rows 4-7
-        const __m512i first = _mm512_permutex2var_epi16(upper, indexesFirst, lower);
-        const __m512i second = _mm512_permutex2var_epi16(upper, indexesSecond, lower);
-        _mm512_storeu_si512(zigzag + 64 * block, first);
-        _mm512_storeu_si512(zigzag + 64 * block + 32, second);
-        nonzero[block] = std::uint64_t(_mm512_test_epi16_mask(first, first)) |
-                         std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
-    }
+    // Block A's 128-bit lanes are the even ones, block B's the odd ones.
+    StoreInZigZag(_mm512_shuffle_i64x2(rowPairs[0], rowPairs[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                  _mm512_shuffle_i64x2(rowPairs[2], rowPairs[3], _MM_SHUFFLE(2, 0, 2, 0)), zigzag, nonzero[0]);
+    StoreInZigZag(_mm512_shuffle_i64x2(rowPairs[0], rowPairs[1], _MM_SHUFFLE(3, 1, 3, 1)),
+                  _mm512_shuffle_i64x2(rowPairs[2], rowPairs[3], _MM_SHUFFLE(3, 1, 3, 1)), zigzag + 64, nonzero[1]);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
