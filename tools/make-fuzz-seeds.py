@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes the small seed files of the fuzz targets (fuzz/seeds/TARGET/).
 
-Pictures are drawn here byte by byte, or written by our own qvn, so every seed
-is our own. Run from the repository root after building qvn:
+Pictures are drawn here byte by byte, written by our own qvn (progressive and
+restart-marker variants are jpegtran's lossless rewrites of qvn's JPEG), or
+taken from our own test fixtures, so every seed is our own. Seeds stay small:
+a target that decodes pictures runs a thousand times slower on a photograph.
+Run from the repository root after building qvn (jpegtran: libjpeg-turbo-progs):
     python3 tools/make-fuzz-seeds.py build/native/src/qvn
 """
 import os, struct, subprocess, sys, tempfile, zlib
@@ -44,6 +47,9 @@ def main():
         subprocess.run([qvn, 'make', 'footer', picture, '-o', out], check=True, stdout=subprocess.DEVNULL)
         ozj = open(os.path.join(out, 'lo_back_s5_03.ozj'), 'rb').read()
     jpeg = ozj[24:-24]
+    def jpegtran(*options):
+        return subprocess.run(['jpegtran', *options], input=jpeg, stdout=subprocess.PIPE, check=True).stdout
+    fixture = lambda name: open(os.path.join('tests', 'fixtures', name), 'rb').read()
     seeds = {
         'fuzz_header_reader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF,
                                'small.bmp': bmp(4, 4, 24, pixels=rows)},
@@ -56,7 +62,12 @@ def main():
                             'rle4.bmp': bmp(4, 3, 4, RLE_PALETTE,
                                             bytes([4, 0x11, 0, 0, 0, 3, 0x02, 0x30, 0, 0, 0, 2, 2, 0, 2, 0x33, 0, 1]), 2)},
         'fuzz_picture_loader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF,
-                                'restarts.jpg': open('tests/fixtures/dusk-restarts.jpg', 'rb').read()},
+                                'small.bmp': bmp(4, 4, 24, pixels=rows),
+                                'restarts.jpg': jpegtran('-restart', '1'),
+                                'progressive.jpg': jpegtran('-progressive'),
+                                'p3-profile.jpg': fixture('p3-patches.jpg'), 'p3-profile.png': fixture('p3-patches.png'),
+                                'quadrants.tif': fixture('quadrants-big-endian.tif'),
+                                'quadrants.webp': fixture('quadrants.webp')},
         'fuzz_ozj_unwrap': {'tile.ozj': ozj},
         'fuzz_skin_file': {'small.tkw': b'SKIN#' + bytes(6) + bytes(1523) +
                            bag([(b'SkinPicture', 6, bmp(8, 8, 24, pixels=bytes(24 * 8)))])},

@@ -210,7 +210,10 @@ TEST(cJpegDecodes, OddSizesAndGreyscale) {
         int width, height;
         bool greyscale;
     };
-    const Case cases[] = {{1, 1, false}, {100, 69, false}, {17, 9, false}, {400, 69, false}, {256, 223, false},
+    // Down to one block: chroma is halved on its own grid even where its
+    // padded plane is as large as the luminance's.
+    const Case cases[] = {{1, 1, false},   {4, 4, false},     {8, 8, false},   {7, 5, false},
+                          {100, 69, false}, {17, 9, false},   {400, 69, false}, {256, 223, false},
                           {33, 47, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
