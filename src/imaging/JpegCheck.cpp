@@ -260,6 +260,7 @@ private:
         if (components_.empty()) throw Damage{"a scan comes before the frame header"};
         if (s.empty() || s.size() < 1 + 2 * std::size_t(s[0]) + 3) throw Damage{"a scan header is damaged"};
         const int count = s[0];
+        if (count < 1 || count > 4) throw Damage{"a scan header is damaged"};  // T.81 B.2.3: one to four components
         std::vector<int> members;
         std::vector<const HuffmanTable*> dc, ac;
         for (int i = 0; i < count; ++i) {

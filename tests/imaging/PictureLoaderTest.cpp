@@ -193,6 +193,8 @@ TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
     Bytes flipped = baseline;
     const std::size_t middle = ScanStart(baseline) + (baseline.size() - ScanStart(baseline)) / 2;
     for (std::size_t i = middle; i < middle + 48; ++i) flipped[i] ^= 0xFF;
+    Bytes noComponents = baseline;  // a scan header naming no component
+    noComponents[ScanStart(baseline) - 2 * 3 - 4] = 0;
     Bytes truncatedPng = kPngWithAlpha;
     truncatedPng.resize(50);  // inside the pixel data
     Bytes truncatedGif = kGifWithTransparency;
@@ -201,7 +203,8 @@ TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
     truncatedBmp.resize(truncatedBmp.size() - 100);
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"truncated baseline JPEG", truncatedBaseline}, {"truncated progressive JPEG", truncatedProgressive},
-        {"flipped scan bytes", flipped},                {"truncated PNG", truncatedPng},
+        {"flipped scan bytes", flipped},                {"JPEG scan of no component", noComponents},
+        {"truncated PNG", truncatedPng},
         {"truncated GIF", truncatedGif},                {"truncated BMP", truncatedBmp},
     };
     for (const auto& [what, bytes] : cases) {
