@@ -26,7 +26,7 @@ std::size_t ShapeBound(const quorvane::FrameSet& f, const quorvane::PieceRuns& r
     return bound;
 }
 
-constexpr std::size_t kShapeBudget = 1 << 16;
+constexpr std::size_t kShapeBudget = 1 << 14;
 
 }  // namespace
 
