@@ -50,6 +50,7 @@ def main():
     def jpegtran(*options):
         return subprocess.run(['jpegtran', *options], input=jpeg, stdout=subprocess.PIPE, check=True).stdout
     fixture = lambda name: open(os.path.join('tests', 'fixtures', name), 'rb').read()
+    deluxe = open(os.path.join('assets', 'skins', 'Deluxe.tkw'), 'rb').read()  # the program's own skin
     seeds = {
         'fuzz_header_reader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF,
                                'small.bmp': bmp(4, 4, 24, pixels=rows)},
@@ -70,10 +71,13 @@ def main():
                                 'quadrants.webp': fixture('quadrants.webp')},
         'fuzz_ozj_unwrap': {'tile.ozj': ozj},
         'fuzz_skin_file': {'small.tkw': b'SKIN#' + bytes(6) + bytes(1523) +
-                           bag([(b'SkinPicture', 6, bmp(8, 8, 24, pixels=bytes(24 * 8)))])},
+                           bag([(b'SkinPicture', 6, bmp(8, 8, 24, pixels=bytes(24 * 8)))]),
+                           'deluxe.tkw': deluxe},
+        'fuzz_skin_frame': {'deluxe.tkw': deluxe},
         'fuzz_property_bag': {'settings.bin': bag([(b'ButtonStyle', 1, struct.pack('<i', 7)),
                                                    (b'BackColor', 2, struct.pack('<I', 0x8000000F)),
-                                                   (b'FocusRect', 3, b'\x01'), (b'Caption', 4, b'Crear')])},
+                                                   (b'FocusRect', 3, b'\x01'), (b'Caption', 4, b'Crear')]),
+                              'deluxe-skin.bin': deluxe[deluxe.index(b'QVPB'):]},
     }
     for target, files in seeds.items():
         folder = os.path.join('fuzz', 'seeds', target)
