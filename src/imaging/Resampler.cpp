@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#if defined(__x86_64__) && !defined(_WIN32)
-// Built for the x86-64 targets whose compilers align the stack for wide
-// vectors; chosen at run time where the processor has AVX-512.
+#if defined(__x86_64__)
+// Chosen at run time where the processor has AVX-512. (The Windows build
+// writes aligned vector moves as unaligned ones; see CMakeLists.txt.)
 #define QUORVANE_AVX512 1
 #include <immintrin.h>
 #else

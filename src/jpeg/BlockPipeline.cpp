@@ -13,9 +13,9 @@
 #include "jpeg/Huffman.h"
 #include "platform/NumberedError.h"
 
-#if defined(__x86_64__) && !defined(_WIN32)
-// MinGW does not align the stack for 32-byte vectors, so the AVX2 path is
-// built for the other x86-64 targets only.
+#if defined(__x86_64__)
+// Chosen at run time where the processor has AVX2 or AVX-512. (The Windows
+// build writes aligned vector moves as unaligned ones; see CMakeLists.txt.)
 #define QUORVANE_AVX2 1
 #include <immintrin.h>
 #endif

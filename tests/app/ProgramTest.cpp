@@ -689,12 +689,16 @@ TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, Abou
             MoveCursorTo(main.hwnd(), 300, 230);
             PumpUntil([&] { return !main.TipShown(); });
             if (i % 5 != 0) continue;  // an About window every fifth round
-            TimedSteps closeAbout({[] {
-                                      if (Form2* about = Form2::Current()) about->Close();
-                                  }},
-                                  50);
+            // The click returns once the modal About window has closed. The
+            // timer keeps trying until there is one to close: a single timed
+            // step could fire before the click on a busy machine and leave
+            // the About window open for ever.
+            const UINT_PTR closer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+                if (Form2* about = Form2::Current()) about->Close();
+            });
             Program::Click(c.image4->hwnd(), 20 + 20 * (i % 2), 30);
-            PumpUntil([&] { return closeAbout.Finished() && Form2::Current() == nullptr; });
+            PumpUntil([&] { return Form2::Current() == nullptr; });
+            KillTimer(nullptr, closer);
         }
     };
     workload(2);  // caches and fonts made once
