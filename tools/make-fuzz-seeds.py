@@ -51,6 +51,9 @@ def main():
         return subprocess.run(['jpegtran', *options], input=jpeg, stdout=subprocess.PIPE, check=True).stdout
     fixture = lambda name: open(os.path.join('tests', 'fixtures', name), 'rb').read()
     deluxe = open(os.path.join('assets', 'skins', 'Deluxe.tkw'), 'rb').read()  # the program's own skin
+    # qvn's JPEG with an EXIF block whose orientation tag (0x0112) says 6: turned a quarter clockwise.
+    tiff = b'MM\x00\x2a' + struct.pack('>IH', 8, 1) + struct.pack('>HHII', 0x0112, 3, 1, 6 << 16) + struct.pack('>I', 0)
+    exif = jpeg[:2] + b'\xff\xe1' + struct.pack('>H', 2 + 6 + len(tiff)) + b'Exif\x00\x00' + tiff + jpeg[2:]
     seeds = {
         'fuzz_header_reader': {'tiny.jpg': jpeg, 'rgba.png': png_rgba(), 'two.gif': GIF,
                                'small.bmp': bmp(4, 4, 24, pixels=rows)},
@@ -69,6 +72,9 @@ def main():
                                 'p3-profile.jpg': fixture('p3-patches.jpg'), 'p3-profile.png': fixture('p3-patches.png'),
                                 'quadrants.tif': fixture('quadrants-big-endian.tif'),
                                 'quadrants.webp': fixture('quadrants.webp')},
+        'fuzz_jpeg_segments': {'tiny.jpg': jpeg, 'restarts.jpg': jpegtran('-restart', '1'),
+                               'progressive.jpg': jpegtran('-progressive'), 'exif-orientation.jpg': exif,
+                               'p3-profile.jpg': fixture('p3-patches.jpg')},
         'fuzz_ozj_unwrap': {'tile.ozj': ozj},
         'fuzz_skin_file': {'small.tkw': b'SKIN#' + bytes(6) + bytes(1523) +
                            bag([(b'SkinPicture', 6, bmp(8, 8, 24, pixels=bytes(24 * 8)))]),
