@@ -93,8 +93,12 @@ public:
     // After a restart interval or a scan: the padding bits are dropped, and
     // the data must stand at a marker now.
     int ExpectMarker() {
-        // Whole bytes read ahead are data beyond the last block.
-        if (count_ >= 8) throw Damage{"the scan data runs on past the picture's last block"};
+        // Whole bytes read ahead are data beyond the last block, unless the
+        // only one is the file's last byte: the file then ends where a
+        // marker should stand.
+        if (count_ >= 8)
+            throw Damage{count_ < 16 && lastByteStart_ + 1 >= data_.size() ? "the file ends inside its picture data"
+                                                                          : "the scan data runs on past the picture's last block"};
         count_ = 0;
         if (position_ + 1 >= data_.size()) throw Damage{"the file ends inside its picture data"};
         if (data_[position_] != 0xFF || data_[position_ + 1] == 0x00)
@@ -110,6 +114,7 @@ public:
 private:
     void Fill() {
         if (position_ >= data_.size()) throw Damage{"the file ends inside its picture data"};
+        lastByteStart_ = position_;
         const std::uint8_t byte = data_[position_];
         if (byte == 0xFF) {
             if (position_ + 1 >= data_.size()) throw Damage{"the file ends inside its picture data"};
@@ -127,12 +132,10 @@ private:
     void FillAhead() {
         while (count_ <= 56 && position_ < data_.size()) {
             const std::uint8_t byte = data_[position_];
-            if (byte == 0xFF) {
-                if (position_ + 1 >= data_.size() || data_[position_ + 1] != 0x00) return;
-                position_ += 2;
-            } else {
-                ++position_;
-            }
+            const bool stuffed = byte == 0xFF;  // followed by 0x00, or else a marker
+            if (stuffed && (position_ + 1 >= data_.size() || data_[position_ + 1] != 0x00)) return;
+            lastByteStart_ = position_;
+            position_ += stuffed ? 2 : 1;
             buffer_ = buffer_ << 8 | byte;
             count_ += 8;
         }
@@ -142,6 +145,7 @@ private:
     std::size_t position_;
     std::uint64_t buffer_ = 0;
     int count_ = 0;  // unread bits at the bottom of buffer_
+    std::size_t lastByteStart_ = 0;  // where the last byte put in buffer_ starts in the data
 };
 
 class Checker {
