@@ -125,19 +125,21 @@ TEST(cJpegStream, LargeFactorsSplitIntoTwoScans) {
 
 // Work cut into parts for several threads must give the bytes that one part gives.
 TEST(cJpegStream, PartsCodedSideBySideGiveTheSameFile) {
-    const DibBitmap picture = Pattern(700, 517);
     const std::function<void(cJpeg&)> settings[] = {
         {}, [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 0, 0, 0, 0); },
         [](cJpeg& e) { e.SetSamplingFrequencies(4, 4, 1, 1, 1, 1); },
-        [](cJpeg& e) { e.SetSamplingFrequencies(2, 1, 1, 1, 1, 1); }};
-    for (std::size_t i = 0; i < std::size(settings); ++i) {
-        ParallelPartsOverride() = 1;
-        const Bytes serial = Encode(picture, settings[i]);
-        for (int parts : {2, 3, 8}) {
-            ParallelPartsOverride() = parts;
-            EXPECT_EQ(Encode(picture, settings[i]), serial) << "settings " << i << ", " << parts << " parts";
+        [](cJpeg& e) { e.SetSamplingFrequencies(2, 1, 1, 1, 1, 1); },
+        [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 1, 2, 2, 1); }};
+    for (const DibBitmap& picture : {Pattern(700, 517), Pattern(37, 190), Pattern(1, 300)})
+        for (std::size_t i = 0; i < std::size(settings); ++i) {
+            ParallelPartsOverride() = 1;
+            const Bytes serial = Encode(picture, settings[i]);
+            for (int parts : {2, 3, 8}) {
+                ParallelPartsOverride() = parts;
+                EXPECT_EQ(Encode(picture, settings[i]), serial)
+                    << picture.width() << "x" << picture.height() << ", settings " << i << ", " << parts << " parts";
+            }
         }
-    }
     ParallelPartsOverride() = 0;
 }
 
