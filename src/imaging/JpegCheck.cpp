@@ -112,32 +112,31 @@ public:
     std::size_t Position() const { return position_; }
 
 private:
-    void Fill() {
-        if (position_ >= data_.size()) throw Damage{"the file ends inside its picture data"};
-        lastByteStart_ = position_;
+    // Puts the next data byte into the buffer (a stuffed 0xFF 0x00 as 0xFF);
+    // false, taking nothing, at a marker or the end of the file.
+    bool TakeByte() {
+        if (position_ >= data_.size()) return false;
         const std::uint8_t byte = data_[position_];
-        if (byte == 0xFF) {
-            if (position_ + 1 >= data_.size()) throw Damage{"the file ends inside its picture data"};
-            if (data_[position_ + 1] != 0x00) throw Damage{"the picture data stops before its last block"};
-            position_ += 2;
-        } else {
-            ++position_;
-        }
+        const bool stuffed = byte == 0xFF;  // followed by 0x00, or else a marker
+        if (stuffed && (position_ + 1 >= data_.size() || data_[position_ + 1] != 0x00)) return false;
+        lastByteStart_ = position_;
+        position_ += stuffed ? 2 : 1;
         buffer_ = buffer_ << 8 | byte;
         count_ += 8;
+        return true;
     }
 
-    // Reads whole data bytes ahead while there is room, stopping quietly at a
-    // marker or the end (where Fill will report it if the bits are needed).
+    // One more byte, which the reader needs.
+    void Fill() {
+        if (TakeByte()) return;
+        throw Damage{position_ + 1 >= data_.size() ? "the file ends inside its picture data"
+                                                   : "the picture data stops before its last block"};
+    }
+
+    // Whole bytes ahead while there is room, stopping quietly at a marker or
+    // the end (where Fill reports it if the bits are needed).
     void FillAhead() {
-        while (count_ <= 56 && position_ < data_.size()) {
-            const std::uint8_t byte = data_[position_];
-            const bool stuffed = byte == 0xFF;  // followed by 0x00, or else a marker
-            if (stuffed && (position_ + 1 >= data_.size() || data_[position_ + 1] != 0x00)) return;
-            lastByteStart_ = position_;
-            position_ += stuffed ? 2 : 1;
-            buffer_ = buffer_ << 8 | byte;
-            count_ += 8;
+        while (count_ <= 56 && TakeByte()) {
         }
     }
 

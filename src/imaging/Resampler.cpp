@@ -1,6 +1,7 @@
 #include "imaging/Resampler.h"
 
 #include "platform/ParallelFor.h"
+#include "platform/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cassert>
@@ -238,8 +239,7 @@ AVX512_ENTRY int HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* l
 // (a + b + c + d + 2) >> 2.
 void HalveRows(const PixelRows& source, const PixelRows& band, int firstRow, int endRow) {
 #if QUORVANE_AVX512
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    static const bool avx512 = HasAvx512Vbmi();
 #endif
     const int lastRow = source.height - 1;
     for (int y = firstRow; y < endRow; ++y) {

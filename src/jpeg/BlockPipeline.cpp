@@ -1,7 +1,7 @@
 #include "jpeg/BlockPipeline.h"
 
-#if defined(__GNUC__) && !defined(__clang__)
-// The butterfly's 256-bit vectors pass by value only between always-inlined
+#if defined(__GNUC__)  // GCC and Clang
+// The butterfly's wide vectors pass by value only between always-inlined
 // functions, so no call ever crosses the ABI the warning is about.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -12,6 +12,7 @@
 #include "jpeg/ForwardDct.h"
 #include "jpeg/Huffman.h"
 #include "platform/NumberedError.h"
+#include "platform/ProcessorFeatures.h"
 
 #if defined(__x86_64__)
 // Chosen at run time where the processor has AVX2 or AVX-512. (The Windows
@@ -132,6 +133,7 @@ AVX2_ENTRY std::uint64_t InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptr
     return NonzeroMask(zigzag);
 }
 
+#define AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), always_inline))
 #define AVX512_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
 #define AVX512_PAIR __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi"), always_inline))
 #define AVX512_PAIR_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")))
@@ -152,6 +154,17 @@ constexpr std::array<std::uint16_t, 64> MakeZigZagWordIndexes() {
     return indexes;
 }
 alignas(64) constexpr std::array<std::uint16_t, 64> kZigZagWordIndexes = MakeZigZagWordIndexes();
+
+// Stores a block given as its rows 0-3 and 4-7 (natural order, 16-bit) in
+// zig-zag order and returns its nonzero mask in `nonzero`.
+AVX512 inline void StoreInZigZag(__m512i upper, __m512i lower, std::int16_t* zigzag, std::uint64_t& nonzero) {
+    const __m512i first = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data()), lower);
+    const __m512i second = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data() + 32), lower);
+    _mm512_storeu_si512(zigzag, first);
+    _mm512_storeu_si512(zigzag + 32, second);
+    nonzero = std::uint64_t(_mm512_test_epi16_mask(first, first)) |
+              std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
+}
 
 // The AVX2 block with its double-precision products eight lanes wide, the
 // quantized values packed and put in zig-zag order by two word permutes, and
@@ -174,15 +187,12 @@ AVX512_ENTRY std::uint64_t InteriorBlockAvx512(const std::uint8_t* topLeft, std:
         pairs[i] = _mm512_cvtepi32_epi16(rounded);
     }
     if (outOfRange) throw OverflowError();
-    const __m512i upper = _mm512_inserti64x4(_mm512_castsi256_si512(pairs[0]), pairs[1], 1);
-    const __m512i lower = _mm512_inserti64x4(_mm512_castsi256_si512(pairs[2]), pairs[3], 1);
-    const __m512i first = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data()), lower);
-    const __m512i second = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data() + 32), lower);
-    _mm512_storeu_si512(zigzag, first);
-    _mm512_storeu_si512(zigzag + 32, second);
-    return std::uint64_t(_mm512_test_epi16_mask(first, first)) |
-           std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
+    std::uint64_t nonzero;
+    StoreInZigZag(_mm512_inserti64x4(_mm512_castsi256_si512(pairs[0]), pairs[1], 1),
+                  _mm512_inserti64x4(_mm512_castsi256_si512(pairs[2]), pairs[3], 1), zigzag, nonzero);
+    return nonzero;
 }
+
 // Byte indexes that move one channel of sixteen BGR pixels (48 bytes) to the
 // low bytes of sixteen 32-bit lanes; the other bytes are zeroed by the mask.
 AVX512_PAIR_ENTRY __m512i MakeChannelIndexes(int channel) {
@@ -219,17 +229,6 @@ AVX512_PAIR inline void TransposePair(__m512 r[8]) {
     r[5] = _mm512_permutex2var_ps(s1, upper, s5);
     r[6] = _mm512_permutex2var_ps(s2, upper, s6);
     r[7] = _mm512_permutex2var_ps(s3, upper, s7);
-}
-
-// Stores a block given as its rows 0-3 and 4-7 (natural order, 16-bit) in
-// zig-zag order and returns its nonzero mask in `nonzero`.
-AVX512_PAIR inline void StoreInZigZag(__m512i upper, __m512i lower, std::int16_t* zigzag, std::uint64_t& nonzero) {
-    const __m512i first = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data()), lower);
-    const __m512i second = _mm512_permutex2var_epi16(upper, _mm512_load_si512(kZigZagWordIndexes.data() + 32), lower);
-    _mm512_storeu_si512(zigzag, first);
-    _mm512_storeu_si512(zigzag + 32, second);
-    nonzero = std::uint64_t(_mm512_test_epi16_mask(first, first)) |
-              std::uint64_t(_mm512_test_epi16_mask(second, second)) << 32;
 }
 
 // Two horizontally adjacent blocks in sixteen lanes: one masked load and
@@ -287,28 +286,20 @@ AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrd
 }  // namespace
 #endif
 
-InteriorBlockFunction SelectInteriorBlockFunction() {
-    const std::vector<InteriorBlockFunction> all = InteriorBlockFunctions();
-    return all.back();
-}
+InteriorBlockFunction SelectInteriorBlockFunction() { return InteriorBlockFunctions().back(); }
 
 std::vector<InteriorBlockFunction> InteriorBlockFunctions() {
     std::vector<InteriorBlockFunction> functions{InteriorBlockPortable};
 #ifdef QUORVANE_AVX2
-    if (__builtin_cpu_supports("avx2")) functions.push_back(InteriorBlockAvx2);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
-        functions.push_back(InteriorBlockAvx512);
+    if (HasAvx2()) functions.push_back(InteriorBlockAvx2);
+    if (HasAvx512()) functions.push_back(InteriorBlockAvx512);
 #endif
     return functions;
 }
 
 InteriorPairFunction SelectInteriorPairFunction() {
 #ifdef QUORVANE_AVX2
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vbmi"))
-        return InteriorPairAvx512;
+    if (HasAvx512Vbmi()) return InteriorPairAvx512;
 #endif
     return nullptr;
 }

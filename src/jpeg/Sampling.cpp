@@ -1,11 +1,11 @@
 // SampleHDC: pixels to quantized coefficient blocks. Each component's plane
-// is the source at the component's sampled size (an exact copy at full size,
-// smoothly resampled below it), padded to whole blocks by repeating its last
-// column and then its last row; every block is colour-converted, transformed
-// and quantized as soon as it is read.
-#include <cmath>
-#include <cstring>
+// is the source at the component's sampled size (the source itself at full
+// size, reduced on the sample grid below it, a band of rows at a time),
+// padded to whole blocks by repeating its last column and then its last row;
+// every block is colour-converted, transformed and quantized as soon as it is
+// read.
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -195,8 +195,8 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
             std::vector<Bytes> bands(planes.size());
             for (std::size_t p = 0; p < planes.size(); ++p)
                 bands[p] = Bytes(std::size_t(8) * planes[p].v * 3 * std::size_t(planes[p].width));
+            std::vector<PixelRows> bandRows(planes.size());
             for (long mcuRow = firstMcuRow; mcuRow < endMcuRow; ++mcuRow) {
-                std::vector<PixelRows> bandRows(planes.size());
                 for (std::size_t p = 0; p < planes.size(); ++p) {
                     const ReducedPlane& plane = planes[p];
                     const std::int32_t first = static_cast<std::int32_t>(8 * plane.v * mcuRow);

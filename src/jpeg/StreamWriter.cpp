@@ -148,13 +148,13 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
     for (const std::vector<int>& scan : scans) {
         const ScanWalk walk(s, scan);
         struct Counts {
+            explicit Counts(std::size_t components) : dc(components), dummies(components, 0) {}
             std::vector<std::array<std::uint32_t, 12>> dc;
             std::vector<std::uint32_t> dummies;
         };
-        std::vector<Counts> parts(ParallelParts(), Counts{std::vector<std::array<std::uint32_t, 12>>(n),
-                                                          std::vector<std::uint32_t>(n, 0)});
+        std::vector<Counts> parts(ParallelParts(), Counts(n));
         ParallelFor(walk.Units(), kUnitsPerPart, [&](long first, long end, int part) {
-            Counts counts{std::vector<std::array<std::uint32_t, 12>>(n), std::vector<std::uint32_t>(n, 0)};
+            Counts counts(n);
             std::array<int, 3> predictor{};
             for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
             walk.Walk(first, end, [&](int index, const std::int16_t* block) {
