@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "generate/InterfaceBuilder.h"
 #include "imaging/Surface.h"
