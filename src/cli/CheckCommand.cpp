@@ -54,22 +54,50 @@ void WriteHuman(const fs::path& folder, const std::vector<KindCheck>& checks, st
         for (const ContainerCheck& container : check.containers) {
             if (!container.present) out << "    " << container.name << ": missing\n";
             for (const std::string& problem : container.problems) out << "    " << container.name << ": " << problem << "\n";
+            for (const std::string& note : container.notes) out << "    " << container.name << ": note: " << note << "\n";
         }
     }
     if (failing == 0) out << "Everything present is sound.\n";
     else out << failing << (failing == 1 ? " kind needs" : " kinds need") << " attention.\n";
 }
 
+// The length of the UTF-8 sequence that starts `text`, or 0 when it is not
+// one (RFC 3629: no overlong forms, no surrogates, nothing past U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+// A JSON string (RFC 8259). File names need not be UTF-8; a byte that is not
+// part of a UTF-8 sequence becomes U+FFFD, so that the output stays valid.
 std::string JsonString(std::string_view text) {
     std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') quoted.append(1, '\\').append(1, c);
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        const auto byte = static_cast<unsigned char>(text[0]);
+        if (length == 0) {
+            quoted += "\\ufffd";
+            text.remove_prefix(1);
+            continue;
+        }
+        if (byte == '"' || byte == '\\') quoted.append(1, '\\').append(1, static_cast<char>(byte));
         else if (byte < 0x20) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             quoted += escape;
-        } else quoted += c;
+        } else quoted.append(text.substr(0, length));
+        text.remove_prefix(length);
     }
     return quoted + "\"";
 }
@@ -92,6 +120,8 @@ void WriteJsonContainer(const ContainerCheck& c, std::ostream& out) {
     out << ", \"expected_width\": " << c.expectedWidth << ", \"expected_height\": " << c.expectedHeight
         << ", \"problems\": [";
     for (std::size_t i = 0; i < c.problems.size(); ++i) out << (i ? ", " : "") << JsonString(c.problems[i]);
+    out << "], \"notes\": [";
+    for (std::size_t i = 0; i < c.notes.size(); ++i) out << (i ? ", " : "") << JsonString(c.notes[i]);
     out << "]}";
 }
 

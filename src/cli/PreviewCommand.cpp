@@ -27,10 +27,13 @@ std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path&
     to.SelectBitmap(&canvas);
     bool whole = true;
     for (const Tile& tile : kind.tiles) {
-        const fs::path container = folder / tile.ContainerName();
+        const fs::path container =
+            FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
         try {
             const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
-            DibBitmap piece = DecodePicture(JpegInOzj(bytes));
+            const OzjContents contents = ReadOzjTolerantly(bytes);
+            if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
+            DibBitmap piece = DecodePicture(contents.jpeg);
             if (piece.width() != tile.width || piece.height() != tile.height)
                 throw std::invalid_argument("holds a " + std::to_string(piece.width()) + "x" +
                                             std::to_string(piece.height()) + " picture, not " +
@@ -55,7 +58,7 @@ std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path&
 const InterfaceKind& LoadingSetIn(const fs::path& folder) {
     auto anyPresent = [&](const InterfaceKind& kind) {
         for (const Tile& tile : kind.tiles)
-            if (FileExists(folder / tile.ContainerName())) return true;
+            if (FindIgnoringCase(folder, tile.ContainerName())) return true;
         return false;
     };
     const InterfaceKind& first = *KindByCliName("loading1");

@@ -1,7 +1,6 @@
 #include "generate/ClientCheck.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
@@ -11,32 +10,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
-// The file of this name in `folder`, by exact name first.
-std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name) {
-    std::error_code error;
-    if (fs::exists(folder / PathFromUtf8(name), error)) return folder / PathFromUtf8(name);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-        if (SameNameIgnoringCase(PathText(entry.path().filename()), name)) return entry.path();
-    return std::nullopt;
-}
-
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 void CheckFrame(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
     try {
         const JpegFrame frame = ReadJpegFrame(jpeg);
         check.frame = frame;
-        if (!frame.Baseline()) check.problems.push_back(CodingProcessName(frame.marker) + " JPEG, not baseline");
+        // T.81 Table B.1: SOF2 is progressive with Huffman coding.
+        constexpr std::uint8_t kProgressiveHuffman = 0xC2;
+        const std::string coding = CodingProcessName(frame.marker) + " JPEG";
+        if (frame.marker == kProgressiveHuffman) check.notes.push_back(coding + ", not baseline (the client loads it)");
+        else if (!frame.Baseline()) check.problems.push_back(coding + ", not baseline");
         if (frame.P != 8) check.problems.push_back(std::to_string(frame.P) + "-bit samples, not 8-bit");
-        if (frame.Nf != 3)
-            check.problems.push_back(std::to_string(frame.Nf) + (frame.Nf == 1 ? " component (greyscale)" : " components") +
-                                     ", not 3 (colour)");
+        if (frame.Nf == 1) check.notes.push_back("1 component (greyscale), not 3 (the client loads it)");
+        else if (frame.Nf != 3) check.problems.push_back(std::to_string(frame.Nf) + " components, not 3 (colour)");
         if (frame.X != check.expectedWidth || frame.Y != check.expectedHeight)
             check.problems.push_back("picture is " + SizeText(frame.X, frame.Y) + ", the tile is " +
                                      SizeText(check.expectedWidth, check.expectedHeight));
@@ -61,7 +48,7 @@ ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
     check.name = tile.ContainerName();
     check.expectedWidth = tile.width;
     check.expectedHeight = tile.height;
-    const std::optional<fs::path> found = FindFile(folder, check.name);
+    const std::optional<fs::path> found = FindIgnoringCase(folder, check.name);
     check.path = found.value_or(folder / PathFromUtf8(check.name));
     check.present = found.has_value();
     if (!check.present) return check;
@@ -81,6 +68,7 @@ ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
         return check;
     }
     check.layout = contents.layout;
+    if (!contents.complete) check.problems.push_back(kOzjJpegCutShort);
     if (contents.layout == OzjLayout::Headed) {
         check.headMatches = std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, contents.jpeg.begin());
         if (!check.headMatches) check.problems.push_back("its head is not a copy of the JPEG's first 24 bytes");
@@ -88,7 +76,7 @@ ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
         check.problems.push_back("no head: the JPEG starts at offset 0, where the client expects it at 24");
     }
     CheckFrame(check, contents.jpeg);
-    CheckDecoding(check, contents.jpeg);
+    if (contents.complete) CheckDecoding(check, contents.jpeg);
     return check;
 }
 

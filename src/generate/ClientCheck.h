@@ -1,7 +1,8 @@
 // A look at the game files in a client folder: for each interface kind, which
 // of its containers are there and whether each holds what the client loads:
 // the game's layout with its head, a JPEG that decodes, at the tile's size,
-// baseline-coded with three colour components.
+// with 8-bit samples and colour components. A client's own data holds
+// progressive and greyscale JPEGs that it loads, so those are only noted.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +28,8 @@ struct ContainerCheck {
     bool decodes = false;
     // Each thing wrong with a present file, in words; empty when it is sound.
     std::vector<std::string> problems;
+    // What is unusual about a present file but loads in the client.
+    std::vector<std::string> notes;
 
     bool Sound() const { return present && problems.empty(); }
 };
@@ -47,7 +50,8 @@ struct KindCheck {
 };
 
 // The game client's Windows file system ignores letter case, so a file whose
-// name differs from the expected one only in case is found as well.
+// name differs from the expected one only in case is the file (see
+// FindIgnoringCase).
 KindCheck CheckKind(const std::filesystem::path& folder, const InterfaceKind& kind);
 ContainerCheck CheckContainer(const std::filesystem::path& folder, const Tile& tile);
 

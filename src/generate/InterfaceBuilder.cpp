@@ -66,16 +66,19 @@ std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& fai
 std::vector<fs::path> FilesReplacedByRun(const InterfaceKind& kind, const fs::path& folder) {
     std::vector<fs::path> names;
     // Any file, hidden ones too: better one copy too many than one too few.
+    // Regular files only: a link named like a game file is replaced as a
+    // link, and what it points to is none of the run's business.
     auto addIfPresent = [&](const fs::path& name) {
         std::error_code error;
-        if (fs::is_regular_file(folder / name, error) && std::find(names.begin(), names.end(), name) == names.end())
+        if (fs::is_regular_file(fs::symlink_status(folder / name, error)) &&
+            std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
     };
     for (const Tile& tile : kind.tiles) {
-        addIfPresent(PathFromUtf8(tile.ContainerName()));
-        // Copies by their names on disk: the cleanup deletes them under any
-        // letter case, and a file system that ignores case would otherwise
-        // give one copy under two names.
+        // By their names on disk: the run replaces a container found under
+        // another letter case in place, and the cleanup deletes copies under
+        // any letter case.
+        if (const auto container = FindIgnoringCase(folder, tile.ContainerName())) addIfPresent(container->filename());
         for (const fs::path& copy : FilesNamedIgnoringCase(folder, tile.CleanupCopyName())) addIfPresent(copy.filename());
     }
     return names;
@@ -196,7 +199,11 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
     };
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const Tile& tile = kind->tiles[i];
-        const fs::path jpeg = programFolder_ / tile.JpegName(), container = folder / tile.ContainerName();
+        // A container under another letter case is the one the client loads
+        // on Windows: replace it under its own name rather than beside it.
+        const fs::path jpeg = programFolder_ / tile.JpegName();
+        const fs::path container =
+            FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
         try {
             RemoveStale(services_, jpeg);
             if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_) != ExportResult::Written)
@@ -208,7 +215,8 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         }
     }
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const fs::path copy = folder / std::string(kind->tiles[i].copyName);
+        const std::string copyName(kind->tiles[i].copyName);
+        const fs::path copy = FindIgnoringCase(folder, copyName).value_or(folder / PathFromUtf8(copyName));
         try {
             RemoveStale(services_, copy);
             if (SaveCanvasAsJpeg(tiles[i], copy, scratchFolder_) != ExportResult::Written)

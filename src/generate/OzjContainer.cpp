@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "imaging/JpegEnd.h"
 #include "platform/FileSystem.h"
 
 namespace quorvane {
@@ -25,30 +26,35 @@ std::vector<std::uint8_t> WrapJpegInOzj(std::span<const std::uint8_t> jpeg) {
 }
 
 std::span<const std::uint8_t> JpegInOzj(std::span<const std::uint8_t> container) {
-    if (container.size() < kOzjHeadLength + kOzjTailLength)
-        throw std::invalid_argument("too short to be an .ozj container (" + std::to_string(container.size()) +
-                                    " bytes, at least 48 needed)");
-    const auto jpeg = container.subspan(kOzjHeadLength, container.size() - kOzjHeadLength - kOzjTailLength);
-    if (!StartsWithJpegMarker(jpeg)) throw std::invalid_argument("not an .ozj container: no JPEG starts at offset 24");
-    return jpeg;
+    const OzjContents contents = ReadOzjTolerantly(container);
+    if (contents.layout != OzjLayout::Headed)
+        throw std::invalid_argument("not an .ozj container of the game's layout: no JPEG starts at offset 24");
+    if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
+    return contents.jpeg;
 }
 
 OzjContents ReadOzjTolerantly(std::span<const std::uint8_t> container) {
     // A headed container also starts with a JPEG marker (its head is the
     // JPEG's first bytes), so offset 24 is tried first.
-    if (container.size() >= kOzjHeadLength + kOzjTailLength &&
-        StartsWithJpegMarker(container.subspan(kOzjHeadLength, container.size() - kOzjHeadLength - kOzjTailLength)))
-        return {JpegInOzj(container), OzjLayout::Headed};
-    if (!StartsWithJpegMarker(container))
+    OzjContents contents;
+    if (container.size() > kOzjHeadLength && StartsWithJpegMarker(container.subspan(kOzjHeadLength))) {
+        contents.layout = OzjLayout::Headed;
+        contents.jpeg = container.subspan(kOzjHeadLength);
+    } else if (StartsWithJpegMarker(container)) {
+        contents.layout = OzjLayout::Bare;
+        contents.jpeg = container;
+    } else {
         throw std::invalid_argument("not an .ozj container: no JPEG starts at offset 24 or at offset 0");
-
-    std::span<const std::uint8_t> jpeg = container;
-    const std::size_t size = container.size();
-    if (size >= 2 + kOzjTailLength + 3 && container[size - kOzjTailLength - 2] == 0xFF &&
-        container[size - kOzjTailLength - 1] == 0xD9 &&
-        std::all_of(container.end() - kOzjTailLength, container.end(), [](std::uint8_t b) { return b == 0; }))
-        jpeg = container.first(size - kOzjTailLength);
-    return {jpeg, OzjLayout::Bare};
+    }
+    if (const std::optional<std::size_t> end = JpegStreamEnd(contents.jpeg)) {
+        contents.jpeg = contents.jpeg.first(*end);
+        contents.complete = true;
+    } else if (contents.jpeg.size() >= kOzjTailLength &&
+               std::all_of(contents.jpeg.end() - kOzjTailLength, contents.jpeg.end(),
+                           [](std::uint8_t b) { return b == 0; })) {
+        contents.jpeg = contents.jpeg.first(contents.jpeg.size() - kOzjTailLength);
+    }
+    return contents;
 }
 
 const char* DescribeOzjLayout(OzjLayout layout) {

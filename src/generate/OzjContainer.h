@@ -1,6 +1,8 @@
-// The game's .ozj picture container: a JPEG file wrapped between a 24-byte
-// head (a copy of the JPEG's own first 24 bytes) and 24 trailing zero bytes.
-// There is no magic number or length field; readers find the JPEG at offset 24.
+// The game's .ozj picture container: a 24-byte head (a copy of the JPEG's own
+// first 24 bytes), the JPEG file, then a trailer. We write 24 zero bytes as
+// the trailer; the files a client ships with have none. There is no magic
+// number or length field: readers find the JPEG at offset 24 and its end by
+// reading its structure up to the end-of-image marker.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +20,14 @@ inline constexpr std::size_t kOzjTailLength = 24;
 // 24 bytes.
 std::vector<std::uint8_t> WrapJpegInOzj(std::span<const std::uint8_t> jpeg);
 
-// The JPEG inside a container. Throws std::invalid_argument when the bytes are
-// too short to be a container or hold no JPEG start at offset 24.
+// The JPEG inside a container, from offset 24 to its end-of-image marker.
+// Throws std::invalid_argument when no JPEG starts at offset 24 or it has no
+// end-of-image marker (cut short or damaged).
 std::span<const std::uint8_t> JpegInOzj(std::span<const std::uint8_t> container);
+
+// What is wrong with a container whose JPEG has no end-of-image marker.
+inline constexpr const char* kOzjJpegCutShort =
+    "the JPEG inside has no end-of-image marker: the file is cut short or damaged";
 
 // Where a container keeps its JPEG. Other tools write containers without the
 // head, the JPEG at offset 0; the game's own layout has it at offset 24.
@@ -32,12 +39,16 @@ enum class OzjLayout {
 struct OzjContents {
     std::span<const std::uint8_t> jpeg;
     OzjLayout layout;
+    // Whether the JPEG's end-of-image marker was found. When it was not (a
+    // file cut short or damaged), `jpeg` runs to the end of the file, less
+    // 24 zero bytes that end it.
+    bool complete = false;
 };
 
-// The JPEG inside a container of either layout. A headed container is read as
-// JpegInOzj reads it. A bare one holds the JPEG up to its end, less 24 zero
-// bytes when they follow the JPEG's end-of-image marker. Throws
-// std::invalid_argument when no JPEG starts at offset 24 or at offset 0.
+// The JPEG inside a container of either layout, up to its end-of-image
+// marker; whatever follows (24 zero bytes, nothing, other bytes) is the
+// trailer. Throws std::invalid_argument when no JPEG starts at offset 24 or
+// at offset 0.
 OzjContents ReadOzjTolerantly(std::span<const std::uint8_t> container);
 
 // "JPEG at offset 24, after its head" or "JPEG at offset 0, no head".

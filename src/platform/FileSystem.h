@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,14 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // neither hidden nor system. Never throws; any error counts as "not found".
 bool FileExists(const std::filesystem::path& path) noexcept;
 
+// The entry of `folder` called `name` without regard to letter case, as the
+// game client's Windows file system finds it: `name` itself when it exists,
+// else the first entry whose name differs only in the case of its ASCII
+// letters. Links are not followed. Never throws; nothing when there is none.
+std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder, std::string_view name);
+
+// The whole content of a regular file. Anything else (a folder, a named pipe,
+// a device) is refused without waiting on it.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file beside `target`, flushes it to the disk

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "generate/InterfaceKinds.h"
@@ -219,7 +220,14 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
              bytes.resize(bytes.size() / 2);
              WriteBytes(dir / "lo_back_im02.ozj", bytes);
          },
-         "loading1", "damaged", "lo_back_im02.ozj", "does not decode"},
+         "loading1", "damaged", "lo_back_im02.ozj", "cut short"},
+        {"damaged picture data",
+         [](const auto& dir) {
+             auto bytes = ReadBytes(dir / "lo_back_im05.ozj");
+             bytes.erase(bytes.begin() + bytes.size() / 2, bytes.begin() + bytes.size() / 2 + 300);
+             WriteBytes(dir / "lo_back_im05.ozj", bytes);
+         },
+         "loading1", "damaged", "lo_back_im05.ozj", "does not decode"},
         {"wrong tile size", [](const auto& dir) { WriteContainer(dir / "New_lo_back_01.ozj", EncodeJpeg(Gradient(400, 70), 75)); },
          "headboard", "damaged", "New_lo_back_01.ozj", "400x70"},
         {"bare container", [](const auto& dir) { WriteBytes(dir / "lo_back_s5_im01.ozj", EncodeJpeg(Gradient(512, 512), 75)); },
@@ -233,20 +241,6 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
          "load", "damaged", "LSBg03.ozj", "head"},
         {"missing file", [](const auto& dir) { std::filesystem::remove(dir / "lo_back_s5_04.ozj"); },
          "footer", "incomplete", "lo_back_s5_04.ozj", "missing"},
-#ifdef QUORVANE_HAVE_LIBJPEG
-        {"progressive JPEG",
-         [](const auto& dir) {
-             WriteContainer(dir / "lo_back_im06.ozj",
-                            testing::EncodeWithLibjpeg(Gradient(256, 223), 75, testing::LibjpegVariant::Progressive));
-         },
-         "loading1", "damaged", "lo_back_im06.ozj", "progressive"},
-        {"greyscale JPEG",
-         [](const auto& dir) {
-             WriteContainer(dir / "lo_back_s5_03.ozj",
-                            testing::EncodeWithLibjpeg(Gradient(400, 100), 75, testing::LibjpegVariant::Greyscale));
-         },
-         "footer", "damaged", "lo_back_s5_03.ozj", "greyscale"},
-#endif
     };
     TempFolder folder;
     MakeAll(folder / "made");
@@ -268,6 +262,84 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
         }
         EXPECT_NE(LineWith(result.out, std::string(c.file) + ":").find(c.detail), std::string::npos)
             << c.name << ":\n" << result.out;
+    }
+}
+
+// A container as a client ships it: the head, a JPEG with a large APP1
+// segment after its JFIF one, and nothing after the JPEG.
+std::vector<std::uint8_t> ClientContainer(const std::vector<std::uint8_t>& ourJpeg) {
+    const std::size_t afterApp0 = 4 + (std::size_t(ourJpeg[4]) << 8 | ourJpeg[5]);
+    std::vector<std::uint8_t> jpeg(ourJpeg.begin(), ourJpeg.begin() + afterApp0);
+    const std::size_t app1Length = 3000;
+    for (const int b : {0xFF, 0xE1, int(app1Length >> 8), int(app1Length & 0xFF), int('E'), int('x'), int('i'), int('f'), 0, 0})
+        jpeg.push_back(static_cast<std::uint8_t>(b));
+    for (std::size_t i = 8; i < app1Length; ++i) jpeg.push_back(i % 5 == 0 ? 0xFF : static_cast<std::uint8_t>(i));
+    jpeg.insert(jpeg.end(), ourJpeg.begin() + afterApp0, ourJpeg.end());
+    std::vector<std::uint8_t> container(jpeg.begin(), jpeg.begin() + 24);
+    container.insert(container.end(), jpeg.begin(), jpeg.end());
+    return container;
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A client folder as a real client ships it: every container in the
+// client's layout, under upper-case names; one progressive, one greyscale.
+// Every command reads them as they are, and make replaces them in place.
+TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
+    TempFolder folder;
+    MakeAll(folder / "made");
+    const std::filesystem::path client = folder / "client";
+    std::filesystem::create_directory(client);
+    std::map<std::string, std::vector<std::uint8_t>> shipped;  // name on disk, content
+    for (const InterfaceKind& kind : InterfaceKinds())
+        for (const Tile& tile : kind.tiles) {
+            const std::vector<std::uint8_t> ours = ReadBytes(folder / "made" / tile.ContainerName());
+            const auto jpeg = JpegInOzj(ours);
+            std::string name = tile.ContainerName();
+            name = kind.cliName == std::string("load") ? name.substr(0, name.size() - 3) + "OZJ" : UpperCase(name);
+            shipped[name] = ClientContainer({jpeg.begin(), jpeg.end()});
+        }
+#ifdef QUORVANE_HAVE_LIBJPEG
+    shipped["LO_BACK_IM06.OZJ"] =
+        ClientContainer(testing::EncodeWithLibjpeg(Gradient(256, 223), 95, testing::LibjpegVariant::Progressive));
+    shipped["LO_BACK_S5_03.OZJ"] =
+        ClientContainer(testing::EncodeWithLibjpeg(Gradient(400, 100), 95, testing::LibjpegVariant::Greyscale));
+#endif
+    for (const auto& [name, bytes] : shipped) WriteBytes(client / name, bytes);
+
+    const Result checked = Qvn({"check", Text(client)});
+    EXPECT_EQ(checked.status, kExitOk) << checked.out;
+    for (const InterfaceKind& kind : InterfaceKinds())
+        EXPECT_NE(LineWith(checked.out, std::string(kind.cliName) + " ").find(" ok "), std::string::npos) << checked.out;
+#ifdef QUORVANE_HAVE_LIBJPEG
+    EXPECT_NE(LineWith(checked.out, "lo_back_im06.ozj: note:").find("progressive"), std::string::npos) << checked.out;
+    EXPECT_NE(LineWith(checked.out, "lo_back_s5_03.ozj: note:").find("greyscale"), std::string::npos) << checked.out;
+#endif
+
+    const Result unwrapped = Qvn({"unwrap", Text(client / "LSBg01.OZJ"), "-o", Text(folder.path())});
+    ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
+    const std::vector<std::uint8_t>& lsbg = shipped["LSBg01.OZJ"];
+    EXPECT_EQ(ReadBytes(folder / "LSBg01.jpg"), std::vector<std::uint8_t>(lsbg.begin() + 24, lsbg.end()));
+
+    for (const char* kind : {"load", "headboard"}) {
+        const Result preview = Qvn({"preview", kind, Text(client), "-o", Text(folder / (std::string(kind) + ".bmp"))});
+        EXPECT_EQ(preview.status, kExitOk) << kind << ": " << preview.err;
+    }
+    const Result screen = Qvn({"preview", "screen", Text(client), "-o", Text(folder / "screen.bmp")});
+    EXPECT_EQ(screen.status, kExitOk) << screen.err;
+
+    WriteBytes(folder / "new.bmp", WriteBmp24(Gradient(200, 100)));
+    const Result made = Qvn({"make", "load", Text(folder / "new.bmp"), "-o", Text(client)});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+    for (const char* name : {"LSBg01.OZJ", "LSBg02.OZJ", "LSBg03.OZJ", "LSBg04.OZJ"}) {
+        EXPECT_NE(ReadBytes(client / name), shipped[name]) << name << " was not replaced";
+        EXPECT_FALSE(std::filesystem::exists(client / (std::string(name).substr(0, 6) + ".ozj")))
+            << name << ": a second file was written beside it";
+        const auto backups = std::filesystem::directory_iterator(client / ".quorvane-backup");
+        EXPECT_EQ(ReadBytes(backups->path() / name), shipped[name]) << name << " was not backed up";
     }
 }
 

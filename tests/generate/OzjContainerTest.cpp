@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
@@ -98,30 +99,60 @@ TEST(OzjContainer, UnwrapReturnsTheEmbeddedJpeg) {
     EXPECT_EQ(Bytes(inner.begin(), inner.end()), jpeg);
 }
 
-// Containers of other tools: the JPEG at offset 0, with or without the
-// trailing zero bytes.
-TEST(OzjContainer, TolerantReadFindsTheJpegInEitherLayout) {
+// Containers of either layout, whatever follows the JPEG: ours (24 zero
+// bytes), a client's own files (nothing), other tools' (other bytes).
+TEST(OzjContainer, TolerantReadFindsTheJpegInEitherLayoutAndEndsItAtItsEndMarker) {
     const Bytes jpeg = FakeJpeg(300);
-    Bytes bareWithTail = jpeg;
-    bareWithTail.resize(jpeg.size() + 24, 0);
-    Bytes bareWithOtherTail = bareWithTail;  // not zeros: kept as part of the JPEG
-    bareWithOtherTail.back() = 1;
+    auto headed = [&](const Bytes& trailer) {
+        Bytes container(jpeg.begin(), jpeg.begin() + 24);
+        container.insert(container.end(), jpeg.begin(), jpeg.end());
+        container.insert(container.end(), trailer.begin(), trailer.end());
+        return container;
+    };
+    auto bare = [&](const Bytes& trailer) {
+        Bytes container = jpeg;
+        container.insert(container.end(), trailer.begin(), trailer.end());
+        return container;
+    };
+    const Bytes zeros(24, 0), other = {1, 2, 0xFF, 0xD9, 3};
     const struct {
         const char* name;
         Bytes container;
         OzjLayout layout;
-        std::size_t jpegSize;
     } cases[] = {
-        {"headed", WrapJpegInOzj(jpeg), OzjLayout::Headed, 300},
-        {"bare", jpeg, OzjLayout::Bare, 300},
-        {"bare with zero tail", bareWithTail, OzjLayout::Bare, 300},
-        {"bare with other tail", bareWithOtherTail, OzjLayout::Bare, 324},
+        {"ours", WrapJpegInOzj(jpeg), OzjLayout::Headed},
+        {"headed without a trailer, as a client ships them", headed({}), OzjLayout::Headed},
+        {"headed with other bytes after the JPEG", headed(other), OzjLayout::Headed},
+        {"bare", bare({}), OzjLayout::Bare},
+        {"bare with zero tail", bare(zeros), OzjLayout::Bare},
+        {"bare with other tail", bare(other), OzjLayout::Bare},
     };
     for (const auto& c : cases) {
         const OzjContents contents = ReadOzjTolerantly(c.container);
         EXPECT_EQ(contents.layout, c.layout) << c.name;
-        ASSERT_EQ(contents.jpeg.size(), c.jpegSize) << c.name;
-        EXPECT_TRUE(std::equal(jpeg.begin(), jpeg.end(), contents.jpeg.begin())) << c.name;
+        EXPECT_TRUE(contents.complete) << c.name;
+        EXPECT_EQ(Bytes(contents.jpeg.begin(), contents.jpeg.end()), jpeg) << c.name;
+        if (c.layout == OzjLayout::Headed) {
+            const auto strict = JpegInOzj(c.container);
+            EXPECT_EQ(Bytes(strict.begin(), strict.end()), jpeg) << c.name;
+        }
+    }
+}
+
+// A JPEG without its end marker is read up to the file's end (less our zero
+// trailer) and marked incomplete; the strict reading refuses it.
+TEST(OzjContainer, AJpegCutShortIsMarkedIncomplete) {
+    const Bytes jpeg = FakeJpeg(300);
+    Bytes ours = WrapJpegInOzj(jpeg);
+    ours.erase(ours.end() - 24 - 10, ours.end() - 24);  // ten bytes of the JPEG's end lost
+    Bytes client(jpeg.begin(), jpeg.begin() + 24);
+    client.insert(client.end(), jpeg.begin(), jpeg.end() - 2);
+    for (const auto& [name, container, size] :
+         {std::tuple{"ours", ours, std::size_t{290}}, std::tuple{"client's", client, std::size_t{298}}}) {
+        const OzjContents contents = ReadOzjTolerantly(container);
+        EXPECT_FALSE(contents.complete) << name;
+        EXPECT_EQ(contents.jpeg.size(), size) << name;
+        EXPECT_THROW(JpegInOzj(container), std::invalid_argument) << name;
     }
 }
 

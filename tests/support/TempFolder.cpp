@@ -49,12 +49,26 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 std::vector<std::uint8_t> FakeJpeg(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    const std::uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE0};
-    std::copy_n(head, std::min(size, sizeof head), bytes.begin());
-    if (size >= 6) {
-        bytes[size - 2] = 0xFF;
-        bytes[size - 1] = 0xD9;
+    if (size < 8) {
+        const std::uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE0};
+        std::copy_n(head, std::min(size, sizeof head), bytes.begin());
+        return bytes;
     }
+    // Application segments of the pattern between the start and end markers.
+    bytes[0] = 0xFF, bytes[1] = 0xD8;
+    std::size_t p = 2;
+    const std::size_t end = size - 2;
+    while (p < end) {
+        std::size_t segment = std::min<std::size_t>(end - p, 2 + 0xFFFF);
+        const std::size_t rest = end - p - segment;
+        if (rest != 0 && rest < 4) segment -= 4;  // leave room for the next segment's marker and length
+        const std::size_t length = segment - 2;
+        bytes[p] = 0xFF, bytes[p + 1] = 0xE0;
+        bytes[p + 2] = static_cast<std::uint8_t>(length >> 8), bytes[p + 3] = static_cast<std::uint8_t>(length);
+        p += segment;
+    }
+    bytes[size - 2] = 0xFF;
+    bytes[size - 1] = 0xD9;
     return bytes;
 }
 

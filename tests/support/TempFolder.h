@@ -28,7 +28,9 @@ private:
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 
-// `size` bytes that start like a JPEG file and are otherwise a counting pattern.
+// `size` bytes with the structure of a JPEG file (start marker, application
+// segments holding a counting pattern, end marker) but no picture; below 8
+// bytes only the start of one.
 std::vector<std::uint8_t> FakeJpeg(std::size_t size);
 
 }  // namespace quorvane::testing

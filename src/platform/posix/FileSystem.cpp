@@ -40,7 +40,9 @@ bool FileExists(const std::filesystem::path& path) noexcept {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; it is then
+    // refused below like anything else that is not a regular file.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) throw FileError(path, "cannot open: " + SystemReason(errno));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throw FileError(path, "cannot read: " + SystemReason(errno));

@@ -55,9 +55,12 @@ bool FileExists(const std::filesystem::path& path) noexcept {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Other programs may hold the file open for writing or renaming (an
+    // editor, a download): reading it must not need them to let go.
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw FileError(path, "cannot open: " + SystemReason(GetLastError()));
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) throw FileError(path, "not a regular file");
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) throw FileError(path, "cannot read: " + SystemReason(GetLastError()));
     if (size.QuadPart > 0x7FFFFFFF) throw FileError(path, "file is larger than 2 GiB");
