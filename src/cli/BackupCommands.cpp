@@ -17,6 +17,7 @@ std::string FileCount(std::size_t count) { return std::to_string(count) + (count
 
 int ListCommand(const fs::path& folder, std::ostream& out) {
     const std::vector<Backup> backups = ListBackups(folder);
+    const auto now = std::chrono::system_clock::now();
     if (backups.empty()) {
         out << "No backups in " << PathText(folder) << ".\n";
         return kExitOk;
@@ -25,6 +26,10 @@ int ListCommand(const fs::path& folder, std::ostream& out) {
     for (const Backup& backup : backups) {
         out << "  " << backup.name << "  " << FileCount(backup.files.size()) << ":";
         for (const fs::path& file : backup.files) out << " " << PathText(file);
+        if (!backup.ours) out << "  (made by another user: restored only when named)";
+        else if (&backup != MostRecentBackup(backups, now) && &backup == &backups.back())
+            out << "  (dated in the future: restored only when named)";
+        if (!backup.strangers.empty()) out << "  (and " << FileCount(backup.strangers.size()) << " that are no game files)";
         out << "\n";
     }
     return kExitOk;
@@ -52,13 +57,13 @@ int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::os
     const fs::path folder = PathFromUtf8(parsed.positional[0]);
     std::error_code notFolder;
     if (!fs::is_directory(folder, notFolder)) {
-        err << "qvn: " << PathText(folder) << ": not a folder\n";
+        err << "qvn: " << FileError(folder, "not a folder").what() << "\n";
         return kExitFailed;
     }
     try {
         if (parsed.list) return ListCommand(folder, out);
         const std::vector<Backup> backups = ListBackups(folder);
-        const Backup* chosen = backups.empty() ? nullptr : &backups.back();
+        const Backup* chosen = MostRecentBackup(backups, std::chrono::system_clock::now());
         if (parsed.positional.size() == 2) {
             chosen = nullptr;
             for (const Backup& backup : backups)
@@ -78,10 +83,12 @@ int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::os
         out << "Restored from " << PathText(chosen->folder) << ":\n";
         for (const fs::path& file : report.restored) out << "  " << PathText(file) << "\n";
         for (const auto& [file, cause] : report.failures) err << "qvn: " << cause << "\n";
+        for (const fs::path& stranger : chosen->strangers)
+            err << "qvn: " << FileError(chosen->folder / stranger, "left in the backup: not a game file").what() << "\n";
         if (report.undo)
             out << "The files it replaced are in " << PathText(report.undo->folder) << "; qvn restore "
                 << PathText(folder) << " again undoes this.\n";
-        return report.failures.empty() ? kExitOk : kExitFailed;
+        return report.failures.empty() && chosen->strangers.empty() ? kExitOk : kExitFailed;
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "; nothing was restored\n";
         return kExitFailed;

@@ -162,7 +162,7 @@ int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostr
     const fs::path folder = PathFromUtf8(parsed.positional[0]);
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        err << "qvn: " << PathText(folder) << ": not a folder\n";
+        err << "qvn: " << FileError(folder, "not a folder").what() << "\n";
         return kExitFailed;
     }
     std::vector<KindCheck> checks;

@@ -21,6 +21,7 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted) {
         else if (takes(kJsonOption) && arg == "--json") parsed.json = true;
         else if (takes(kListOption) && arg == "--list") parsed.list = true;
         else if (takes(kNoBackupOption) && arg == "--no-backup") parsed.noBackup = true;
+        else if (takes(kForceOption) && arg == "--force") parsed.force = true;
         else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
         else parsed.positional.push_back(arg);
     }

@@ -26,12 +26,13 @@ enum OptionBit : unsigned {
     kJsonOption = 1 << 3,      // --json
     kListOption = 1 << 4,      // --list
     kNoBackupOption = 1 << 5,  // --no-backup
+    kForceOption = 1 << 6,     // --force
 };
 
 struct Options {
     std::vector<std::string> positional;
     std::optional<std::string> output, fit, size;
-    bool json = false, list = false, noBackup = false;
+    bool json = false, list = false, noBackup = false, force = false;
 };
 
 Options ParseOptions(std::span<const std::string> args, unsigned accepted);

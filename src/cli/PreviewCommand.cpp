@@ -85,7 +85,7 @@ void SavePreview(const DibBitmap& picture, const fs::path& output) {
 }  // namespace
 
 int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption | kSizeOption);
+    const Options parsed = ParseOptions(args, kOutputOption | kSizeOption | kForceOption);
     if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
     const bool screen = parsed.positional[0] == "screen";
     const InterfaceKind* kind = screen ? nullptr : &ParseKind(parsed.positional[0]);
@@ -95,6 +95,11 @@ int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::os
     const fs::path output =
         PathFromUtf8(parsed.output.value_or(std::string(screen ? "screen" : kind->cliName) + "-preview.jpg"));
 
+    std::error_code error;
+    if (!parsed.force && fs::exists(fs::symlink_status(output, error))) {
+        err << "qvn: " << FileError(output, "already exists; --force replaces it").what() << "\n";
+        return kExitFailed;
+    }
     const std::optional<DibBitmap> picture = screen ? ComposeScreen(folder, size, err) : AssembleKind(*kind, folder, err);
     if (!picture) return kExitFailed;
     try {

@@ -34,15 +34,17 @@ constexpr std::string_view kUsage =
     "                                   KIND: headboard loading1 loading2 footer load all, or screen:\n"
     "                                   one picture across the title screen (headboard, both loading\n"
     "                                   sets and footer, each cut from its band of one screen)\n"
-    "  qvn preview KIND DIR [-o FILE]   reassemble a kind's tiles from DIR into one picture (.jpg or .bmp)\n"
-    "  qvn preview screen DIR [--size WxH] [-o FILE]\n"
+    "  qvn preview KIND DIR [-o FILE] [--force]\n"
+    "                                   reassemble a kind's tiles from DIR into one picture (.jpg or .bmp)\n"
+    "  qvn preview screen DIR [--size WxH] [-o FILE] [--force]\n"
     "                                   the title screen as the client lays out DIR's headboard, loading\n"
     "                                   set and footer at WxH (default 1280x1024)\n"
     "  qvn info PICTURE...              format, width, height, depth and file size from the header\n"
     "  qvn kinds                        the interface kinds, their canvases, tiles and file names\n"
     "  qvn wrap FILE.jpg... [-o DIR] [--no-backup]\n"
     "                                   wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
-    "  qvn unwrap FILE.ozj... [-o DIR]  extract the JPEG of each .ozj container (JPEG at offset 24 or 0)\n"
+    "  qvn unwrap FILE.ozj... [-o DIR] [--force]\n"
+    "                                   extract the JPEG of each .ozj container (JPEG at offset 24 or 0)\n"
     "  qvn check DIR [KIND...] [--json] what DIR holds of each kind (all by default; screen: the title\n"
     "                                   screen's four), and whether each container is sound: the game's\n"
     "                                   layout, a JPEG that decodes, at the tile's size, baseline colour\n"
@@ -58,7 +60,8 @@ constexpr std::string_view kUsage =
     "pad shows the whole picture between black bars. Transparent pixels become black.\n"
     "make screen fits the picture to a 1280x1024 screen. preview screen shows Loading 1,\n"
     "or Loading 2 when DIR has none of Loading 1's files.\n"
-    "wrap and unwrap write beside each input unless -o names a folder.\n"
+    "wrap and unwrap write beside each input unless -o names a folder. unwrap and\n"
+    "preview never replace an existing file unless --force is given.\n"
     "\n"
     "Before make and wrap replace or delete files, they copy them into\n"
     "DIR/.quorvane-backup/DATE_TIME/ (UTC) and check the copies; when that fails\n"
@@ -107,19 +110,25 @@ std::map<fs::path, std::vector<fs::path>> OutputsToReplace(const std::vector<std
     return byFolder;
 }
 
+// What a conversion does with an output that already exists.
+enum class Existing {
+    BackUp,       // back it up first, unless --no-backup (game files)
+    RefuseUnlessForced,  // leave it and report, unless --force (the user's own files)
+};
+
 // Converts every input to its output; a failure is reported and the next input
-// is still converted. `backUp`: outputs that already exist are backed up
-// first, unless --no-backup says not to; a backup that fails stops the
-// command before it replaces anything.
+// is still converted. A backup that fails stops the command before it
+// replaces anything.
 int ConvertEach(std::span<const std::string> args, std::string_view extension, const Conversion& convert,
-                bool backUp, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption | (backUp ? kNoBackupOption : 0u));
+                Existing existing, std::ostream& out, std::ostream& err) {
+    const bool backUp = existing == Existing::BackUp;
+    const Options parsed = ParseOptions(args, kOutputOption | (backUp ? kNoBackupOption : kForceOption));
     if (parsed.positional.empty()) throw UsageError("no input file given");
     std::optional<fs::path> outputFolder;
     if (parsed.output) outputFolder = PathFromUtf8(*parsed.output);
     std::error_code notFolder;
     if (outputFolder && !fs::is_directory(*outputFolder, notFolder)) {
-        err << "qvn: " << PathText(*outputFolder) << ": not a folder\n";
+        err << "qvn: " << FileError(*outputFolder, "not a folder").what() << "\n";
         return kExitFailed;
     }
     if (backUp && !parsed.noBackup)
@@ -131,6 +140,9 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
         const fs::path output = OutputPathFor(input, outputFolder, extension);
         try {
             if (SameFile(input, output)) throw FileError(input, "would be replaced by its own output");
+            std::error_code error;
+            if (!backUp && !parsed.force && fs::exists(fs::symlink_status(output, error)))
+                throw FileError(output, "already exists; --force replaces it");
             const std::vector<std::uint8_t> bytes = ReadWholeFile(input);
             Converted converted;
             try {
@@ -152,16 +164,17 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
 
 int Wrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto wrap = [](std::span<const std::uint8_t> jpeg) { return Converted{WrapJpegInOzj(jpeg), {}}; };
-    return ConvertEach(args, ".ozj", wrap, true, out, err);
+    return ConvertEach(args, ".ozj", wrap, Existing::BackUp, out, err);
 }
 
 // Takes containers of both layouts and says which one each input had.
 int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto unwrap = [](std::span<const std::uint8_t> container) {
         const OzjContents contents = ReadOzjTolerantly(container);
+        if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
         return Converted{{contents.jpeg.begin(), contents.jpeg.end()}, DescribeOzjLayout(contents.layout)};
     };
-    return ConvertEach(args, ".jpg", unwrap, false, out, err);
+    return ConvertEach(args, ".jpg", unwrap, Existing::RefuseUnlessForced, out, err);
 }
 
 class CommandLineServices : public BuilderServices {
@@ -200,12 +213,19 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
     }
     const FitMode fit = parsed.fit ? ParseFit(*parsed.fit) : FitMode::Stretch;
     const fs::path picture = PathFromUtf8(parsed.positional[1]);
-    const fs::path folder = fs::absolute(PathFromUtf8(parsed.output.value_or(".")));
+    const fs::path named = PathFromUtf8(parsed.output.value_or("."));
 
     try {
+        if (named.empty()) throw FileError(named, "an empty name is no folder");
         std::error_code error;
-        fs::create_directories(folder, error);
-        if (!fs::is_directory(folder)) throw FileError(folder, "not a folder and cannot be created");
+        const fs::path folder = fs::absolute(named, error);
+        if (error) throw FileError(named, "not a usable folder name: " + error.message());
+        std::error_code notCreated, notFolder;
+        fs::create_directories(folder, notCreated);
+        if (!fs::is_directory(folder, notFolder)) {
+            const std::error_code& why = notCreated ? notCreated : notFolder;
+            throw FileError(folder, "not a folder and cannot be created" + (why ? ": " + why.message() : ""));
+        }
         // The working files of a run live in a private folder, never beside qvn.
         const TemporaryFolder programFolder("qvn-");
         fs::create_directory(programFolder.path() / "Data");
@@ -326,6 +346,18 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
     } catch (const UsageError& usage) {
         err << "qvn: " << usage.what() << "\n" << "Try 'qvn --help'.\n";
         return kExitUsage;
+    } catch (const fs::filesystem_error& refused) {
+        // A path the system refuses (too long, not valid) where a command
+        // did not expect it: still a message naming it, never an abort.
+        const fs::path& path = refused.path1();
+        err << "qvn: " << FileError(path, refused.code().message()).what() << "\n";
+        return kExitFailed;
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "\n";
+        return kExitFailed;
+    } catch (const std::bad_alloc&) {
+        err << "qvn: not enough memory\n";
+        return kExitFailed;
     }
 }
 

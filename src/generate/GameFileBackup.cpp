@@ -5,7 +5,13 @@
 #include <cstdio>
 #include <set>
 
+#include "generate/InterfaceKinds.h"
 #include "platform/FileSystem.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace quorvane {
 namespace {
@@ -53,15 +59,52 @@ std::optional<std::pair<std::string, int>> BackupOrder(const std::string& name) 
     return order;
 }
 
-std::vector<fs::path> FilesUnder(const fs::path& root) {
-    std::vector<fs::path> files;
+bool IsRegularFile(const fs::path& path) {
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_regular_file(error)) files.push_back(it->path().lexically_relative(root));
+    return fs::is_regular_file(fs::symlink_status(path, error));
+}
+
+// The backup's game files and its strangers, each sorted.
+std::pair<std::vector<fs::path>, std::vector<fs::path>> FilesUnder(const fs::path& root) {
+    std::vector<fs::path> files, strangers;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(root, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::path name = it->path().filename();
+        (IsRegularFile(it->path()) && IsGameFileName(name) ? files : strangers).push_back(name);
+    }
     if (error) throw FileError(root, "cannot list the backup: " + error.message());
     std::sort(files.begin(), files.end());
-    return files;
+    std::sort(strangers.begin(), strangers.end());
+    return {files, strangers};
+}
+
+bool OwnedByUs(const fs::path& folder) {
+#ifdef _WIN32
+    (void)folder;
+    return true;
+#else
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+#endif
+}
+
+// Only the owner may look into a backup: the files may come from folders
+// that others cannot read.
+void KeepPrivate(const fs::path& folder) {
+    std::error_code error;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (error) throw FileError(folder, "cannot make the backup folder private: " + error.message());
+}
+
+// The copy takes the original's permissions and modification time.
+void KeepAttributes(const fs::path& original, const fs::path& copy) {
+    std::error_code error;
+    const fs::perms permissions = fs::symlink_status(original, error).permissions();
+    if (!error) fs::permissions(copy, permissions, fs::perm_options::replace, error);
+    if (error) throw FileError(copy, "cannot give the copy its original's permissions: " + error.message());
+    const fs::file_time_type modified = fs::last_write_time(original, error);
+    if (!error) fs::last_write_time(copy, modified, error);
+    if (error) throw FileError(copy, "cannot give the copy its original's modification time: " + error.message());
 }
 
 // A new, empty backup folder under `root`, named after `stamp`.
@@ -69,13 +112,17 @@ std::pair<std::string, fs::path> MakeBackupFolder(const fs::path& root, const st
     std::error_code error;
     if (fs::exists(root, error) && !fs::is_directory(root, error))
         throw FileError(root, "cannot make the backup folder: a file of this name is in the way");
-    fs::create_directories(root, error);
-    if (error || !fs::is_directory(root, error))
-        throw FileError(root, "cannot make the backup folder: " + (error ? error.message() : "it did not appear"));
+    const bool made = fs::create_directories(root, error);
+    if (error || !fs::is_directory(fs::symlink_status(root, error)))
+        throw FileError(root, "cannot make the backup folder: " + (error ? error.message() : "it is not a folder"));
+    if (made) KeepPrivate(root);
     for (int suffix = 1; suffix <= kMaxSameSecond; ++suffix) {
         const std::string name = suffix == 1 ? stamp : stamp + "-" + std::to_string(suffix);
         const fs::path folder = root / name;
-        if (fs::create_directory(folder, error)) return {name, folder};
+        if (fs::create_directory(folder, error)) {
+            KeepPrivate(folder);
+            return {name, folder};
+        }
         if (error) throw FileError(folder, "cannot make the backup folder: " + error.message());
     }
     throw FileError(root / stamp, "too many backups in the same second");
@@ -84,11 +131,10 @@ std::pair<std::string, fs::path> MakeBackupFolder(const fs::path& root, const st
 // Copies `original` to `copy` (which must not exist yet) and reads the copy
 // back: only a copy known to equal its original counts as a backup.
 void CopyAndVerify(const fs::path& original, const fs::path& copy) {
+    if (!IsRegularFile(original)) throw FileError(original, "not a regular file");
     const std::vector<std::uint8_t> bytes = ReadWholeFile(original);
-    std::error_code error;
-    fs::create_directories(copy.parent_path(), error);
-    if (error) throw FileError(copy.parent_path(), "cannot make the folder: " + error.message());
     if (!WriteNewFile(copy, bytes)) throw FileError(copy, "a file of that name is already in the backup");
+    KeepAttributes(original, copy);
     if (ReadWholeFile(copy) != bytes) throw FileError(copy, "the copy reads back different from the original");
 }
 
@@ -102,7 +148,7 @@ std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<co
     std::set<fs::path> present;
     for (const fs::path& name : names) {
         std::error_code error;
-        if (!fs::is_regular_file(folder / name, error)) continue;
+        if (name.has_parent_path() || !IsRegularFile(folder / name)) continue;
         const bool known = std::any_of(present.begin(), present.end(), [&](const fs::path& other) {
             return SameNameIgnoringCase(PathText(name), PathText(other)) &&
                    fs::equivalent(folder / name, folder / other, error);
@@ -134,8 +180,9 @@ std::vector<Backup> ListBackups(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(root, error)) {
         const std::string name = PathText(entry.path().filename());
         const auto order = BackupOrder(name);
-        if (!order || !entry.is_directory(error)) continue;
-        found.push_back({*order, Backup{name, entry.path(), FilesUnder(entry.path())}});
+        if (!order || !fs::is_directory(fs::symlink_status(entry.path(), error))) continue;
+        auto [files, strangers] = FilesUnder(entry.path());
+        found.push_back({*order, Backup{name, entry.path(), files, strangers, OwnedByUs(entry.path())}});
     }
     if (error) throw FileError(root, "cannot list the backups: " + error.message());
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -144,16 +191,34 @@ std::vector<Backup> ListBackups(const fs::path& folder) {
     return backups;
 }
 
+const Backup* MostRecentBackup(std::span<const Backup> backups, std::chrono::system_clock::time_point now) {
+    const std::string latestPossible = StampFor(now);
+    for (auto it = backups.rbegin(); it != backups.rend(); ++it)
+        if (it->ours && it->name.substr(0, kStampLength) <= latestPossible) return &*it;
+    return nullptr;
+}
+
+bool IsGameFileName(const fs::path& name) {
+    if (name.has_parent_path() || !name.has_filename()) return false;
+    const std::string text = PathText(name);
+    for (const InterfaceKind& kind : InterfaceKinds())
+        for (const Tile& tile : kind.tiles)
+            if (SameNameIgnoringCase(text, tile.ContainerName()) || SameNameIgnoringCase(text, tile.CleanupCopyName()))
+                return true;
+    return false;
+}
+
 RestoreReport RestoreBackup(const fs::path& folder, const Backup& backup, std::chrono::system_clock::time_point now) {
     RestoreReport report;
     report.undo = BackUpBeforeReplacing(folder, backup.files, now);
     for (const fs::path& file : backup.files) {
         const fs::path target = folder / file;
         try {
+            if (!IsGameFileName(file) || !IsRegularFile(backup.folder / file))
+                throw FileError(backup.folder / file, "not a game file: left in the backup");
             const std::vector<std::uint8_t> bytes = ReadWholeFile(backup.folder / file);
-            std::error_code error;
-            fs::create_directories(target.parent_path(), error);
             WriteFileReplacing(target, bytes);
+            KeepAttributes(backup.folder / file, target);
             report.restored.push_back(target);
         } catch (const FileError& failure) {
             report.failures.emplace_back(target, failure.what());

@@ -21,12 +21,18 @@ inline constexpr std::string_view kBackupFolderName = ".quorvane-backup";
 struct Backup {
     std::string name;                          // "2025-01-05_14-03-22", or with a suffix "-2" ...
     std::filesystem::path folder;              // DIR/.quorvane-backup/<name>
-    std::vector<std::filesystem::path> files;  // names relative to DIR, sorted
+    std::vector<std::filesystem::path> files;  // game files (regular files under game file names), sorted
+    // What else the backup folder holds: links, folders, other names. Never
+    // restored; someone other than this program put them there.
+    std::vector<std::filesystem::path> strangers;
+    bool ours = true;  // made by this user (where the system knows owners)
 };
 
-// Copies those of `names` (relative to `folder`) that exist as files into a
-// new backup of `folder` named after `now`, then reads every copy back and
-// compares it with its original. Returns nothing, and makes no backup folder,
+// Copies those of `names` (relative to `folder`) that exist as regular files
+// (links are not followed) into a new backup of `folder` named after `now`,
+// keeping each file's permissions and modification time, then reads every
+// copy back and compares it with its original. Backup folders are readable
+// by their owner only. Returns nothing, and makes no backup folder,
 // when none of them exists. Throws FileError naming the file that could not
 // be backed up, or the backup folder that could not be made; a backup begun
 // is removed again, so a backup is always complete.
@@ -38,13 +44,22 @@ std::optional<Backup> BackUpBeforeReplacing(const std::filesystem::path& folder,
 // names are not backup names are none of ours and are left out.
 std::vector<Backup> ListBackups(const std::filesystem::path& folder);
 
+// The backup made last: the latest of ours that is not dated after `now` (a
+// name from the future was not made by a run), or nothing.
+const Backup* MostRecentBackup(std::span<const Backup> backups, std::chrono::system_clock::time_point now);
+
+// Whether `name` is one a run writes: a container or tile copy of some
+// interface kind, in any letter case, with no folder part.
+bool IsGameFileName(const std::filesystem::path& name);
+
 struct RestoreReport {
     std::optional<Backup> undo;  // the files the restore replaced, backed up first
     std::vector<std::filesystem::path> restored;
     std::vector<std::pair<std::filesystem::path, std::string>> failures;  // file, cause
 };
 
-// Puts the files of `backup` back into `folder`. The files they replace are
+// Puts the game files of `backup` back into `folder` (never its strangers),
+// with their permissions and modification times. The files they replace are
 // backed up first, as any replacement is, so that restoring again undoes the
 // restore; when that backup cannot be made, nothing is restored and FileError
 // is thrown. A file that cannot be put back is reported and the rest are

@@ -6,7 +6,7 @@
 namespace quorvane {
 
 FileError::FileError(const std::filesystem::path& file, const std::string& cause)
-    : std::runtime_error(PathText(file) + ": " + cause), file_(file) {}
+    : std::runtime_error((file.empty() ? std::string("\"\"") : PathText(file)) + ": " + cause), file_(file) {}
 
 std::string PathText(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();

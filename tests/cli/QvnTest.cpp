@@ -84,6 +84,7 @@ TEST(Qvn, UnwrapTakesBareContainersAndSaysSo) {
     WriteBytes(folder / "in" / "headed.jpg", jpeg);
     ASSERT_EQ(Qvn({"wrap", Text(folder / "in" / "headed.jpg")}).status, kExitOk);
 
+    std::filesystem::remove(folder / "in" / "headed.jpg");
     const Result result = Qvn({"unwrap", Text(folder / "bare.ozj"), Text(folder / "in" / "headed.ozj")});
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(ReadBytes(folder / "bare.jpg"), jpeg);
@@ -265,6 +266,39 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
     }
 }
 
+// unwrap and preview leave a file in their way as it is, unless --force.
+TEST(Qvn, UnwrapAndPreviewReplaceNothingUnlessForced) {
+    TempFolder folder;
+    MakeAll(folder / "client");
+    const std::vector<std::uint8_t> edited = {'m', 'i', 'n', 'e'};
+    const std::filesystem::path jpg = folder / "client" / "LSBg01.jpg", png = folder / "whole.bmp";
+    for (const bool force : {false, true}) {
+        WriteBytes(jpg, edited);
+        WriteBytes(png, edited);
+        std::vector<std::string> unwrap = {"unwrap", Text(folder / "client" / "LSBg01.ozj")};
+        std::vector<std::string> preview = {"preview", "load", Text(folder / "client"), "-o", Text(png)};
+        if (force) unwrap.push_back("--force"), preview.push_back("--force");
+        for (const auto& [args, file] : {std::pair{unwrap, jpg}, std::pair{preview, png}}) {
+            const Result result = Qvn(args);
+            EXPECT_EQ(result.status, force ? kExitOk : kExitFailed) << args[0] << ": " << result.err;
+            EXPECT_EQ(ReadBytes(file) == edited, !force) << args[0];
+            if (!force) EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
+        }
+    }
+}
+
+// A container cut short is refused by unwrap, which writes nothing.
+TEST(Qvn, UnwrapRefusesAContainerCutShort) {
+    TempFolder folder;
+    auto container = WrapJpegInOzj(EncodeJpeg(Gradient(64, 64), 75));
+    container.resize(container.size() - 40);
+    WriteBytes(folder / "cut.ozj", container);
+    const Result result = Qvn({"unwrap", Text(folder / "cut.ozj")});
+    EXPECT_EQ(result.status, kExitFailed);
+    EXPECT_NE(result.err.find("cut short"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "cut.jpg"));
+}
+
 // A container as a client ships it: the head, a JPEG with a large APP1
 // segment after its JFIF one, and nothing after the JPEG.
 std::vector<std::uint8_t> ClientContainer(const std::vector<std::uint8_t>& ourJpeg) {
@@ -415,22 +449,22 @@ TEST(Qvn, BackupAndRestore) {
         const std::filesystem::path client = folder / "client";
         std::filesystem::create_directories(client);
         std::filesystem::create_directories(folder / "new");
-        WriteBytes(folder / "new" / "tile.jpg", FakeJpeg(200));
-        if (c.earlierFile) WriteBytes(client / "tile.ozj", older);
+        WriteBytes(folder / "new" / "LSBg01.jpg", FakeJpeg(200));
+        if (c.earlierFile) WriteBytes(client / "LSBg01.ozj", older);
         if (c.backupBlocked) WriteBytes(client / ".quorvane-backup", std::vector<std::uint8_t>{0});
 
         Result last{};
         for (const Step step : c.steps) {
             std::vector<std::string> args = {"restore", Text(client)};
-            if (step != Restore) args = {"wrap", Text(folder / "new" / "tile.jpg"), "-o", Text(client)};
+            if (step != Restore) args = {"wrap", Text(folder / "new" / "LSBg01.jpg"), "-o", Text(client)};
             if (step == WrapNoBackup) args.push_back("--no-backup");
             last = Qvn(args);
             if (step == Restore && last.status == kExitOk) {
-                EXPECT_NE(LineWith(last.out, "tile.ozj"), "") << c.name << ": restore lists no file\n" << last.out;
+                EXPECT_NE(LineWith(last.out, "LSBg01.ozj"), "") << c.name << ": restore lists no file\n" << last.out;
             }
         }
         EXPECT_EQ(last.status, c.lastStatus) << c.name << ": " << last.err;
-        EXPECT_EQ(ReadBytes(client / "tile.ozj"), c.after) << c.name;
+        EXPECT_EQ(ReadBytes(client / "LSBg01.ozj"), c.after) << c.name;
         EXPECT_EQ(BackupCount(client), c.backups) << c.name;
         if (c.backupBlocked) {
             EXPECT_NE(last.err.find(".quorvane-backup"), std::string::npos) << last.err;
@@ -477,23 +511,88 @@ TEST(Qvn, RestoreListsBackupsAndTakesOneByName) {
     TempFolder folder;
     std::filesystem::create_directories(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22");
     std::filesystem::create_directories(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2");
-    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22" / "a.ozj", FakeJpeg(10));
-    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2" / "b.ozj", FakeJpeg(20));
+    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22" / "LSBg01.ozj", FakeJpeg(10));
+    WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2" / "LSBg02.ozj", FakeJpeg(20));
 
     const Result listed = Qvn({"restore", Text(folder / "client"), "--list"});
     ASSERT_EQ(listed.status, kExitOk) << listed.err;
     EXPECT_LT(listed.out.find("14-03-22 "), listed.out.find("14-03-22-2 ")) << listed.out;
-    EXPECT_NE(LineWith(listed.out, "14-03-22 ").find("a.ozj"), std::string::npos) << listed.out;
+    EXPECT_NE(LineWith(listed.out, "14-03-22 ").find("LSBg01.ozj"), std::string::npos) << listed.out;
 
     const Result chosen = Qvn({"restore", Text(folder / "client"), "2025-01-05_14-03-22"});
     ASSERT_EQ(chosen.status, kExitOk) << chosen.err;
-    EXPECT_EQ(ReadBytes(folder / "client" / "a.ozj"), FakeJpeg(10));
-    EXPECT_FALSE(std::filesystem::exists(folder / "client" / "b.ozj"));
+    EXPECT_EQ(ReadBytes(folder / "client" / "LSBg01.ozj"), FakeJpeg(10));
+    EXPECT_FALSE(std::filesystem::exists(folder / "client" / "LSBg02.ozj"));
 
     const Result unknown = Qvn({"restore", Text(folder / "client"), "2020-01-01_00-00-00"});
     EXPECT_EQ(unknown.status, kExitFailed);
     EXPECT_NE(unknown.err.find("2020-01-01_00-00-00"), std::string::npos) << unknown.err;
 }
+
+#ifndef _WIN32
+// Someone else's client folder, used by a user who may read more than its
+// owner: a link named like a game file, a planted backup dated in the
+// future, names in a backup that are no game files. Nothing is followed,
+// nothing else is restored, backups stay private and keep file attributes.
+TEST(Qvn, BackupAndRestoreFollowNoLinkAndRestoreOnlyGameFiles) {
+    TempFolder folder;
+    const std::filesystem::path client = folder / "client", secret = folder / "secret";
+    std::filesystem::create_directories(client);
+    WriteBytes(secret, FakeJpeg(100));
+    std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(secret, client / "LSBg01.ozj");
+    const auto oldContainer = WrapJpegInOzj(FakeJpeg(300));
+    WriteBytes(client / "LSBg02.ozj", oldContainer);
+    std::filesystem::permissions(client / "LSBg02.ozj", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write |
+                                                            std::filesystem::perms::group_read);
+    const auto modified = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    std::filesystem::last_write_time(client / "LSBg02.ozj", modified);
+    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(200, 100)));
+
+    const Result made = Qvn({"make", "load", Text(folder / "pic.bmp"), "-o", Text(client)});
+    ASSERT_EQ(made.status, kExitOk) << made.err;
+    EXPECT_EQ(ReadBytes(secret), FakeJpeg(100)) << "the link's target was written";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(client / "LSBg01.ozj")));
+    const std::filesystem::path backups = client / ".quorvane-backup";
+    ASSERT_EQ(BackupCount(client), 1);
+    const std::filesystem::path backup = std::filesystem::directory_iterator(backups)->path();
+    EXPECT_FALSE(std::filesystem::exists(backup / "LSBg01.ozj")) << "the link's target was copied";
+    EXPECT_EQ(ReadBytes(backup / "LSBg02.ozj"), oldContainer);
+    EXPECT_EQ(std::filesystem::status(backup / "LSBg02.ozj").permissions(), std::filesystem::status(secret).permissions() |
+                                                                               std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::last_write_time(backup / "LSBg02.ozj"), modified);
+    for (const auto& private_folder : {backups, backup})
+        EXPECT_EQ(std::filesystem::status(private_folder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all)
+            << private_folder;
+
+    // Planted: a backup from the future holding a link, a folder and a name
+    // that is no game file; it is not the most recent, and named it restores
+    // nothing but its game file.
+    const std::filesystem::path planted = backups / "2999-01-01_00-00-00";
+    std::filesystem::create_directories(planted / "sub");
+    WriteBytes(planted / "LSBg03.ozj", FakeJpeg(50));
+    WriteBytes(planted / "notes.txt", FakeJpeg(60));
+    WriteBytes(planted / "sub" / "LSBg04.ozj", FakeJpeg(70));
+    std::filesystem::create_symlink(secret, planted / "LSBg04.ozj");
+
+    const Result latest = Qvn({"restore", Text(client)});
+    ASSERT_EQ(latest.status, kExitOk) << latest.err;
+    EXPECT_EQ(ReadBytes(client / "LSBg02.ozj"), oldContainer);
+    EXPECT_EQ(std::filesystem::last_write_time(client / "LSBg02.ozj"), modified);
+
+    const Result named = Qvn({"restore", Text(client), "2999-01-01_00-00-00"});
+    EXPECT_EQ(named.status, kExitFailed);
+    EXPECT_EQ(ReadBytes(client / "LSBg03.ozj"), FakeJpeg(50));
+    for (const char* stranger : {"notes.txt", "sub", "LSBg04.ozj"})
+        EXPECT_NE(LineWith(named.err, stranger).find("not a game file"), std::string::npos) << stranger << ":\n" << named.err;
+    EXPECT_FALSE(std::filesystem::exists(client / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(client / "sub"));
+    EXPECT_NE(ReadBytes(client / "LSBg04.ozj"), FakeJpeg(100));
+    EXPECT_EQ(ReadBytes(secret), FakeJpeg(100));
+}
+#endif
 
 // A smooth picture as a function of the screen position (0 to 1 each way):
 // stripes across, so that bands drawn a row too high or too low show, and
