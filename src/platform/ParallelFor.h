@@ -1,12 +1,14 @@
 // Splits [0, count) into contiguous ranges and runs `work(begin, end, part)`
 // for each on its own thread (the calling thread takes the first range).
-// Small jobs stay on the calling thread. The first exception thrown by any
-// range is rethrown after all have finished.
+// Small jobs stay on the calling thread, and so do the ranges of threads the
+// system cannot start. The first exception thrown by any range is rethrown
+// after all have finished.
 #pragma once
 
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,13 @@ namespace quorvane {
 inline int& ParallelPartsOverride() {
     static int parts = 0;
     return parts;
+}
+
+// Tests make starting the thread of this part fail, as on a system that has
+// no thread to spare (0: never).
+inline int& ParallelThreadFailureOverride() {
+    static int part = 0;
+    return part;
 }
 
 // How many ranges ParallelFor uses at most on this machine.
@@ -44,8 +53,18 @@ void ParallelFor(long count, long minimumPerPart, Work&& work) {
     };
     std::vector<std::thread> threads;
     threads.reserve(parts - 1);
-    for (int part = 1; part < parts; ++part) threads.emplace_back(run, part);
+    int started = 1;
+    try {
+        for (; started < parts; ++started) {
+            if (started == ParallelThreadFailureOverride())
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            threads.emplace_back(run, started);
+        }
+    } catch (const std::system_error&) {
+        // No thread to spare: the ranges not started run here, after the first.
+    }
     run(0);
+    for (int part = started; part < parts; ++part) run(part);
     for (std::thread& thread : threads) thread.join();
     if (failure) std::rethrow_exception(failure);
 }

@@ -30,6 +30,7 @@ std::vector<std::string> Names(const std::vector<Backup>& backups) {
     return names;
 }
 
+// Names with a folder part are none a run replaces.
 TEST(GameFileBackup, BacksUpOnlyFilesThatExistUnderTheirOwnNames) {
     TempFolder folder;
     WriteBytes(folder / "a.ozj", Bytes{1, 2, 3});
@@ -41,9 +42,9 @@ TEST(GameFileBackup, BacksUpOnlyFilesThatExistUnderTheirOwnNames) {
     ASSERT_TRUE(backup);
     EXPECT_EQ(backup->name, "2025-01-05_14-03-22");
     EXPECT_EQ(backup->folder, folder / ".quorvane-backup" / "2025-01-05_14-03-22");
-    EXPECT_EQ(backup->files, (std::vector<fs::path>{"a.ozj", "sub/b.ozj"}));
+    EXPECT_EQ(backup->files, (std::vector<fs::path>{"a.ozj"}));
     EXPECT_EQ(ReadBytes(backup->folder / "a.ozj"), (Bytes{1, 2, 3}));
-    EXPECT_EQ(ReadBytes(backup->folder / "sub" / "b.ozj"), (Bytes{4}));
+    EXPECT_FALSE(fs::exists(backup->folder / "sub"));
 }
 
 #ifndef _WIN32
@@ -137,17 +138,17 @@ TEST(GameFileBackup, ABackupThatCannotBeWrittenIsRemovedAgain) {
 
 TEST(GameFileBackup, RestoreBacksUpWhatItReplaces) {
     TempFolder folder;
-    WriteBytes(folder / "a.ozj", Bytes{1});
-    const std::vector<fs::path> names = {"a.ozj"};
+    WriteBytes(folder / "LSBg01.ozj", Bytes{1});
+    const std::vector<fs::path> names = {"LSBg01.ozj"};
     const Backup old = *BackUpBeforeReplacing(folder.path(), names, kNow);
-    WriteBytes(folder / "a.ozj", Bytes{2});
+    WriteBytes(folder / "LSBg01.ozj", Bytes{2});
 
     const RestoreReport report = RestoreBackup(folder.path(), old, kNow);
-    EXPECT_EQ(ReadBytes(folder / "a.ozj"), Bytes{1});
-    EXPECT_EQ(report.restored, std::vector<fs::path>{folder / "a.ozj"});
+    EXPECT_EQ(ReadBytes(folder / "LSBg01.ozj"), Bytes{1});
+    EXPECT_EQ(report.restored, std::vector<fs::path>{folder / "LSBg01.ozj"});
     EXPECT_TRUE(report.failures.empty());
     ASSERT_TRUE(report.undo);
-    EXPECT_EQ(ReadBytes(report.undo->folder / "a.ozj"), Bytes{2});
+    EXPECT_EQ(ReadBytes(report.undo->folder / "LSBg01.ozj"), Bytes{2});
     EXPECT_EQ(Names(ListBackups(folder.path())).back(), report.undo->name);
 }
 

@@ -143,6 +143,21 @@ TEST(cJpegStream, PartsCodedSideBySideGiveTheSameFile) {
     ParallelPartsOverride() = 0;
 }
 
+// A thread the system cannot start leaves its part to the calling thread:
+// the same file, no abort.
+TEST(cJpegStream, AThreadThatCannotStartChangesNothing) {
+    const DibBitmap picture = Pattern(700, 517);
+    ParallelPartsOverride() = 1;
+    const Bytes serial = Encode(picture, {});
+    ParallelPartsOverride() = 4;
+    for (const int failing : {1, 3}) {
+        ParallelThreadFailureOverride() = failing;
+        EXPECT_EQ(Encode(picture, {}), serial) << "thread of part " << failing << " not started";
+    }
+    ParallelThreadFailureOverride() = 0;
+    ParallelPartsOverride() = 0;
+}
+
 TEST(cJpegStream, CommentOutsideLatin1IsAnOverflow) {
     cJpeg encoder;
     cImage image;
