@@ -10,6 +10,7 @@
 
 namespace quorvane {
 
+int InfoCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);

@@ -16,9 +16,7 @@
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
 #include "generate/TitleScreen.h"
-#include "imaging/clsImage.h"
 #include "platform/FileSystem.h"
-#include "platform/NumberedError.h"
 #include "platform/TemporaryFolder.h"
 
 namespace quorvane {
@@ -261,44 +259,6 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
     }
 }
 
-// What a numbered error of the header reader says about the file.
-std::string HeaderProblem(const NumberedError& error) {
-    switch (error.number()) {
-    case kErrorSubscriptOutOfRange:
-        return "the file ends inside its header (too short, or a header offset points past its end)";
-    case kErrorOverflow: return "a value in its header is out of range";
-    default: return error.what();
-    }
-}
-
-int Info(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) throw UsageError("info takes one or more pictures");
-    static const char* const kFormats[] = {"unknown", "GIF", "JPEG", "PNG", "BMP", "PCX", "TIFF"};
-    int status = kExitOk;
-    for (const std::string& arg : args) {
-        if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
-        const fs::path file = PathFromUtf8(arg);
-        clsImage header;
-        try {
-            header.ReadImageInfo(file);
-            if (header.ImageType() == clsImage::kUnknown) {
-                err << "qvn: " << PathText(file) << ": not a picture in a known format\n";
-                status = kExitFailed;
-                continue;
-            }
-            out << PathText(file) << ": " << kFormats[header.ImageType()] << ", " << header.Width() << "x"
-                << header.Height() << ", " << int(header.Depth()) << " bits, " << header.FileSize() << " bytes\n";
-        } catch (const FileError& failure) {
-            err << "qvn: " << failure.what() << "\n";
-            status = kExitFailed;
-        } catch (const NumberedError& error) {
-            err << "qvn: " << PathText(file) << ": " << HeaderProblem(error) << "\n";
-            status = kExitFailed;
-        }
-    }
-    return status;
-}
-
 int Kinds(std::span<const std::string> args, std::ostream& out, std::ostream&) {
     if (!args.empty()) throw UsageError("kinds takes no arguments");
     for (const InterfaceKind& kind : InterfaceKinds()) {
@@ -336,7 +296,7 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
         }
         if (command == "make") return Make(rest, out, err);
         if (command == "preview") return PreviewCommand(rest, out, err);
-        if (command == "info") return Info(rest, out, err);
+        if (command == "info") return InfoCommand(rest, out, err);
         if (command == "kinds") return Kinds(rest, out, err);
         if (command == "wrap") return Wrap(rest, out, err);
         if (command == "unwrap") return Unwrap(rest, out, err);

@@ -183,6 +183,39 @@ TEST(Qvn, InfoSaysWhatIsWrongWithAHeader) {
     }
 }
 
+// Sides of 32,768 and more, and the formats the picture loader reads beyond
+// the old header reader's, from hand-made headers and a fixture.
+TEST(Qvn, InfoGivesEverySizeAndFormatThatMakeReads) {
+    TempFolder folder;
+    using B = std::vector<std::uint8_t>;
+    const B png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                   0, 0, 0x9C, 0x40, 0, 0, 0, 2, 8, 2, 0, 0, 0, 0, 0, 0, 0};
+    const B gif = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x9C, 0xE8, 0x80, 0x80, 0, 0, 0, 0, 0};
+    B bmp(54, 0);
+    for (const auto& [at, value] : {std::pair{0, 'B'}, std::pair{1, 'M'}}) bmp[at] = static_cast<std::uint8_t>(value);
+    bmp[14] = 40, bmp[18] = 0x40, bmp[19] = 0x9C, bmp[22] = 0x18, bmp[23] = 0xFC, bmp[24] = 0xFF, bmp[25] = 0xFF;  // height -1000
+    bmp[26] = 1, bmp[28] = 24;
+    // SOI, then an arithmetic-coded sequential frame header (SOF9), 40000 x 3 pixels.
+    const B arithmetic = {0xFF, 0xD8, 0xFF, 0xC9, 0, 17, 8, 0, 3, 0x9C, 0x40, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1};
+    const struct {
+        const char* name;
+        B bytes;
+        const char* says;
+    } cases[] = {
+        {"wide.png", png, "PNG, 40000x2, 24 bits"},
+        {"wide.gif", gif, "GIF, 40000x33000"},
+        {"wide.bmp", bmp, "BMP, 40000x1000, 24 bits"},
+        {"arithmetic.jpg", arithmetic, "JPEG (extended sequential, arithmetic-coded), 40000x3, 24 bits"},
+        {"quadrants.webp", ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "quadrants.webp"), "WebP, 32x16"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(folder / c.name, c.bytes);
+        const Result result = Qvn({"info", Text(folder / c.name)});
+        EXPECT_EQ(result.status, kExitOk) << c.name << ": " << result.err;
+        EXPECT_NE(result.out.find(std::string(c.name) + ": " + c.says), std::string::npos) << result.out;
+    }
+}
+
 DibBitmap Gradient(int width, int height) {
     DibBitmap picture(width, height, 24);
     for (int y = 0; y < height; ++y)
