@@ -73,10 +73,14 @@ constexpr std::string_view kUsage =
     "1 when a file could not be read or written (check: a problem was found), 2 for a\n"
     "usage error.\n";
 
+// A file of that name under another letter case is the file, as on the game
+// client's Windows file system: it is replaced under its own name.
 fs::path OutputPathFor(const fs::path& input, const std::optional<fs::path>& folder, std::string_view extension) {
     fs::path name = input.filename();
     name.replace_extension(fs::path(extension));
-    return (folder ? *folder : input.parent_path()) / name;
+    const fs::path parent = folder ? *folder : input.parent_path();
+    const std::optional<fs::path> found = FindIgnoringCase(parent.empty() ? fs::path(".") : parent, PathText(name));
+    return parent / (found ? found->filename() : name);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {

@@ -398,6 +398,15 @@ TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
     const Result screen = Qvn({"preview", "screen", Text(client), "-o", Text(folder / "screen.bmp")});
     EXPECT_EQ(screen.status, kExitOk) << screen.err;
 
+    // wrap follows the same rule.
+    const std::vector<std::uint8_t> tile = EncodeJpeg(Gradient(400, 100), 75);
+    WriteBytes(folder / "lo_back_s5_03.jpg", tile);
+    const Result wrapped = Qvn({"wrap", Text(folder / "lo_back_s5_03.jpg"), "-o", Text(client)});
+    ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
+    EXPECT_EQ(ReadBytes(client / "LO_BACK_S5_03.OZJ"), WrapJpegInOzj(tile));
+    EXPECT_FALSE(std::filesystem::exists(client / "lo_back_s5_03.ozj"));
+    std::filesystem::remove_all(client / ".quorvane-backup");
+
     WriteBytes(folder / "new.bmp", WriteBmp24(Gradient(200, 100)));
     const Result made = Qvn({"make", "load", Text(folder / "new.bmp"), "-o", Text(client)});
     ASSERT_EQ(made.status, kExitOk) << made.err;
