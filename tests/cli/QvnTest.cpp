@@ -457,6 +457,20 @@ TEST(Qvn, CheckSpeaksJsonForScripts) {
     EXPECT_LT(json.find("lo_back_s5_03.ozj"), json.find("lo_back_s5_04.ozj"));
 }
 
+#ifndef _WIN32
+// A folder name that is not UTF-8 (Linux allows any bytes) still gives valid
+// JSON: the stray byte becomes U+FFFD, the rest of the name stays.
+TEST(Qvn, CheckJsonStaysValidForNamesThatAreNotUtf8) {
+    TempFolder folder;
+    const std::filesystem::path client = folder / std::string("client\xFF\xC3(\xC3\xA9");
+    std::filesystem::create_directory(client);
+    const Result result = Qvn({"check", client.string(), "--json"});
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_NE(result.out.find("client\\ufffd\\ufffd(\xC3\xA9\""), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find('\xFF'), std::string::npos);
+}
+#endif
+
 // The folders of the backups in `folder`, or -1 when there is no backup folder.
 int BackupCount(const std::filesystem::path& folder) {
     const std::filesystem::path root = folder / ".quorvane-backup";
