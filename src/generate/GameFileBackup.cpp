@@ -158,7 +158,7 @@ std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<co
     if (present.empty()) return std::nullopt;
 
     auto [name, backupFolder] = MakeBackupFolder(folder / kBackupFolderName, StampFor(now));
-    Backup backup{name, backupFolder, {}};
+    Backup backup{name, backupFolder, {}, {}};
     for (const fs::path& file : present) {
         try {
             CopyAndVerify(folder / file, backupFolder / file);

@@ -315,7 +315,9 @@ TEST(Qvn, UnwrapAndPreviewReplaceNothingUnlessForced) {
             const Result result = Qvn(args);
             EXPECT_EQ(result.status, force ? kExitOk : kExitFailed) << args[0] << ": " << result.err;
             EXPECT_EQ(ReadBytes(file) == edited, !force) << args[0];
-            if (!force) EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
+            if (!force) {
+                EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
+            }
         }
     }
 }
@@ -342,8 +344,9 @@ std::vector<std::uint8_t> ClientContainer(const std::vector<std::uint8_t>& ourJp
         jpeg.push_back(static_cast<std::uint8_t>(b));
     for (std::size_t i = 8; i < app1Length; ++i) jpeg.push_back(i % 5 == 0 ? 0xFF : static_cast<std::uint8_t>(i));
     jpeg.insert(jpeg.end(), ourJpeg.begin() + afterApp0, ourJpeg.end());
-    std::vector<std::uint8_t> container(jpeg.begin(), jpeg.begin() + 24);
-    container.insert(container.end(), jpeg.begin(), jpeg.end());
+    std::vector<std::uint8_t> container(24 + jpeg.size());
+    std::copy_n(jpeg.begin(), 24, container.begin());
+    std::copy(jpeg.begin(), jpeg.end(), container.begin() + 24);
     return container;
 }
 
@@ -404,19 +407,34 @@ TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
     const Result wrapped = Qvn({"wrap", Text(folder / "lo_back_s5_03.jpg"), "-o", Text(client)});
     ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
     EXPECT_EQ(ReadBytes(client / "LO_BACK_S5_03.OZJ"), WrapJpegInOzj(tile));
-    EXPECT_FALSE(std::filesystem::exists(client / "lo_back_s5_03.ozj"));
     std::filesystem::remove_all(client / ".quorvane-backup");
+    // Names on disk exactly as shipped: nothing was written beside a file
+    // under another letter case (a check that also holds where the file
+    // system ignores case).
+    auto namesOnDisk = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(client))
+            if (entry.path().filename() != ".quorvane-backup") names.push_back(PathText(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> shippedNames;
+    for (const auto& [name, bytes] : shipped) shippedNames.push_back(name);
+    EXPECT_EQ(namesOnDisk(), shippedNames);
 
     WriteBytes(folder / "new.bmp", WriteBmp24(Gradient(200, 100)));
     const Result made = Qvn({"make", "load", Text(folder / "new.bmp"), "-o", Text(client)});
     ASSERT_EQ(made.status, kExitOk) << made.err;
     for (const char* name : {"LSBg01.OZJ", "LSBg02.OZJ", "LSBg03.OZJ", "LSBg04.OZJ"}) {
         EXPECT_NE(ReadBytes(client / name), shipped[name]) << name << " was not replaced";
-        EXPECT_FALSE(std::filesystem::exists(client / (std::string(name).substr(0, 6) + ".ozj")))
-            << name << ": a second file was written beside it";
         const auto backups = std::filesystem::directory_iterator(client / ".quorvane-backup");
         EXPECT_EQ(ReadBytes(backups->path() / name), shipped[name]) << name << " was not backed up";
     }
+    std::vector<std::string> withCopies = shippedNames;
+    for (const char* copy : {"LSBg01(copia).jpg", "LSBg02(copia).jpg", "LSBg03(copia).jpg", "LSBg04(copia).jpg"})
+        withCopies.push_back(copy);
+    std::sort(withCopies.begin(), withCopies.end());
+    EXPECT_EQ(namesOnDisk(), withCopies);
 }
 
 // A kind none of whose files are there is absent, which is no failure; the
