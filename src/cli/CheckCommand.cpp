@@ -148,13 +148,8 @@ int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostr
     if (parsed.positional.empty()) throw UsageError("check takes a folder and optionally kinds");
     std::vector<const InterfaceKind*> kinds;
     for (std::size_t i = 1; i < parsed.positional.size(); ++i) {
-        const std::string& name = parsed.positional[i];
-        if (name == "all" || name == "screen") {
-            for (const InterfaceKind& kind : InterfaceKinds())
-                if (name == "all" || TitleScreenBandOf(kind)) kinds.push_back(&kind);
-        } else {
-            kinds.push_back(&ParseKind(name));
-        }
+        const KindChoice choice = ParseKindChoice(parsed.positional[i], kAllWord | kScreenWord);
+        kinds.insert(kinds.end(), choice.kinds.begin(), choice.kinds.end());
     }
     if (kinds.empty())
         for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);

@@ -1,7 +1,9 @@
 #include "cli/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 
+#include "generate/TitleScreen.h"
 #include "imaging/PictureLimits.h"
 
 namespace quorvane {
@@ -35,10 +37,28 @@ FitMode ParseFit(const std::string& text) {
     throw UsageError("--fit takes stretch, crop or pad, not " + text);
 }
 
-const InterfaceKind& ParseKind(const std::string& name) {
-    const InterfaceKind* kind = KindByCliName(name);
-    if (!kind) throw UsageError("unknown kind " + name + " (headboard, loading1, loading2, footer or load)");
-    return *kind;
+KindChoice ParseKindChoice(const std::string& word, unsigned words) {
+    std::string lower = word;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    KindChoice choice;
+    if ((words & kAllWord) && lower == "all") {
+        for (const InterfaceKind& kind : InterfaceKinds()) choice.kinds.push_back(&kind);
+    } else if ((words & kScreenWord) && lower == "screen") {
+        choice.screen = true;
+        for (const InterfaceKind& kind : InterfaceKinds())
+            if (TitleScreenBandOf(kind)) choice.kinds.push_back(&kind);
+    } else if (const InterfaceKind* kind = KindByCliName(lower)) {
+        choice.kinds.push_back(kind);
+    } else {
+        std::string known;
+        for (const InterfaceKind& kind : InterfaceKinds()) known.append(kind.cliName).append(", ");
+        if (words & kAllWord) known += "all, ";
+        if (words & kScreenWord) known += "screen, ";
+        known.resize(known.size() - 2);
+        known.replace(known.rfind(", "), 2, " or ");
+        throw UsageError("unknown kind " + word + " (" + known + ")");
+    }
+    return choice;
 }
 
 namespace {

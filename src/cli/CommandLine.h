@@ -38,7 +38,21 @@ struct Options {
 Options ParseOptions(std::span<const std::string> args, unsigned accepted);
 
 FitMode ParseFit(const std::string& text);
-const InterfaceKind& ParseKind(const std::string& name);
+
+// The words a command takes for KIND besides the kinds' own names.
+enum KindWord : unsigned {
+    kAllWord = 1 << 0,     // all: every kind
+    kScreenWord = 1 << 1,  // screen: the title screen's kinds
+};
+
+struct KindChoice {
+    std::vector<const InterfaceKind*> kinds;
+    bool screen = false;  // the word was "screen"
+};
+
+// What `word` names, in any letter case, for a command that takes `words`;
+// a usage error lists exactly what the command takes.
+KindChoice ParseKindChoice(const std::string& word, unsigned words);
 
 struct ScreenSize {
     int width, height;

@@ -74,12 +74,24 @@ std::optional<DibBitmap> ComposeScreen(const fs::path& folder, ScreenSize size, 
     return ComposeTitleScreen(*headboard, *loading, *footer, size.width, size.height);
 }
 
-// As a BMP file when the name ends in .bmp, else as a JPEG file.
-void SavePreview(const DibBitmap& picture, const fs::path& output) {
+enum class PreviewFormat { Png, Jpeg, Bmp };
+
+// The format a file name asks for by its extension, in any letter case.
+PreviewFormat FormatFor(const fs::path& output) {
     std::string extension = PathText(output.extension());
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".bmp") SavePicture(picture, output);
-    else WriteFileReplacing(output, EncodeJpeg(picture, 90));
+    if (extension == ".png") return PreviewFormat::Png;
+    if (extension == ".jpg" || extension == ".jpeg") return PreviewFormat::Jpeg;
+    if (extension == ".bmp") return PreviewFormat::Bmp;
+    throw UsageError("-o " + PathText(output) + ": a preview is written as .png, .jpg, .jpeg or .bmp");
+}
+
+void SavePreview(const DibBitmap& picture, const fs::path& output, PreviewFormat format) {
+    switch (format) {
+    case PreviewFormat::Png: WriteFileReplacing(output, EncodePng(picture)); break;
+    case PreviewFormat::Jpeg: WriteFileReplacing(output, EncodeJpeg(picture, 90)); break;
+    case PreviewFormat::Bmp: SavePicture(picture, output); break;
+    }
 }
 
 }  // namespace
@@ -87,13 +99,15 @@ void SavePreview(const DibBitmap& picture, const fs::path& output) {
 int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed = ParseOptions(args, kOutputOption | kSizeOption | kForceOption);
     if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
-    const bool screen = parsed.positional[0] == "screen";
-    const InterfaceKind* kind = screen ? nullptr : &ParseKind(parsed.positional[0]);
+    const KindChoice choice = ParseKindChoice(parsed.positional[0], kScreenWord);
+    const bool screen = choice.screen;
+    const InterfaceKind* kind = screen ? nullptr : choice.kinds.front();
     if (parsed.size && !screen) throw UsageError("--size goes with preview screen only");
     const ScreenSize size = parsed.size ? ParseScreenSize(*parsed.size) : ScreenSize{1280, 1024};
     const fs::path folder = PathFromUtf8(parsed.positional[1]);
     const fs::path output =
-        PathFromUtf8(parsed.output.value_or(std::string(screen ? "screen" : kind->cliName) + "-preview.jpg"));
+        PathFromUtf8(parsed.output.value_or(std::string(screen ? "screen" : kind->cliName) + "-preview.png"));
+    const PreviewFormat format = FormatFor(output);
 
     std::error_code error;
     if (!parsed.force && fs::exists(fs::symlink_status(output, error))) {
@@ -103,9 +117,12 @@ int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::os
     const std::optional<DibBitmap> picture = screen ? ComposeScreen(folder, size, err) : AssembleKind(*kind, folder, err);
     if (!picture) return kExitFailed;
     try {
-        SavePreview(*picture, output);
+        SavePreview(*picture, output, format);
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "\n";
+        return kExitFailed;
+    } catch (const PictureError& failure) {
+        err << "qvn: " << PathText(output) << ": " << failure.what() << "\n";
         return kExitFailed;
     }
     out << PathText(output) << "\n";

@@ -2,7 +2,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Help.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -23,55 +25,6 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kUsage =
-    "usage: qvn COMMAND [ARGS]\n"
-    "\n"
-    "  qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--no-backup]\n"
-    "                                   make a kind's game files from a picture (JPEG, PNG, GIF, BMP ...);\n"
-    "                                   KIND: headboard loading1 loading2 footer load all, or screen:\n"
-    "                                   one picture across the title screen (headboard, both loading\n"
-    "                                   sets and footer, each cut from its band of one screen)\n"
-    "  qvn preview KIND DIR [-o FILE] [--force]\n"
-    "                                   reassemble a kind's tiles from DIR into one picture (.jpg or .bmp)\n"
-    "  qvn preview screen DIR [--size WxH] [-o FILE] [--force]\n"
-    "                                   the title screen as the client lays out DIR's headboard, loading\n"
-    "                                   set and footer at WxH (default 1280x1024)\n"
-    "  qvn info PICTURE...              format, width, height, depth and file size from the header\n"
-    "  qvn kinds                        the interface kinds, their canvases, tiles and file names\n"
-    "  qvn wrap FILE.jpg... [-o DIR] [--no-backup]\n"
-    "                                   wrap JPEG files into .ozj containers (the JPEGs are kept)\n"
-    "  qvn unwrap FILE.ozj... [-o DIR] [--force]\n"
-    "                                   extract the JPEG of each .ozj container (JPEG at offset 24 or 0)\n"
-    "  qvn check DIR [KIND...] [--json] what DIR holds of each kind (all by default; screen: the title\n"
-    "                                   screen's four), and whether each container is sound: the game's\n"
-    "                                   layout, a JPEG that decodes, at the tile's size, baseline colour\n"
-    "  qvn restore DIR [BACKUP]         put the most recent backup of DIR (or the one named) back\n"
-    "  qvn restore DIR --list           the backups of DIR\n"
-    "\n"
-    "  --help     this text\n"
-    "  --version  the program's version\n"
-    "\n"
-    "make writes into DIR (default: the current folder), replacing game files of the\n"
-    "same names. --fit stretch (the default, as the desktop program does) fills the\n"
-    "canvas and distorts the picture; crop fills it and cuts the overhanging edges;\n"
-    "pad shows the whole picture between black bars. Transparent pixels become black.\n"
-    "make screen fits the picture to a 1280x1024 screen. preview screen shows Loading 1,\n"
-    "or Loading 2 when DIR has none of Loading 1's files.\n"
-    "wrap and unwrap write beside each input unless -o names a folder. unwrap and\n"
-    "preview never replace an existing file unless --force is given.\n"
-    "\n"
-    "Before make and wrap replace or delete files, they copy them into\n"
-    "DIR/.quorvane-backup/DATE_TIME/ (UTC) and check the copies; when that fails\n"
-    "nothing is replaced. --no-backup skips this. restore backs up the files it\n"
-    "replaces in the same way, so restoring again undoes a restore.\n"
-    "\n"
-    "check fails a kind that is incomplete or has a damaged file; a kind none of whose\n"
-    "files are there is absent, which is no failure.\n"
-    "\n"
-    "Exit status: 0 when everything was written (check: everything present is sound),\n"
-    "1 when a file could not be read or written (check: a problem was found), 2 for a\n"
-    "usage error.\n";
 
 // A file of that name under another letter case is the file, as on the game
 // client's Windows file system: it is replaced under its own name.
@@ -203,16 +156,9 @@ private:
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
-    const bool screen = parsed.positional[0] == "screen";
-    std::vector<const InterfaceKind*> kinds;
-    if (parsed.positional[0] == "all") {
-        for (const InterfaceKind& kind : InterfaceKinds()) kinds.push_back(&kind);
-    } else if (screen) {
-        for (const InterfaceKind& kind : InterfaceKinds())
-            if (TitleScreenBandOf(kind)) kinds.push_back(&kind);
-    } else {
-        kinds.push_back(&ParseKind(parsed.positional[0]));
-    }
+    const KindChoice choice = ParseKindChoice(parsed.positional[0], kAllWord | kScreenWord);
+    const bool screen = choice.screen;
+    const std::vector<const InterfaceKind*>& kinds = choice.kinds;
     const FitMode fit = parsed.fit ? ParseFit(*parsed.fit) : FitMode::Stretch;
     const fs::path picture = PathFromUtf8(parsed.positional[1]);
     const fs::path named = PathFromUtf8(parsed.output.value_or("."));
@@ -284,14 +230,23 @@ int Kinds(std::span<const std::string> args, std::ostream& out, std::ostream&) {
 
 int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
-        err << kUsage;
+        err << kQvnOverview;
         return kExitUsage;
     }
     const std::string& command = args[0];
     const auto rest = args.subspan(1);
+    auto isHelp = [](const std::string& arg) { return arg == "--help" || arg == "-h"; };
     try {
-        if (command == "--help" || command == "-h" || command == "help") {
-            out << kUsage;
+        if (isHelp(command) || (command == "help" && rest.empty())) {
+            out << kQvnOverview;
+            return kExitOk;
+        }
+        // qvn help COMMAND, and qvn COMMAND --help wherever --help stands.
+        const std::string& asked = command == "help" ? rest[0] : command;
+        if (command == "help" || std::any_of(rest.begin(), rest.end(), isHelp)) {
+            const std::optional<std::string_view> help = CommandHelp(asked);
+            if (!help) throw UsageError("unknown command " + asked);
+            out << *help;
             return kExitOk;
         }
         if (command == "--version") {

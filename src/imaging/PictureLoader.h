@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "imaging/Dib.h"
 #include "imaging/PictureLimits.h"
@@ -21,6 +22,10 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes);
 
 // Writes a 24-bit BMP file, replacing an existing one. Throws FileError.
 void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
+
+// PNG file bytes of a 24-bit bitmap, by the platform's encoder (libpng, or
+// the Windows Imaging Component). Throws PictureError.
+std::vector<std::uint8_t> EncodePng(const DibBitmap& picture);
 
 // The platform part: decodes JPEG, PNG and GIF (and whatever else the
 // platform knows). Throws PictureError.

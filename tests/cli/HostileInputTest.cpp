@@ -128,8 +128,10 @@ TEST(QvnHostileInput, RefusesWithAMessageAndLeavesTheClientFolderAsItWas) {
         {"wrap: a name too long", {"wrap", PathText(folder / longName), "-o", dir}, 1, longName},
         {"unwrap: onto the user's copy", {"unwrap", PathText(client / "LSBg01.ozj")}, 1, "--force"},
         {"unwrap: a container cut short", {"unwrap", PathText(folder / "cut.ozj"), "-o", dir}, 1, "cut short"},
-        {"preview: onto a game file", {"preview", "load", dir, "-o", PathText(client / "LSBg03.ozj")}, 1, "--force"},
-        {"preview: an output name too long", {"preview", "load", dir, "-o", PathText(folder / longName)}, 1, longName},
+        {"preview: onto a game file", {"preview", "load", dir, "-o", PathText(client / "LSBg03.ozj")}, 2, ".png"},
+        {"preview: onto the user's copy", {"preview", "load", dir, "-o", PathText(client / "LSBg01.jpg")}, 1, "--force"},
+        {"preview: an output name too long", {"preview", "load", dir, "-o", PathText(folder / (longName + ".png"))}, 1,
+         longName},
         {"restore: no backups", {"restore", dir}, 1, "no backups"},
         {"check: an empty folder name", {"check", ""}, 1, "\"\": not a folder"},
     };

@@ -224,6 +224,65 @@ DibBitmap Gradient(int width, int height) {
     return picture;
 }
 
+// The preview's format follows the name's extension, in any letter case;
+// other extensions are a usage error and nothing is written.
+TEST(Qvn, PreviewWritesTheFormatItsNameAsksFor) {
+    TempFolder folder;
+    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(120, 90)));
+    ASSERT_EQ(Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "out")}).status, kExitOk);
+    using B = std::vector<std::uint8_t>;
+    const struct {
+        const char* name;
+        B signature;
+    } cases[] = {{"a.png", {0x89, 'P', 'N', 'G'}}, {"b.PNG", {0x89, 'P', 'N', 'G'}}, {"c.jpg", {0xFF, 0xD8, 0xFF}},
+                 {"d.jpeg", {0xFF, 0xD8, 0xFF}},   {"e.bmp", {'B', 'M'}}};
+    for (const auto& c : cases) {
+        const Result result = Qvn({"preview", "footer", Text(folder / "out"), "-o", Text(folder / c.name)});
+        ASSERT_EQ(result.status, kExitOk) << c.name << ": " << result.err;
+        const B bytes = ReadBytes(folder / c.name);
+        EXPECT_TRUE(bytes.size() > c.signature.size() && std::equal(c.signature.begin(), c.signature.end(), bytes.begin()))
+            << c.name;
+        const DibBitmap shown = LoadPicture(folder / c.name);
+        EXPECT_EQ(shown.width(), 800) << c.name;
+        EXPECT_EQ(shown.height(), 100) << c.name;
+    }
+    const Result gif = Qvn({"preview", "footer", Text(folder / "out"), "-o", Text(folder / "f.gif")});
+    EXPECT_EQ(gif.status, kExitUsage);
+    EXPECT_NE(gif.err.find(".png"), std::string::npos) << gif.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "f.gif"));
+}
+
+// Help where people look for it: per command, and kinds in any letter case.
+TEST(Qvn, HelpPerCommandAndKindsInAnyCase) {
+    for (const char* command : {"make", "preview", "check", "restore", "info", "kinds", "wrap", "unwrap"}) {
+        const Result asked = Qvn({command, "--help"}), helped = Qvn({"help", command});
+        EXPECT_EQ(asked.status, kExitOk) << command;
+        EXPECT_EQ(asked.out.rfind(std::string("usage: qvn ") + command, 0), 0u) << asked.out;
+        EXPECT_EQ(helped.out, asked.out) << command;
+    }
+    EXPECT_NE(Qvn({"make", "load", "x.jpg", "--help"}).out.find("--quality"), std::string::npos);
+    EXPECT_EQ(Qvn({"help", "frobnicate"}).status, kExitUsage);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* lists;
+    } unknown[] = {
+        {{"make", "zzz", "a.jpg"}, "(headboard, loading1, loading2, footer, load, all or screen)"},
+        {{"preview", "zzz", "."}, "(headboard, loading1, loading2, footer, load or screen)"},
+        {{"check", ".", "zzz"}, "(headboard, loading1, loading2, footer, load, all or screen)"},
+    };
+    for (const auto& c : unknown) {
+        const Result result = Qvn(c.args);
+        EXPECT_EQ(result.status, kExitUsage) << c.args[0];
+        EXPECT_NE(result.err.find(std::string("unknown kind zzz ") + c.lists), std::string::npos) << result.err;
+    }
+    TempFolder folder;
+    const Result kinds = Qvn({"check", Text(folder.path()), "FOOTER", "Screen"});
+    EXPECT_EQ(kinds.status, kExitOk) << kinds.err;
+    EXPECT_NE(LineWith(kinds.out, "footer "), "") << kinds.out;
+    EXPECT_NE(LineWith(kinds.out, "headboard "), "") << kinds.out;
+}
+
 // A client folder as `qvn make all` leaves it.
 void MakeAll(const std::filesystem::path& folder) {
     const std::filesystem::path picture = folder.parent_path() / "picture.bmp";

@@ -1,0 +1,135 @@
+#include "cli/Help.h"
+
+#include <array>
+#include <utility>
+
+namespace quorvane {
+
+const std::string_view kQvnOverview =
+    "usage: qvn COMMAND [ARGS]\n"
+    "\n"
+    "  make KIND PICTURE   make a kind's game files from a picture\n"
+    "  preview KIND DIR    a kind's tiles from DIR put together, or the title screen\n"
+    "  check DIR           what a client folder holds, and whether each file is sound\n"
+    "  restore DIR         put the files a run replaced back\n"
+    "  info PICTURE...     format, size and depth from a picture's header\n"
+    "  kinds               the interface kinds, their tiles and file names\n"
+    "  wrap FILE.jpg...    wrap JPEG files into .ozj containers\n"
+    "  unwrap FILE.ozj...  take the JPEG out of .ozj containers\n"
+    "  help [COMMAND]      this text, or a command's usage (also: qvn COMMAND --help)\n"
+    "\n"
+    "KIND: headboard loading1 loading2 footer load; make and check also take all\n"
+    "(every kind), and make, preview and check take screen (the title screen:\n"
+    "headboard, loading and footer). Kind names are read in any letter case.\n"
+    "\n"
+    "The game client loads baseline JPEG files with three colour components,\n"
+    "wrapped in .ozj containers; qvn writes exactly those.\n"
+    "\n"
+    "Exit status: 0 when everything asked was done (check: everything present is\n"
+    "sound), 1 when a file could not be read or written (check: a problem was\n"
+    "found), 2 for a usage error.\n"
+    "\n"
+    "  --help     this text        --version  the program's version\n"
+    "See qvn(1) for the files each kind writes and examples.\n";
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands = {{
+    {"make",
+     "usage: qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--quality N] [--chroma half|full]\n"
+     "                [--no-backup]\n"
+     "\n"
+     "Makes the game files of KIND from PICTURE (JPEG, PNG, GIF, BMP, TIFF, WebP) in DIR\n"
+     "(default: the current folder): the picture is scaled onto the kind's canvas, cut\n"
+     "into tiles, and every tile is encoded and wrapped under the name the client loads.\n"
+     "KIND: headboard loading1 loading2 footer load, all (every kind), or screen (one\n"
+     "picture across the title screen: headboard, both loading sets and footer, each\n"
+     "cut from its band of one 1280x1024 screen).\n"
+     "\n"
+     "  -o DIR           where the game files go (made when missing)\n"
+     "  --fit stretch    fill the canvas, distorting the picture (the default, as the\n"
+     "                   desktop program does)\n"
+     "  --fit crop       fill the canvas, cutting the overhanging edges\n"
+     "  --fit pad        the whole picture between black bars\n"
+     "  --quality N      JPEG quality 1 to 100 (default 75, as the desktop program\n"
+     "                   writes); higher quality means bigger files\n"
+     "  --chroma full    colour at full resolution (4:4:4), as a client's own title\n"
+     "                   files are; the default, half, samples colour at half\n"
+     "                   resolution each way (4:2:0) and makes smaller files\n"
+     "  --no-backup      replace game files without keeping them\n"
+     "\n"
+     "Game files of the same names are replaced, a file under another letter case\n"
+     "in place under its own name; before anything is replaced, the files are copied\n"
+     "into DIR/.quorvane-backup/DATE_TIME/ (UTC) and the copies checked, and when that\n"
+     "fails nothing is replaced. A run whose files equal those on disk keeps no backup.\n"
+     "Transparent pixels become black.\n"},
+    {"preview",
+     "usage: qvn preview KIND DIR [-o FILE] [--force]\n"
+     "       qvn preview screen DIR [--size WxH] [-o FILE] [--force]\n"
+     "\n"
+     "Puts a kind's tiles from DIR together into one picture, or composes the title\n"
+     "screen as the client lays out DIR's headboard, loading set and footer at WxH\n"
+     "(default 1280x1024). The screen shows Loading 1, or Loading 2 when DIR has none\n"
+     "of Loading 1's files. FILE (default KIND-preview.png) is written as PNG, JPEG\n"
+     "or BMP by its extension: .png, .jpg or .jpeg, .bmp.\n"
+     "\n"
+     "  -o FILE     the picture to write\n"
+     "  --size WxH  the client's window size for the title screen, 1 to 16384 a side\n"
+     "  --force     replace FILE when it exists (else it is left and qvn fails)\n"},
+    {"check",
+     "usage: qvn check DIR [KIND...] [--json]\n"
+     "\n"
+     "Says what DIR holds of each kind (every kind by default; all, screen and kind\n"
+     "names may be given) and whether each container is sound: the game's layout, a\n"
+     "JPEG that decodes with nothing mended, 8-bit samples, the tile's size. Progressive\n"
+     "and greyscale JPEGs are noted but pass (a client's own data holds both); CMYK,\n"
+     "arithmetic-coded and 12-bit JPEGs fail. A kind none of whose files are there is\n"
+     "absent, which is no failure; one with some files missing is incomplete.\n"
+     "\n"
+     "  --json  the same findings for scripts, one object per file\n"},
+    {"restore",
+     "usage: qvn restore DIR [BACKUP]\n"
+     "       qvn restore DIR --list\n"
+     "\n"
+     "Puts the game files of the most recent backup of DIR (or of the one named) back,\n"
+     "after backing up the files it replaces, so that restoring again undoes it.\n"
+     "\n"
+     "  --list  the backups of DIR, the most recent last\n"},
+    {"info",
+     "usage: qvn info PICTURE...\n"
+     "\n"
+     "Prints each picture's format, width, height, depth and file size, read from its\n"
+     "header without decoding it.\n"},
+    {"kinds",
+     "usage: qvn kinds\n"
+     "\n"
+     "Lists the interface kinds: their canvases, tiles, file names and positions.\n"},
+    {"wrap",
+     "usage: qvn wrap FILE.jpg... [-o DIR] [--no-backup] [--force]\n"
+     "\n"
+     "Wraps JPEG files into .ozj containers, beside each input or in DIR; the JPEGs\n"
+     "are kept. A JPEG that no client is known to load (CMYK, 12-bit, arithmetic-coded,\n"
+     "cut short or damaged) is refused with the reason.\n"
+     "\n"
+     "  -o DIR       where the containers go\n"
+     "  --no-backup  replace containers without keeping them\n"
+     "  --force      wrap a JPEG even when no client is known to load it\n"},
+    {"unwrap",
+     "usage: qvn unwrap FILE.ozj... [-o DIR] [--force]\n"
+     "\n"
+     "Writes the JPEG of each .ozj container (the game's layout or a bare JPEG, with\n"
+     "or without a trailer) beside each input or in DIR, and says which layout it found.\n"
+     "\n"
+     "  -o DIR   where the JPEG files go\n"
+     "  --force  replace a JPEG file that exists (else it is left and qvn fails)\n"},
+}};
+
+}  // namespace
+
+std::optional<std::string_view> CommandHelp(std::string_view command) {
+    for (const auto& [name, help] : kCommands)
+        if (name == command) return help;
+    return std::nullopt;
+}
+
+}  // namespace quorvane

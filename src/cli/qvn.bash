@@ -1,0 +1,48 @@
+# bash completion for qvn: commands, kinds, options and their values.
+_qvn() {
+    local cur prev command
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    command=${COMP_WORDS[1]}
+    local kinds="headboard loading1 loading2 footer load"
+
+    if [ "$COMP_CWORD" -eq 1 ]; then
+        COMPREPLY=($(compgen -W "make preview check restore info kinds wrap unwrap help --help --version" -- "$cur"))
+        return
+    fi
+    case $prev in
+        -o|--output) COMPREPLY=($(compgen -f -- "$cur")); compopt -o filenames 2>/dev/null; return ;;
+        --fit) COMPREPLY=($(compgen -W "stretch crop pad" -- "$cur")); return ;;
+        --chroma) COMPREPLY=($(compgen -W "half full" -- "$cur")); return ;;
+        --quality) COMPREPLY=($(compgen -W "75 85 95 99" -- "$cur")); return ;;
+        --size) COMPREPLY=($(compgen -W "800x600 1024x768 1280x1024 1366x768 1600x900 1920x1080 2560x1440" -- "$cur")); return ;;
+    esac
+    local options
+    case $command in
+        make) options="-o --fit --quality --chroma --no-backup --help" ;;
+        preview) options="-o --size --force --help" ;;
+        check) options="--json --help" ;;
+        restore) options="--list --help" ;;
+        wrap) options="-o --no-backup --force --help" ;;
+        unwrap) options="-o --force --help" ;;
+        help) COMPREPLY=($(compgen -W "make preview check restore info kinds wrap unwrap" -- "$cur")); return ;;
+        *) options="--help" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+    # The kind is the first word after make and preview; check takes several.
+    if { [ "$COMP_CWORD" -eq 2 ] && [[ $command == make || $command == preview ]]; } ||
+       { [ "$COMP_CWORD" -ge 3 ] && [ "$command" = check ]; }; then
+        case $command in
+            make) COMPREPLY=($(compgen -W "$kinds all screen" -- "$cur")) ;;
+            preview) COMPREPLY=($(compgen -W "$kinds screen" -- "$cur")) ;;
+            check) COMPREPLY=($(compgen -W "$kinds all screen" -- "$cur")) ;;
+        esac
+        return
+    fi
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen -f -- "$cur"))
+}
+complete -F _qvn qvn
