@@ -51,6 +51,21 @@ struct KindRow {
 };
 constexpr KindRow kKindRows[] = {{2, 13}, {3, 12}, {4, 11}, {5, 10}, {8, 9}};
 
+// The wait cursor for as long as the scope lives, however it is left: a
+// failing step must not leave the window looking busy.
+class WorkingScope {
+public:
+    WorkingScope(WindowBuilderServices& services, bool startNow) : services_(services) {
+        if (startNow) services_.SetWorking(true);
+    }
+    WorkingScope(const WorkingScope&) = delete;
+    WorkingScope& operator=(const WorkingScope&) = delete;
+    ~WorkingScope() { services_.SetWorking(false); }
+
+private:
+    WindowBuilderServices& services_;
+};
+
 }  // namespace
 
 Form1::Form1(fs::path programFolder, Form3& examples)
@@ -269,9 +284,8 @@ void Form1::ChoosePicture(const fs::path& picture) {
     const std::wstring text = picture.wstring();
     SetWindowTextW(parts_.txtFile, text.c_str());
     SendMessageW(parts_.txtFile, EM_SETSEL, text.size(), text.size());
-    services_.SetWorking(true);
+    const WorkingScope working(services_, true);
     builder_->ChoosePicture(picture);
-    services_.SetWorking(false);
 }
 
 void Form1::OnMakeClick() {
@@ -282,17 +296,24 @@ void Form1::OnMakeClick() {
     }
     // A path typed or pasted into the box is the picture the user means.
     if (fs::path(file) != builder_->PicturePath()) {
-        services_.SetWorking(true);
-        const bool taken = builder_->ChoosePicture(file);
-        services_.SetWorking(false);
-        if (!taken) return;
+        const WorkingScope working(services_, true);
+        if (!builder_->ChoosePicture(file)) return;
     }
     for (int i = 0; i < 5; ++i) {
         if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
         // The services show the wait cursor from the chosen folder to the
-        // run's message.
-        builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode);
-        services_.SetWorking(false);
+        // run's message; the scope takes it away however the run ends.
+        const WorkingScope working(services_, false);
+        try {
+            builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode);
+        } catch (const std::exception& failure) {
+            services_.SetWorking(false);
+            ShowMessageBox(hwnd(),
+                           std::string("The interface could not be made: ") + failure.what() +
+                               ".\n\nFiles written before the failure are in the chosen folder; make the "
+                               "interface again to replace them.",
+                           MB_ICONEXCLAMATION, kTitleLine);
+        }
         return;
     }
 }
@@ -304,7 +325,14 @@ void Form1::SelectOption(int index) {
 
 // ---- Secondary windows and tips -----------------------------------------------
 
-void Form1::ShowExample(int example) { examples_.ShowExample(example, language_); }
+void Form1::ShowExample(int example) {
+    try {
+        examples_.ShowExample(example, language_);
+    } catch (const std::exception& failure) {
+        ShowMessageBox(hwnd(), std::string("The example could not be shown: ") + failure.what() + ".",
+                       MB_ICONEXCLAMATION, kTitleLine);
+    }
+}
 
 void Form1::ShowAbout() {
     EndTip();

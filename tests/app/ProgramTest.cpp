@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,22 @@ void WritePicture(const fs::path& file, int width, int height) {
                                                                         std::uint8_t(y * 255 / height), 96});
     const BmpFile bytes = WriteBmp24(picture);
     WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+// A picture of one colour.
+void WriteSolidPicture(const fs::path& file, int width, int height, Rgb colour) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, colour);
+    const BmpFile bytes = WriteBmp24(picture);
+    WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+// The picture inside a container that a run wrote.
+DibBitmap ContainerPicture(const fs::path& file) {
+    const std::vector<std::uint8_t> container = ReadBytes(file);
+    if (container.size() <= 48) return {};
+    return DecodePicture(std::span<const std::uint8_t>(container).subspan(24, container.size() - 48));
 }
 
 // The program as a user starts it: a program folder with its skin, the main
@@ -389,6 +406,143 @@ TEST(Program, APictureThatCannotBeDecodedIsReportedAndLeavesNoWorkingImage) {
     ASSERT_EQ(p.boxes.shown.size(), 1u);
     EXPECT_NE(p.boxes.shown[0].text.find("broken.jpg"), std::string::npos) << p.boxes.shown[0].text;
     EXPECT_EQ(p.boxes.shown[0].style, 48);
+}
+
+// Something (an antivirus, an indexer) holds the working image open while
+// another picture is chosen: the choice is refused, and a run must then make
+// the working image from the picture the box names or say why it cannot;
+// never encode the earlier picture and call that success.
+TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
+    Program p;
+    WriteSolidPicture(p.folder / "blue.bmp", 200, 100, Rgb{20, 20, 230});
+    WriteSolidPicture(p.folder / "red.bmp", 200, 100, Rgb{230, 20, 20});
+    TempFolder destination;
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.labels[5]->hwnd());  // footer
+    p.dialogAnswer = p.folder / "blue.bmp";
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    ASSERT_TRUE(fs::exists(p.main->WorkImagePath()));
+
+    // Held open for reading by another program, without leave to delete it.
+    HANDLE holder = CreateFileW(p.main->WorkImagePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    p.dialogAnswer = p.folder / "red.bmp";
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "red.bmp").wstring());
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].style, 48);
+
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    EXPECT_EQ(p.prompts.size(), 1u);
+    EXPECT_TRUE(destination.FileNames().empty());
+    ASSERT_EQ(p.boxes.shown.size(), 2u);
+    EXPECT_EQ(p.boxes.shown[1].style, 48);
+    EXPECT_NE(p.boxes.shown[1].text.find("red.bmp"), std::string::npos) << p.boxes.shown[1].text;
+    EXPECT_NE(p.boxes.shown[1].text.find("No file was written"), std::string::npos) << p.boxes.shown[1].text;
+    EXPECT_FALSE(p.main->Working());
+
+    // Let go of, the working image is made from the red picture.
+    CloseHandle(holder);
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), 3u);
+    EXPECT_EQ(p.boxes.shown[2].text, kSuccessMessage);
+    const DibBitmap tile = ContainerPicture(destination / "lo_back_s5_03.ozj");
+    ASSERT_EQ(tile.width(), 400);
+    const Rgb shown = tile.PixelAt(200, 50);
+    EXPECT_GT(shown.red, 200) << int(shown.red) << "," << int(shown.green) << "," << int(shown.blue);
+    EXPECT_LT(shown.blue, 50);
+}
+
+// A step of a run that fails with an exception: the user is told, and the
+// window does not go on showing the wait cursor.
+TEST(Program, ARunThatFailsPartWayIsReportedAndTakesTheWaitCursorAway) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 120, 80);
+    TempFolder destination;
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    bool busyDuringRun = false;
+    p.main->Builder().SetCanvasMaker([&](const DibBitmap&, const InterfaceKind&) -> DibBitmap {
+        busyDuringRun = p.main->Working();
+        throw std::runtime_error("no memory for the canvas");
+    });
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    EXPECT_TRUE(busyDuringRun);
+    EXPECT_FALSE(p.main->Working());
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].style, 48);
+    EXPECT_NE(p.boxes.shown[0].text.find("no memory for the canvas"), std::string::npos) << p.boxes.shown[0].text;
+    EXPECT_TRUE(destination.FileNames().empty());
+    MoveCursorTo(p.main->hwnd(), 300, 230);
+    PumpMessages(5);
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+
+    // The next run, its step mended, succeeds.
+    p.main->Builder().SetCanvasMaker({});
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), 2u);
+    EXPECT_EQ(p.boxes.shown[1].text, kSuccessMessage);
+}
+
+// Refuses, through the system's own creation hook, the third window made
+// inside the Examples window: the window is built part-way and fails.
+class RefuseExamplesChild {
+public:
+    RefuseExamplesChild() : hook_(SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) { created_ = 0; }
+    ~RefuseExamplesChild() { UnhookWindowsHookEx(hook_); }
+    bool Installed() const { return hook_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) {
+            const HWND parent = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->hwndParent;
+            wchar_t name[64]{};
+            if (parent) GetClassNameW(parent, name, 64);
+            if (std::wstring(name) == L"QuorvaneForm3" && ++created_ == 3) return 1;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline int created_ = 0;
+    HHOOK hook_;
+};
+
+TEST(Program, AnExamplesWindowThatCannotBeBuiltLeavesTheProgramRunning) {
+    Program p;
+    p.Start();
+    const auto& c = p.main->Controls();
+    ASSERT_EQ(ProgramWindows::OpenCount(), 1);
+    {
+        const RefuseExamplesChild refuse;
+        ASSERT_TRUE(refuse.Installed());
+        Program::Click(c.labels[13]->hwnd());
+    }
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_NE(p.boxes.shown[0].text.find("example could not be shown"), std::string::npos) << p.boxes.shown[0].text;
+    EXPECT_EQ(p.examples->hwnd(), nullptr);
+    EXPECT_EQ(ProgramWindows::OpenCount(), 1);
+    EXPECT_EQ(p.lastWindowClosed, 0);
+
+    // Asked again, it opens; the program then lives until both windows close.
+    Program::Click(c.labels[13]->hwnd());
+    ASSERT_NE(p.examples->hwnd(), nullptr);
+    EXPECT_EQ(ProgramWindows::OpenCount(), 2);
+    EXPECT_EQ(p.lastWindowClosed, 0);
+    SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(p.main->hwnd());
+    PumpMessages(5);
+    Program::Click(c.image3->hwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return p.main->hwnd() == nullptr; }));
+    EXPECT_EQ(p.lastWindowClosed, 0);
+    p.examples->Close();
+    ASSERT_TRUE(PumpUntil([&] { return p.examples->hwnd() == nullptr; }));
+    EXPECT_EQ(p.lastWindowClosed, 1);
+    EXPECT_EQ(ProgramWindows::OpenCount(), 0);
 }
 
 // A Windows drop: a DROPFILES block with wide paths, each ended by a NUL,
