@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -29,7 +30,9 @@
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
+#include "support/ControlFixtures.h"
 #include "support/TempFolder.h"
 #include "support/Win32.h"
 
@@ -38,6 +41,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
+using testing::ExpectBetween;
+using testing::Hex;
 
 // A picture with something in every corner: a colour ramp.
 void WritePicture(const fs::path& file, int width, int height) {
@@ -790,13 +795,51 @@ TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
     }
 }
 
+// What the main window shows on screen, in its client coordinates.
+struct Screenshot {
+    explicit Screenshot(HWND window) : owner(window) {
+        RECT client{};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        canvas = std::make_unique<Canvas>(client.right - client.left, client.bottom - client.top);
+        CaptureScreen(client, *canvas);
+        canvas->Flush();
+    }
+    // A pixel of `control`, at a point of its own client area.
+    COLORREF At(HWND control, int x, int y) const {
+        POINT p{x, y};
+        MapWindowPoints(control, owner, &p, 1);
+        return canvas->Pixel(p.x, p.y);
+    }
+    HWND owner;
+    std::unique_ptr<Canvas> canvas;
+};
+
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+};
+// Where pixels of `colour` lie in a control's area from (x0, y0) to (x1, y1).
+Ink InkOf(const Screenshot& shot, HWND control, COLORREF colour, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (shot.At(control, x, y) == colour) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+                ++ink.count;
+            }
+    return ink;
+}
+
+// The panels and buttons as their description gives them: GripHeader panels
+// in Khaki, a 233 x 121 face; rounded Glass buttons in the Khaki colours with
+// an outlined caption, 185 x 33, in each of their states.
 TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
     Program p;
     p.Start();
     const auto& c = p.main->Controls();
     const HWND main = p.main->hwnd();
-    // A panel's face on screen is its own last drawing; the buttons' outline
-    // is their border colour.
+    // A panel's face on screen is its own last drawing.
     for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
         RECT r{};
         GetWindowRect(panel->hwnd(), &r);
@@ -807,20 +850,80 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
                 << panel->Name() << " at " << at.x << "," << at.y;
         }
     }
-    // The panels' blue theme: navy outline down both sides.
+
+    const COLORREF face = RGB(224, 224, 213), outline = RGB(145, 145, 115);
+    const Screenshot shot(main);
     for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
-        RECT r{};
-        GetWindowRect(panel->hwnd(), &r);
-        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(WindowPixel(main, r.left, r.top + 60), RGB(0, 0, 128)) << panel->Name();
-        EXPECT_EQ(WindowPixel(main, r.right - 2, r.top + 60), RGB(0, 0, 128)) << panel->Name();
+        SCOPED_TRACE(panel->Name());
+        const HWND h = panel->hwnd();
+        for (POINT at : {POINT{116, 116}, POINT{1, 110}, POINT{231, 110}, POINT{116, 119}})
+            EXPECT_EQ(Hex(shot.At(h, at.x, at.y)), Hex(face)) << at.x << "," << at.y;
+        for (POINT at : {POINT{0, 60}, POINT{232, 60}, POINT{116, 120}, POINT{60, 0}, POINT{116, 29}, POINT{1, 29},
+                         POINT{231, 29}})
+            EXPECT_EQ(Hex(shot.At(h, at.x, at.y)), Hex(outline)) << at.x << "," << at.y;
+        // The caption in black, centred between x = 6 and 226 and between y = 8 and 28.
+        const Ink caption = InkOf(shot, h, 0, 0, 0, 232, 31);
+        ASSERT_GT(caption.count, 20);
+        EXPECT_GE(caption.left, 6);
+        EXPECT_LE(caption.right, 225);
+        EXPECT_GE(caption.top, 8);
+        EXPECT_LE(caption.bottom, 27);
+        EXPECT_LE(std::abs(caption.left + caption.right - 231), 3) << caption.left << ".." << caption.right;
     }
+
+    struct State {
+        const char* name;
+        COLORREF outline, inner, band, text;
+    };
+    // COLORREF values: 0x00BBGGRR.
+    const State idle{"idle", 0x8F8F8E, 0xFFFFFF, 0xABC2C2, 0x000000};
+    const State hovered{"hovered", 0xB17F3C, 0xFFFFFF, 0xF2F8F8, 0xFF0000};
+    const State pressed{"pressed", 0x5C411D, 0xCFB073, 0xE6EDEE, 0x0000FF};
     for (ShapeButton* button : {c.btonBuscar, c.btonMake}) {
-        RECT r{};
-        GetWindowRect(button->hWnd(), &r);
-        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(WindowPixel(main, r.left + 92, r.top), ResolveColour(button->BorderColor())) << button->Caption().size();
+        const HWND h = button->hWnd();
+        Ink idleText;
+        for (const State* state : {&idle, &hovered, &pressed}) {
+            SCOPED_TRACE(Utf8FromWide(button->Caption()) + " " + state->name);
+            if (state == &hovered) MoveCursorTo(h, 150, 16);
+            if (state == &pressed) MouseButton(true);
+            PumpMessages(5);
+            const Screenshot now(main);
+            for (POINT at : {POINT{92, 0}, POINT{0, 16}, POINT{184, 16}, POINT{92, 32}})
+                EXPECT_EQ(Hex(now.At(h, at.x, at.y)), Hex(state->outline)) << at.x << "," << at.y;
+            for (POINT at : {POINT{92, 1}, POINT{1, 16}, POINT{183, 16}, POINT{92, 31}})
+                EXPECT_EQ(Hex(now.At(h, at.x, at.y)), Hex(state->inner)) << at.x << "," << at.y;
+            // The light bands: the state's colour where the lower band starts,
+            // at mid-height; towards 0xEFEFEF (idle) at the top.
+            EXPECT_EQ(Hex(now.At(h, 150, 16)), Hex(state->band));
+            if (state == &idle) ExpectBetween(now.At(h, 150, 3), 0xEFEFEF, 0xABC2C2, 3.0 / 22, "top band");
+            // The caption, right of the picture, in the state's colour ringed in white.
+            const Ink text = InkOf(now, h, state->text, 38, 2, 182, 30);
+            ASSERT_GT(text.count, 10);
+            EXPECT_LE(std::abs(text.left + text.right - 184), 3) << text.left << ".." << text.right;
+            for (int y = text.top; y <= text.bottom; ++y)
+                for (int x = text.left; x <= text.right; ++x) {
+                    if (now.At(h, x, y) != state->text) continue;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const COLORREF next = now.At(h, x + dx, y + dy);
+                            ASSERT_TRUE(next == state->text || next == 0xFFFFFF)
+                                << "text pixel " << x << "," << y << " touches " << Hex(next);
+                        }
+                }
+            if (state == &idle) idleText = text;
+            if (state == &pressed) {
+                EXPECT_EQ(text.left, idleText.left + 1);
+                EXPECT_EQ(text.top, idleText.top + 1);
+            }
+        }
+        // Out of the button before letting go: no click.
+        MoveCursorTo(main, 300, 230);
+        PumpMessages(3);
+        MouseButton(false);
+        PumpMessages(5);
     }
+    EXPECT_TRUE(p.requests.empty());
+    EXPECT_TRUE(p.boxes.shown.empty());
 }
 
 TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, About windows
