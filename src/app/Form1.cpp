@@ -11,6 +11,7 @@
 #include "app/Form1Settings.h"
 #include "app/Form2.h"
 #include "app/Form3.h"
+#include "app/PathEntry.h"
 #include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
 #include "app/ProgramWindows.h"
@@ -278,14 +279,23 @@ void Form1::OnSearchClick() {
     ChoosePicture(chosen);
 }
 
-// The chosen path shows in the file box; the builder makes the working image
-// from it, or says why it cannot (and then leaves none).
-void Form1::ChoosePicture(const fs::path& picture) {
+void Form1::ShowPath(const fs::path& picture) {
     const std::wstring text = picture.wstring();
     SetWindowTextW(parts_.txtFile, text.c_str());
     SendMessageW(parts_.txtFile, EM_SETSEL, text.size(), text.size());
+}
+
+// The chosen path shows in the file box; the builder makes the working image
+// from it, or says why it cannot (and then leaves none).
+bool Form1::ChoosePicture(const fs::path& picture) {
+    ShowPath(picture);
+    const std::string tooLong = LongPathProblem(picture, "The picture's path", 0, SystemTakesLongPaths());
+    if (!tooLong.empty()) {
+        ShowMessageBox(hwnd(), tooLong, MB_ICONEXCLAMATION, kTitleLine);
+        return false;
+    }
     const WorkingScope working(services_, true);
-    builder_->ChoosePicture(picture);
+    return builder_->ChoosePicture(picture);
 }
 
 void Form1::OnMakeClick() {
@@ -294,11 +304,17 @@ void Form1::OnMakeClick() {
         ShowMessageBox(hwnd(), "Please choose image file before create logo !!!", MB_ICONEXCLAMATION, kTitleLine);
         return;
     }
-    // A path typed or pasted into the box is the picture the user means.
-    if (fs::path(file) != builder_->PicturePath()) {
-        const WorkingScope working(services_, true);
-        if (!builder_->ChoosePicture(file)) return;
+    // A path typed or pasted into the box is the picture the user means: in
+    // quotes as "Copy as path" gives it, or relative to the program folder.
+    // The box then shows the full path taken.
+    const fs::path entered = PathFromEntry(file, programFolder_);
+    if (entered.empty()) {
+        ShowMessageBox(hwnd(), "The file box names no picture. Choose one with the search button, or type or paste "
+                               "its path.", MB_ICONEXCLAMATION, kTitleLine);
+        return;
     }
+    if (entered.wstring() != file) ShowPath(entered);
+    if (entered != builder_->PicturePath() && !ChoosePicture(entered)) return;
     for (int i = 0; i < 5; ++i) {
         if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
         // The services show the wait cursor from the chosen folder to the

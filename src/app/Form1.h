@@ -81,7 +81,9 @@ private:
     void ShowAbout();
     void StartTip(bool about);
     void EndTip();
-    void ChoosePicture(const std::filesystem::path& picture);
+    // Returns whether the working image was made from `picture`.
+    bool ChoosePicture(const std::filesystem::path& picture);
+    void ShowPath(const std::filesystem::path& picture);
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "Form1"; }

@@ -550,6 +550,175 @@ TEST(Program, AnExamplesWindowThatCannotBeBuiltLeavesTheProgramRunning) {
     EXPECT_EQ(ProgramWindows::OpenCount(), 0);
 }
 
+// Text entered into the file box as a user would: typed key by key, or
+// pasted from the clipboard.
+void TypeInto(HWND edit, const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
+}
+void PasteInto(HWND edit, HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    SendMessageW(edit, WM_PASTE, 0, 0);
+}
+
+// A path typed or pasted into the file box is the picture, whatever folder
+// is current when Create is pressed: relative paths belong to the program
+// folder, and quotes from "Copy as path" and blanks around are no part of it.
+// The box then shows the full path taken.
+TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
+    Program p;
+    fs::create_directories(p.folder / "my pictures");
+    TempFolder destination, elsewhere;
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.labels[5]->hwnd());  // footer
+    const struct {
+        const char* how;
+        const wchar_t* name;
+        Rgb colour;
+        bool paste;
+        std::wstring (*entry)(const fs::path& full);
+    } rows[] = {
+        {"typed, relative", L"red one.bmp", Rgb{230, 20, 20}, false,
+         [](const fs::path&) { return std::wstring(L"my pictures\\red one.bmp"); }},
+        {"pasted as the system copies a path", L"green two.bmp", Rgb{20, 230, 20}, true,
+         [](const fs::path& full) { return L"\"" + full.wstring() + L"\""; }},
+        {"pasted with blanks around", L"blue three.bmp", Rgb{20, 20, 230}, true,
+         [](const fs::path& full) { return L"  \"" + full.wstring() + L"\" "; }},
+        {"typed, relative with a step back", L"red four.bmp", Rgb{230, 20, 20}, false,
+         [](const fs::path&) { return std::wstring(L"Data\\..\\my pictures\\red four.bmp"); }},
+    };
+    wchar_t current[MAX_PATH]{};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::size_t messages = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        const fs::path full = p.folder / "my pictures" / row.name;
+        WriteSolidPicture(full, 160, 90, row.colour);
+        SetWindowTextW(c.txtFile, L"");
+        SetFocus(c.txtFile);
+        if (row.paste) PasteInto(c.txtFile, p.main->hwnd(), row.entry(full));
+        else TypeInto(c.txtFile, row.entry(full));
+        // Another folder is current, as the open dialog may leave it.
+        SetCurrentDirectoryW(elsewhere.path().c_str());
+        Program::Click(c.btonMake->hWnd(), 90, 16);
+        SetCurrentDirectoryW(current);
+        EXPECT_EQ(p.main->FileText(), full.wstring());
+        ASSERT_EQ(p.boxes.shown.size(), ++messages);
+        EXPECT_EQ(p.boxes.shown.back().text, kSuccessMessage);
+        const Rgb shown = ContainerPicture(destination / "lo_back_s5_03.ozj").PixelAt(200, 50);
+        EXPECT_NEAR(shown.red, row.colour.red, 12);
+        EXPECT_NEAR(shown.green, row.colour.green, 12);
+        EXPECT_NEAR(shown.blue, row.colour.blue, 12);
+    }
+
+    // Quotes and blanks alone name nothing.
+    SetWindowTextW(c.txtFile, L"");
+    TypeInto(c.txtFile, L" \"\" ");
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), messages + 1);
+    EXPECT_EQ(p.boxes.shown.back().style, 48);
+    EXPECT_EQ(p.prompts.size(), messages);
+}
+
+// A picture another program holds open for writing is read all the same.
+TEST(Program, APictureOpenForWritingElsewhereIsRead) {
+    Program p;
+    WritePicture(p.folder / "being saved.bmp", 64, 48);
+    p.Start();
+    HANDLE writer = CreateFileW((p.folder / "being saved.bmp").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    p.dialogAnswer = p.folder / "being saved.bmp";
+    Program::Click(p.Controls().btonBuscar->hWnd(), 90, 16);
+    CloseHandle(writer);
+    EXPECT_TRUE(p.boxes.shown.empty()) << (p.boxes.shown.empty() ? "" : p.boxes.shown[0].text);
+    EXPECT_TRUE(fs::exists(p.main->WorkImagePath()));
+}
+
+// Cancelling the folder prompt: nothing is written, nothing is said, the
+// working image stays for the next run and the window is not left busy.
+TEST(Program, CancellingTheFolderPromptWritesNothing) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 120, 80);
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    const auto before = ReadBytes(p.main->WorkImagePath());
+    p.folderAnswer.clear();
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    EXPECT_EQ(p.prompts.size(), 1u);
+    EXPECT_TRUE(p.boxes.shown.empty());
+    EXPECT_FALSE(p.main->Working());
+    EXPECT_EQ(ReadBytes(p.main->WorkImagePath()), before);
+    for (const InterfaceKind& kind : InterfaceKinds())
+        for (const Tile& tile : kind.tiles) {
+            EXPECT_FALSE(fs::exists(p.folder / tile.JpegName())) << tile.JpegName();
+            EXPECT_FALSE(fs::exists(p.folder / tile.ContainerName())) << tile.ContainerName();
+        }
+    MoveCursorTo(p.main->hwnd(), 300, 230);
+    PumpMessages(5);
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+}
+
+// Each kind's row: its caption label selects its option button, whose run
+// asks for the kind's folder; its example label shows that kind's example
+// and leaves the selection alone.
+TEST(Program, EveryRowsLabelsSelectItsKindAndShowItsExample) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 120, 80);
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    // The Examples window opens in the middle of the screen: the main window aside.
+    SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(p.main->hwnd());
+    PumpMessages(5);
+    const struct {
+        int captionLabel, exampleLabel;
+        const char* prompt;
+        const wchar_t *exampleEnglish, *exampleSpanish;
+    } rows[] = {
+        {2, 13, "Saving 2 headers parts", L"Example Headboard", L"Ejemplo Cabecera"},
+        {3, 12, "Saving 6 Loadings parts", L"Example Loading 1", L"Ejemplo Loading 1"},
+        {4, 11, "Saving 6 Loadings parts", L"Example Loading 2", L"Ejemplo Loading 2"},
+        {5, 10, "Saving 2 footers parts", L"Example Footer", L"Ejemplo Pie"},
+        {8, 9, "Saving 4 Loads parts", L"Example Load", L"Ejemplo Carga"},
+    };
+    for (int language : {1, 0}) {
+        p.main->SetLanguage(static_cast<std::int16_t>(language));
+        for (int row = 0; row < 5; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row) + (language ? " English" : " Spanish"));
+            Program::Click(c.labels[rows[row].captionLabel]->hwnd());
+            for (int option = 0; option < 5; ++option) EXPECT_EQ(p.Checked(option), option == row) << option;
+            Program::Click(c.btonMake->hWnd(), 90, 16);  // the prompt is cancelled
+            ASSERT_FALSE(p.prompts.empty());
+            EXPECT_EQ(p.prompts.back(), rows[row].prompt);
+
+            const int other = (row + 2) % 5;  // an example of another row than the one selected
+            Program::Click(c.labels[rows[other].exampleLabel]->hwnd());
+            ASSERT_NE(p.examples->hwnd(), nullptr);
+            const auto pictures = p.examples->Pictures();
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(IsWindowVisible(pictures[i]->hwnd()) != FALSE, i == other) << i;
+            EXPECT_EQ(p.examples->Caption()->Caption(),
+                      language ? rows[other].exampleEnglish : rows[other].exampleSpanish);
+            for (int option = 0; option < 5; ++option) EXPECT_EQ(p.Checked(option), option == row) << option;
+            SetForegroundWindow(p.main->hwnd());
+            PumpMessages(3);
+        }
+    }
+    EXPECT_EQ(p.prompts.size(), 10u);
+    EXPECT_TRUE(p.boxes.shown.empty());
+}
+
 // A Windows drop: a DROPFILES block with wide paths, each ended by a NUL,
 // the list by another.
 HGLOBAL DropOf(std::initializer_list<std::wstring> paths) {
