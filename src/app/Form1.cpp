@@ -11,6 +11,7 @@
 #include "app/Form1Settings.h"
 #include "app/Form2.h"
 #include "app/Form3.h"
+#include "app/PathEntry.h"
 #include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
 #include "app/ProgramWindows.h"
@@ -50,6 +51,21 @@ struct KindRow {
     int captionLabel, exampleLabel;
 };
 constexpr KindRow kKindRows[] = {{2, 13}, {3, 12}, {4, 11}, {5, 10}, {8, 9}};
+
+// The wait cursor for as long as the scope lives, however it is left: a
+// failing step must not leave the window looking busy.
+class WorkingScope {
+public:
+    WorkingScope(WindowBuilderServices& services, bool startNow) : services_(services) {
+        if (startNow) services_.SetWorking(true);
+    }
+    WorkingScope(const WorkingScope&) = delete;
+    WorkingScope& operator=(const WorkingScope&) = delete;
+    ~WorkingScope() { services_.SetWorking(false); }
+
+private:
+    WindowBuilderServices& services_;
+};
 
 }  // namespace
 
@@ -263,15 +279,23 @@ void Form1::OnSearchClick() {
     ChoosePicture(chosen);
 }
 
-// The chosen path shows in the file box; the builder makes the working image
-// from it, or says why it cannot (and then leaves none).
-void Form1::ChoosePicture(const fs::path& picture) {
+void Form1::ShowPath(const fs::path& picture) {
     const std::wstring text = picture.wstring();
     SetWindowTextW(parts_.txtFile, text.c_str());
     SendMessageW(parts_.txtFile, EM_SETSEL, text.size(), text.size());
-    services_.SetWorking(true);
-    builder_->ChoosePicture(picture);
-    services_.SetWorking(false);
+}
+
+// The chosen path shows in the file box; the builder makes the working image
+// from it, or says why it cannot (and then leaves none).
+bool Form1::ChoosePicture(const fs::path& picture) {
+    ShowPath(picture);
+    const std::string tooLong = LongPathProblem(picture, "The picture's path", 0, SystemTakesLongPaths());
+    if (!tooLong.empty()) {
+        ShowMessageBox(hwnd(), tooLong, MB_ICONEXCLAMATION, kTitleLine);
+        return false;
+    }
+    const WorkingScope working(services_, true);
+    return builder_->ChoosePicture(picture);
 }
 
 void Form1::OnMakeClick() {
@@ -280,19 +304,32 @@ void Form1::OnMakeClick() {
         ShowMessageBox(hwnd(), "Please choose image file before create logo !!!", MB_ICONEXCLAMATION, kTitleLine);
         return;
     }
-    // A path typed or pasted into the box is the picture the user means.
-    if (fs::path(file) != builder_->PicturePath()) {
-        services_.SetWorking(true);
-        const bool taken = builder_->ChoosePicture(file);
-        services_.SetWorking(false);
-        if (!taken) return;
+    // A path typed or pasted into the box is the picture the user means: in
+    // quotes as "Copy as path" gives it, or relative to the program folder.
+    // The box then shows the full path taken.
+    const fs::path entered = PathFromEntry(file, programFolder_);
+    if (entered.empty()) {
+        ShowMessageBox(hwnd(), "The file box names no picture. Choose one with the search button, or type or paste "
+                               "its path.", MB_ICONEXCLAMATION, kTitleLine);
+        return;
     }
+    if (entered.wstring() != file) ShowPath(entered);
+    if (entered != builder_->PicturePath() && !ChoosePicture(entered)) return;
     for (int i = 0; i < 5; ++i) {
         if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
         // The services show the wait cursor from the chosen folder to the
-        // run's message.
-        builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode);
-        services_.SetWorking(false);
+        // run's message; the scope takes it away however the run ends.
+        const WorkingScope working(services_, false);
+        try {
+            builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode);
+        } catch (const std::exception& failure) {
+            services_.SetWorking(false);
+            ShowMessageBox(hwnd(),
+                           std::string("The interface could not be made: ") + failure.what() +
+                               ".\n\nFiles written before the failure are in the chosen folder; make the "
+                               "interface again to replace them.",
+                           MB_ICONEXCLAMATION, kTitleLine);
+        }
         return;
     }
 }
@@ -304,7 +341,14 @@ void Form1::SelectOption(int index) {
 
 // ---- Secondary windows and tips -----------------------------------------------
 
-void Form1::ShowExample(int example) { examples_.ShowExample(example, language_); }
+void Form1::ShowExample(int example) {
+    try {
+        examples_.ShowExample(example, language_);
+    } catch (const std::exception& failure) {
+        ShowMessageBox(hwnd(), std::string("The example could not be shown: ") + failure.what() + ".",
+                       MB_ICONEXCLAMATION, kTitleLine);
+    }
+}
 
 void Form1::ShowAbout() {
     EndTip();

@@ -60,6 +60,11 @@ public:
         std::wstring aboutTitle, aboutText, exitTitle, exitText;
     };
     const TipTexts& TipCaptions() const { return tipTexts_; }
+    // Whether the window shows the wait cursor (a picture being taken, a run
+    // between its folder and its message).
+    bool Working() const { return services_.Working(); }
+    // The builder the window drives; tests make its steps fail through it.
+    InterfaceBuilder& Builder() { return *builder_; }
 
 private:
     void CreateControls();
@@ -76,7 +81,9 @@ private:
     void ShowAbout();
     void StartTip(bool about);
     void EndTip();
-    void ChoosePicture(const std::filesystem::path& picture);
+    // Returns whether the working image was made from `picture`.
+    bool ChoosePicture(const std::filesystem::path& picture);
+    void ShowPath(const std::filesystem::path& picture);
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "Form1"; }

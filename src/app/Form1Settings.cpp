@@ -5,31 +5,34 @@
 
 #include "app/ProgramResources.h"
 #include "app/ResourceIds.h"
+#include "controls/FontDescription.h"
 #include "controls/FramePanelLook.h"
 #include "controls/ShapeButtonLook.h"
 
 namespace quorvane {
 namespace {
 
+// Both buttons: rounded Glass faces over a horizontal gradient in the Khaki
+// colours, the caption outlined in Tahoma 8.25, the picture on the left. The
+// caption colours are the control's defaults (black, blue when hovered, red
+// when pressed, ringed in white).
 PropertyBag ButtonSettings(const char* caption, int picture) {
     PropertyBag bag;
     bag.WriteInteger("ButtonShape", kRoundedRectangle);
     bag.WriteInteger("ButtonStyle", kGlass);
-    bag.WriteInteger("ButtonStyleColors", kVerticalGradient);
-    bag.WriteInteger("ButtonTheme", kNavy);
-    bag.WriteInteger("CaptionEffect", kShadowed);
+    bag.WriteInteger("ButtonStyleColors", kHorizontalGradient);
+    bag.WriteInteger("ButtonTheme", kKhaki);
+    bag.WriteInteger("CaptionEffect", kOutlined);
     bag.WriteInteger("PictureAlignment", kAlignLeft);
-    bag.WriteColour("BackColor", 0x7A4A26);
-    bag.WriteColour("BackColorHover", 0xA86A3A);
-    bag.WriteColour("BackColorPressed", 0x4E2E16);
-    bag.WriteColour("BorderColor", 0x3A2410);
-    bag.WriteColour("BorderColorHover", 0x58C8E8);
-    bag.WriteColour("BorderColorPressed", 0x3A2410);
-    bag.WriteColour("ForeColor", 0xFFFFFF);
-    bag.WriteColour("ForeColorHover", 0x90E8FF);
-    bag.WriteColour("ForeColorPressed", 0xD8D8D8);
-    bag.WriteColour("EffectColor", 0x1E1408);
+    bag.WriteColour("BackColor", 0xABC2C2);
+    bag.WriteColour("BackColorPressed", 0xE6EDEE);
+    bag.WriteColour("BackColorHover", 0xF2F8F8);
+    // The Glass style's own outline colours.
+    bag.WriteColour("BorderColor", 0x8F8F8E);
+    bag.WriteColour("BorderColorPressed", 0x5C411D);
+    bag.WriteColour("BorderColorHover", 0xB17F3C);
     bag.WriteText("Caption", caption);
+    bag.WriteFont("Font", FontDescription{"Tahoma", 8.25, FW_NORMAL}.ToRecord());
     // The program's own hand, as over every clickable control of the window.
     bag.WriteInteger("MousePointer", 99);
     bag.WritePicture("MouseIcon", ResourceBytes(IDR_HAND_POINTER_FILE));
@@ -37,12 +40,13 @@ PropertyBag ButtonSettings(const char* caption, int picture) {
     return bag;
 }
 
+// The three panels: GripHeader in Khaki; everything else (a plain header,
+// the caption centred in black, the window's font) as a loaded panel reads it.
 PropertyBag PanelSettings(const char* caption) {
     PropertyBag bag;
     bag.WriteInteger("Style", kGripHeader);
-    bag.WriteInteger("ThemeColor", kThemeBlue);
+    bag.WriteInteger("ThemeColor", kThemeKhaki);
     bag.WriteText("Caption", caption);
-    bag.WriteInteger("Alignment", kPanelLeft);
     return bag;
 }
 

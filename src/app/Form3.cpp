@@ -29,6 +29,14 @@ std::shared_ptr<const PictureObject> ShownExample(int resource) {
     return PictureObject::FromFile(std::span<const std::uint8_t>(file.data(), file.size()));
 }
 
+// The five examples, made once for the program's life.
+const std::array<std::shared_ptr<const PictureObject>, 5>& ShownExamples() {
+    static std::array<std::shared_ptr<const PictureObject>, 5> shown;
+    for (int i = 0; i < 5; ++i)
+        if (!shown[i]) shown[i] = ShownExample(kExamplePictures[i]);
+    return shown;
+}
+
 }  // namespace
 
 Form3::~Form3() {
@@ -37,10 +45,7 @@ Form3::~Form3() {
 }
 
 void Form3::Open() {
-    // The pictures first: a window is counted open only once it is whole.
-    static std::array<std::shared_ptr<const PictureObject>, 5> shown;
-    for (int i = 0; i < 5; ++i)
-        if (!shown[i]) shown[i] = ShownExample(kExamplePictures[i]);
+    const auto& shown = ShownExamples();
     const auto closeIcon = ResourcePicture(IDR_CLOSE_ICON);
     RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW),
                         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -49,6 +54,21 @@ void Form3::Open() {
     Create(kClassName, WS_EX_TOOLWINDOW, L"", WS_POPUP | WS_CLIPCHILDREN,
            work.left + (work.right - work.left - kClientWidth) / 2,
            work.top + (work.bottom - work.top - kClientHeight) / 2, kClientWidth, kClientHeight, nullptr, nullptr);
+    // Counted open from the moment the window exists, so that its going,
+    // whenever that is, is counted against its own opening and never against
+    // the main window's. A window that cannot be built whole goes at once.
+    ProgramWindows::Opened();
+    counted_ = true;
+    try {
+        BuildControls(shown, closeIcon);
+    } catch (...) {
+        Destroy();
+        throw;
+    }
+}
+
+void Form3::BuildControls(const std::array<std::shared_ptr<const PictureObject>, 5>& shown,
+                          const std::shared_ptr<const PictureObject>& closeIcon) {
     for (int i = 0; i < 5; ++i) {
         pictures_[i] = std::make_unique<PictureBox>(hwnd(), kPictureNames[i], 8, 24, kPictureWidth, kPictureHeight,
                                                     shown[i], PictureBox::BackgroundPainter{}, false);
@@ -61,7 +81,6 @@ void Form3::Open() {
     image3_ = std::make_unique<PictureBox>(hwnd(), "Image3", 320, 144, 40, 32, closeIcon);
     image3_->SetMouseCursor(HandPointer());
     image3_->Click = [this] { Close(); };
-    ProgramWindows::Opened();
 }
 
 void Form3::ShowExample(int example, int language) {
@@ -99,7 +118,10 @@ void Form3::OnWindowGone() {
     for (auto& picture : pictures_) picture.reset();
     label1_.reset();
     image3_.reset();
-    ProgramWindows::Closed();
+    if (counted_) {
+        counted_ = false;
+        ProgramWindows::Closed();
+    }
 }
 
 }  // namespace quorvane

@@ -34,6 +34,8 @@ public:
 
 private:
     void Open();
+    void BuildControls(const std::array<std::shared_ptr<const PictureObject>, 5>& shown,
+                       const std::shared_ptr<const PictureObject>& closeIcon);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "Form3"; }
     void OnWindowGone() override;
@@ -41,6 +43,7 @@ private:
     std::array<std::unique_ptr<PictureBox>, 5> pictures_;
     std::unique_ptr<Label> label1_;
     std::unique_ptr<PictureBox> image3_;
+    bool counted_ = false;  // counted among the program's open windows
 };
 
 }  // namespace quorvane

@@ -1,12 +1,23 @@
 #include "app/WindowBuilderServices.h"
 
 #include "app/Files.h"
+#include "app/PathEntry.h"
+#include "app/ProgramTitle.h"
 #include "platform/win32/MessageBoxes.h"
 
 namespace quorvane {
 
 std::filesystem::path WindowBuilderServices::BrowseForFolder(std::string_view title) {
     std::filesystem::path folder = Files::BrowseForFolder(owner_, title);
+    // The longest name a run writes there: a container's temporary name,
+    // "lo_back_s5_im01.ozj" and a suffix ".<process>-<attempt>.part".
+    constexpr std::size_t kLongestWrittenName = 40;
+    const std::string tooLong =
+        folder.empty() ? std::string() : LongPathProblem(folder, "The folder", kLongestWrittenName, SystemTakesLongPaths());
+    if (!tooLong.empty()) {
+        ShowMessage(tooLong + "\n\nNo file was written.", MB_ICONEXCLAMATION, kTitleLine);
+        return {};
+    }
     SetWorking(!folder.empty());
     return folder;
 }

@@ -3,8 +3,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "app/Form1.h"
 #include "app/Form3.h"
+#include "app/ProgramInstance.h"
+#include "platform/FileSystem.h"
 #include "platform/win32/MessageBoxes.h"
 #include "platform/win32/Text.h"
 
@@ -15,8 +20,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
     int status = 0;
     try {
+        const std::filesystem::path folder = ProgramFolder();
+        // One copy per folder: its working files are the running copy's.
+        const std::unique_ptr<ProgramInstance> instance = ProgramInstance::Claim(folder);
+        if (!instance) {
+            if (!ProgramInstance::BringForward(folder))
+                ShowMessageBox(nullptr,
+                               "Quorvane is already running from " + PathText(folder) +
+                                   ", and its working files there belong to that copy. Close it (and its "
+                                   "Examples window) before starting it again.",
+                               MB_ICONINFORMATION, "Quorvane");
+            OleUninitialize();
+            return 0;
+        }
         Form3 examples;
-        Form1 main(ProgramFolder(), examples);
+        Form1 main(folder, examples);
+        instance->SetMainWindow(main.hwnd());
         main.Show();
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

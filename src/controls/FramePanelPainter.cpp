@@ -70,11 +70,15 @@ public:
 private:
     // ---- Primitives -------------------------------------------------------
 
+    // Lines and boxes include both of their end points, so that a box from
+    // (0, 0) to (W-1, H-1) covers the whole face; the platform's LineTo,
+    // Rectangle and RoundRect stop one pixel short of the second point.
     void Line(int x1, int y1, int x2, int y2, COLORREF colour) {
         const gdi::Selection pen(c_.dc(), GetStockObject(DC_PEN));
         SetDCPenColor(c_.dc(), colour);
         MoveToEx(c_.dc(), x1, y1, nullptr);
         LineTo(c_.dc(), x2, y2);
+        if (c_.Contains(x2, y2)) SetPixel(c_.dc(), x2, y2, colour);
     }
 
     void Box(int l, int t, int r, int b, bool rounded, int corner, COLORREF fill, COLORREF line, bool filled) {
@@ -82,8 +86,13 @@ private:
         const gdi::Selection brush(c_.dc(), GetStockObject(filled ? DC_BRUSH : NULL_BRUSH));
         SetDCPenColor(c_.dc(), line);
         SetDCBrushColor(c_.dc(), fill);
-        if (rounded) RoundRect(c_.dc(), l, t, r, b, corner, corner);
-        else Rectangle(c_.dc(), l, t, r, b);
+        if (rounded) RoundRect(c_.dc(), l, t, r + 1, b + 1, corner, corner);
+        else Rectangle(c_.dc(), l, t, r + 1, b + 1);
+    }
+
+    // The region of a box from (0, 0) to (W-1, H-1) drawn by Box.
+    static HRGN BoxRegion(int W, int H, bool rounded, int corner) {
+        return rounded ? CreateRoundRectRgn(0, 0, W + 1, H + 1, corner, corner) : CreateRectRgn(0, 0, W, H);
     }
 
     // Lines one pixel apart from colour b to colour a: mode 0 down (b at the
@@ -187,7 +196,7 @@ private:
             const COLORREF drawing =
                 p_.themeColor != kThemeCustom && p_.headerStyle != kHeaderPlain ? dark : frame;
             if (p_.headerStyle == kHeaderGradient) Gradient(0, 0, W, H, from, to, headerMode);
-            face_.region.Reset(round ? CreateRoundRectRgn(0, 0, W, H, corner_, corner_) : CreateRectRgn(0, 0, W, H));
+            face_.region.Reset(BoxRegion(W, H, round, corner_));
             face_.roundedRegion = round;
             Box(0, 0, W - 1, H - 1, round, corner_, fill, drawing, p_.headerStyle != kHeaderGradient);
             // The rounded box's corners leave a gap the region does not: close it.
@@ -234,8 +243,7 @@ private:
         Box(0, 0, W - 1, H - 1, round, corner_, fill, fill, true);
         if (inset) Box(S, height, W - 1 - S, H - 1 - S, round, corner_, textBox, frame, true);
         {
-            const gdi::Region frameShape(round ? CreateRoundRectRgn(0, 0, W, H, corner_, corner_)
-                                               : CreateRectRgn(0, 0, W, H));
+            const gdi::Region frameShape(BoxRegion(W, H, round, corner_));
             SelectClipRgn(c_.dc(), frameShape.get());
             // Inset, the tab reaches into the body past its rounded corner, so the two join without a notch.
             const int reach = inset ? height + corner_ : height;

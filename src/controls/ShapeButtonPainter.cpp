@@ -1,6 +1,7 @@
 #include "controls/ShapeButtonPainter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -162,12 +163,15 @@ private:
         const gdi::Selection selected(c_.dc(), pen.get());
         Polyline(c_.dc(), points.data(), static_cast<int>(points.size()));
     }
+    // A rounded outline through both corners given: the box from (left, top)
+    // to (right, bottom) includes its right column and bottom row, where the
+    // platform's RoundRect stops one short of them.
     void StrokeRoundRect(ColourValue colour, int left, int top, int right, int bottom, int corner) {
         f_.drawColour = colour;
         const gdi::Pen pen(CreatePen(PS_SOLID, 1, ResolveColour(colour)));
         const gdi::Selection selectedPen(c_.dc(), pen.get());
         const gdi::Selection selectedBrush(c_.dc(), GetStockObject(NULL_BRUSH));
-        RoundRect(c_.dc(), left, top, right, bottom, corner, corner);
+        RoundRect(c_.dc(), left, top, right + 1, bottom + 1, corner, corner);
     }
     void StrokePolygon(ColourValue colour, const std::vector<POINT>& points) {
         f_.drawColour = colour;
@@ -183,10 +187,16 @@ private:
         const gdi::Selection selected(c_.dc(), pen.get());
         Arc(c_.dc(), left, top, right, bottom, from.x, from.y, to.x, to.y);
     }
+    // The caption with its characters at the advances it was measured with,
+    // so that what is drawn is as wide as the measured cw it was placed by.
+    // (Some rasterisers space the glyphs of small sizes by their bitmaps'
+    // own widths while reporting the outline's: Wine's Tahoma at 8.25 points
+    // drew "Buscar" 31 pixels wide where it measured 36.)
     void Text(ColourValue colour, int x, int y) {
         f_.drawColour = colour;
         SetTextColor(c_.dc(), ResolveColour(colour));
-        TextOutW(c_.dc(), x, y, p_.caption.c_str(), static_cast<int>(p_.caption.size()));
+        ExtTextOutW(c_.dc(), x, y, 0, nullptr, p_.caption.c_str(), static_cast<UINT>(p_.caption.size()),
+                    advances_.empty() ? nullptr : advances_.data());
     }
 
     // ---- Steps ------------------------------------------------------------
@@ -373,6 +383,7 @@ private:
         GetTextExtentPoint32W(c_.dc(), p_.caption.c_str(), static_cast<int>(p_.caption.size()), &extent);
         box.width = extent.cx;
         box.height = extent.cy;
+        MeasureAdvances();
         Place(p_.captionAlignment, box.width, box.height, 5, box.x, box.y);
         const int x = box.x, y = box.y;
         SetBkMode(c_.dc(), TRANSPARENT);
@@ -407,6 +418,21 @@ private:
             return;
         default: return;  // no caption
         }
+    }
+
+    // Each character's advance in the selected font, from the same
+    // measurement as the caption's width (the last partial extent is cw).
+    void MeasureAdvances() {
+        const int n = static_cast<int>(p_.caption.size());
+        std::vector<int> ends(static_cast<std::size_t>(n));
+        advances_.clear();
+        int fit = 0;
+        SIZE total{};
+        if (n == 0 || !GetTextExtentExPointW(c_.dc(), p_.caption.c_str(), n, INT_MAX, &fit, ends.data(), &total) ||
+            fit != n)
+            return;  // drawn at the font's own spacing
+        advances_.resize(ends.size());
+        for (int i = 0; i < n; ++i) advances_[i] = ends[i] - (i > 0 ? ends[i - 1] : 0);
     }
 
     void RecolourCaption() {
@@ -452,7 +478,10 @@ private:
             if (ShowsFocusOutline()) Stroke(kFocusOutline, {{4, 4}, {4, H - 5}, {W - 5, H - 5}, {W - 5, 4}, {4, 4}});
         } else if (shape == kRoundedRectangle) {
             region.change = FaceRegion::Set;
-            region.region.Reset(CreateRoundRectRgn(0, 0, W, H, 15, 15));
+            // The region from (0, 0) to (W, H) both included: the whole face
+            // (the platform's rounded regions stop one short of the right
+            // and bottom coordinates).
+            region.region.Reset(CreateRoundRectRgn(0, 0, W + 1, H + 1, 15, 15));
             StrokeRoundRect(outline, 0, 0, W - 1, H - 1, 16);
             RoundedEdges();
             if (ShowsFocusOutline()) StrokeRoundRect(kFocusOutline, 4, 4, W - 5, H - 5, 15);
@@ -597,8 +626,8 @@ private:
 
     // The rounded rectangle's edges: straight parts from (10, 0) to (W-8, 0)
     // and from (0, 10) to (0, H-10), quarter arcs in 17 x 17 boxes. The
-    // outline ends at W-2 and H-2 (its box runs to W-1, H-1 exclusive), so
-    // the lower and right edges are measured from there.
+    // The outline's box ends at W-1 and H-1, so the lower and right edges
+    // are measured from there.
     void RoundedStroke(ColourValue colour, Facing facing, int k) {
         const int W = W_, H = H_;
         if (facing == Facing::UpLeft) {
@@ -606,7 +635,7 @@ private:
             Stroke(colour, {{k, 10}, {k, H - 10}});
             StrokeArc(colour, k, k, k + 17, k + 17, {k + 9, k}, {k, k + 9});
         } else {
-            const int right = W - 2 - k, bottom = H - 2 - k;
+            const int right = W - 1 - k, bottom = H - 1 - k;
             Stroke(colour, {{10, bottom}, {W - 8, bottom}});
             Stroke(colour, {{right, 10}, {right, H - 10}});
             StrokeArc(colour, right - 16, bottom - 16, right + 1, bottom + 1, {right - 8, bottom}, {right, bottom - 8});
@@ -679,6 +708,7 @@ private:
     const Canvas* backdrop_;
     const int W_, H_;
     COLORREF c0_ = 0, c1_ = 0;
+    std::vector<int> advances_;  // of the caption's characters
 };
 
 }  // namespace

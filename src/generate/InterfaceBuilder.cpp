@@ -122,20 +122,26 @@ bool InterfaceBuilder::ChoosePicture(const fs::path& picture) {
 }
 
 std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
+    workingImageSource_.clear();
     try {
         RemoveStale(services_, workImagePath_);
     } catch (const FileError& error) {
-        return "The working image could not be replaced, so the picture was not taken.\n\n" + std::string(error.what());
+        return "The working image could not be made from " + PathText(picturePath_) +
+               ": an older working image is in the way.\n\n" + std::string(error.what());
     }
     try {
         const std::string notReplaced = "The working image " + PathText(workImagePath_) + " could not be replaced.";
         std::vector<std::uint8_t> pictureBytes = ReadWholeFile(picturePath_);
-        if (mayReuse && !encodedWorkingImage_.empty() && pictureBytes == encodedPicture_)
-            return WriteNewFile(workImagePath_, encodedWorkingImage_) ? std::string() : notReplaced;
+        if (mayReuse && !encodedWorkingImage_.empty() && pictureBytes == encodedPicture_) {
+            if (!WriteNewFile(workImagePath_, encodedWorkingImage_)) return notReplaced;
+            workingImageSource_ = picturePath_;
+            return {};
+        }
         const DibBitmap picture = DecodePicture(pictureBytes);
         if (SaveCanvasAsJpeg(picture, workImagePath_, scratchFolder_) != ExportResult::Written) return notReplaced;
         encodedPicture_ = std::move(pictureBytes);
         encodedWorkingImage_ = ReadWholeFile(workImagePath_);
+        workingImageSource_ = picturePath_;
         return {};
     } catch (const FileError& error) {
         return "The picture could not be used.\n\n" + std::string(error.what());
@@ -152,9 +158,22 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
     if (folder.empty()) return report;
     report.ran = true;
 
-    // A run deletes the working image at its end; a later run makes it again
-    // from the same picture, so several kinds can come from one choice.
-    if (!FileExists(workImagePath_)) {
+    // A run encodes only the picture the window names. The working image on
+    // disk serves when this builder made it from that picture and it still
+    // holds what was written; otherwise (deleted by the last run, left from
+    // an earlier picture whose replacement failed, or changed by someone
+    // else) it is made again, or the run says why it cannot be.
+    std::vector<std::uint8_t> working;
+    bool current = !picturePath_.empty() && workingImageSource_ == picturePath_ && FileExists(workImagePath_);
+    if (current) {
+        try {
+            working = ReadWholeFile(workImagePath_);
+            current = working == encodedWorkingImage_;
+        } catch (const std::exception&) {
+            current = false;
+        }
+    }
+    if (!current) {
         const std::string failure =
             picturePath_.empty() ? std::string("No picture has been chosen.") : MakeWorkingImage(true);
         if (!failure.empty()) {
@@ -162,9 +181,9 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
             Warn(failure + "\n\nNo file was written.");
             return report;
         }
+        working = encodedWorkingImage_;
     }
     try {
-        std::vector<std::uint8_t> working = ReadWholeFile(workImagePath_);
         imageInfo_.ReadImageInfo(working);
         // The same bytes decode to the same pixels: the buffer from an earlier
         // run of the same working image serves again.

@@ -84,6 +84,9 @@ private:
     FitMode fit_ = FitMode::Stretch;
     CanvasMaker canvasMaker_;
     clsImage imageInfo_;
+    // The picture the working image on disk was made from by this builder
+    // (empty when none is, or when making one failed part-way).
+    std::filesystem::path workingImageSource_;
     // The last picture encoded and its working image; the decoded working
     // image (the window's picture buffer) and the bytes it was decoded from.
     std::vector<std::uint8_t> encodedPicture_, encodedWorkingImage_;

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,9 @@
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
+#include "support/ControlFixtures.h"
 #include "support/TempFolder.h"
 #include "support/Win32.h"
 
@@ -37,6 +41,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
+using testing::ExpectBetween;
+using testing::Hex;
 
 // A picture with something in every corner: a colour ramp.
 void WritePicture(const fs::path& file, int width, int height) {
@@ -46,6 +52,22 @@ void WritePicture(const fs::path& file, int width, int height) {
                                                                         std::uint8_t(y * 255 / height), 96});
     const BmpFile bytes = WriteBmp24(picture);
     WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+// A picture of one colour.
+void WriteSolidPicture(const fs::path& file, int width, int height, Rgb colour) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, colour);
+    const BmpFile bytes = WriteBmp24(picture);
+    WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+// The picture inside a container that a run wrote.
+DibBitmap ContainerPicture(const fs::path& file) {
+    const std::vector<std::uint8_t> container = ReadBytes(file);
+    if (container.size() <= 48) return {};
+    return DecodePicture(std::span<const std::uint8_t>(container).subspan(24, container.size() - 48));
 }
 
 // The program as a user starts it: a program folder with its skin, the main
@@ -391,6 +413,312 @@ TEST(Program, APictureThatCannotBeDecodedIsReportedAndLeavesNoWorkingImage) {
     EXPECT_EQ(p.boxes.shown[0].style, 48);
 }
 
+// Something (an antivirus, an indexer) holds the working image open while
+// another picture is chosen: the choice is refused, and a run must then make
+// the working image from the picture the box names or say why it cannot;
+// never encode the earlier picture and call that success.
+TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
+    Program p;
+    WriteSolidPicture(p.folder / "blue.bmp", 200, 100, Rgb{20, 20, 230});
+    WriteSolidPicture(p.folder / "red.bmp", 200, 100, Rgb{230, 20, 20});
+    TempFolder destination;
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.labels[5]->hwnd());  // footer
+    p.dialogAnswer = p.folder / "blue.bmp";
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    ASSERT_TRUE(fs::exists(p.main->WorkImagePath()));
+
+    // Held open for reading by another program, without leave to delete it.
+    HANDLE holder = CreateFileW(p.main->WorkImagePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    p.dialogAnswer = p.folder / "red.bmp";
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "red.bmp").wstring());
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].style, 48);
+
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    EXPECT_EQ(p.prompts.size(), 1u);
+    EXPECT_TRUE(destination.FileNames().empty());
+    ASSERT_EQ(p.boxes.shown.size(), 2u);
+    EXPECT_EQ(p.boxes.shown[1].style, 48);
+    EXPECT_NE(p.boxes.shown[1].text.find("red.bmp"), std::string::npos) << p.boxes.shown[1].text;
+    EXPECT_NE(p.boxes.shown[1].text.find("No file was written"), std::string::npos) << p.boxes.shown[1].text;
+    EXPECT_FALSE(p.main->Working());
+
+    // Let go of, the working image is made from the red picture.
+    CloseHandle(holder);
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), 3u);
+    EXPECT_EQ(p.boxes.shown[2].text, kSuccessMessage);
+    const DibBitmap tile = ContainerPicture(destination / "lo_back_s5_03.ozj");
+    ASSERT_EQ(tile.width(), 400);
+    const Rgb shown = tile.PixelAt(200, 50);
+    EXPECT_GT(shown.red, 200) << int(shown.red) << "," << int(shown.green) << "," << int(shown.blue);
+    EXPECT_LT(shown.blue, 50);
+}
+
+// A step of a run that fails with an exception: the user is told, and the
+// window does not go on showing the wait cursor.
+TEST(Program, ARunThatFailsPartWayIsReportedAndTakesTheWaitCursorAway) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 120, 80);
+    TempFolder destination;
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    bool busyDuringRun = false;
+    p.main->Builder().SetCanvasMaker([&](const DibBitmap&, const InterfaceKind&) -> DibBitmap {
+        busyDuringRun = p.main->Working();
+        throw std::runtime_error("no memory for the canvas");
+    });
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    EXPECT_TRUE(busyDuringRun);
+    EXPECT_FALSE(p.main->Working());
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].style, 48);
+    EXPECT_NE(p.boxes.shown[0].text.find("no memory for the canvas"), std::string::npos) << p.boxes.shown[0].text;
+    EXPECT_TRUE(destination.FileNames().empty());
+    MoveCursorTo(p.main->hwnd(), 300, 230);
+    PumpMessages(5);
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+
+    // The next run, its step mended, succeeds.
+    p.main->Builder().SetCanvasMaker({});
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), 2u);
+    EXPECT_EQ(p.boxes.shown[1].text, kSuccessMessage);
+}
+
+// Refuses, through the system's own creation hook, the third window made
+// inside the Examples window: the window is built part-way and fails.
+class RefuseExamplesChild {
+public:
+    RefuseExamplesChild() : hook_(SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) { created_ = 0; }
+    ~RefuseExamplesChild() { UnhookWindowsHookEx(hook_); }
+    bool Installed() const { return hook_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) {
+            const HWND parent = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->hwndParent;
+            wchar_t name[64]{};
+            if (parent) GetClassNameW(parent, name, 64);
+            if (std::wstring(name) == L"QuorvaneForm3" && ++created_ == 3) return 1;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline int created_ = 0;
+    HHOOK hook_;
+};
+
+TEST(Program, AnExamplesWindowThatCannotBeBuiltLeavesTheProgramRunning) {
+    Program p;
+    p.Start();
+    const auto& c = p.main->Controls();
+    ASSERT_EQ(ProgramWindows::OpenCount(), 1);
+    {
+        const RefuseExamplesChild refuse;
+        ASSERT_TRUE(refuse.Installed());
+        Program::Click(c.labels[13]->hwnd());
+    }
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_NE(p.boxes.shown[0].text.find("example could not be shown"), std::string::npos) << p.boxes.shown[0].text;
+    EXPECT_EQ(p.examples->hwnd(), nullptr);
+    EXPECT_EQ(ProgramWindows::OpenCount(), 1);
+    EXPECT_EQ(p.lastWindowClosed, 0);
+
+    // Asked again, it opens; the program then lives until both windows close.
+    Program::Click(c.labels[13]->hwnd());
+    ASSERT_NE(p.examples->hwnd(), nullptr);
+    EXPECT_EQ(ProgramWindows::OpenCount(), 2);
+    EXPECT_EQ(p.lastWindowClosed, 0);
+    SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(p.main->hwnd());
+    PumpMessages(5);
+    Program::Click(c.image3->hwnd(), 30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return p.main->hwnd() == nullptr; }));
+    EXPECT_EQ(p.lastWindowClosed, 0);
+    p.examples->Close();
+    ASSERT_TRUE(PumpUntil([&] { return p.examples->hwnd() == nullptr; }));
+    EXPECT_EQ(p.lastWindowClosed, 1);
+    EXPECT_EQ(ProgramWindows::OpenCount(), 0);
+}
+
+// Text entered into the file box as a user would: typed key by key, or
+// pasted from the clipboard.
+void TypeInto(HWND edit, const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
+}
+void PasteInto(HWND edit, HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    SendMessageW(edit, WM_PASTE, 0, 0);
+}
+
+// A path typed or pasted into the file box is the picture, whatever folder
+// is current when Create is pressed: relative paths belong to the program
+// folder, and quotes from "Copy as path" and blanks around are no part of it.
+// The box then shows the full path taken.
+TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
+    Program p;
+    fs::create_directories(p.folder / "my pictures");
+    TempFolder destination, elsewhere;
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.labels[5]->hwnd());  // footer
+    const struct {
+        const char* how;
+        const wchar_t* name;
+        Rgb colour;
+        bool paste;
+        std::wstring (*entry)(const fs::path& full);
+    } rows[] = {
+        {"typed, relative", L"red one.bmp", Rgb{230, 20, 20}, false,
+         [](const fs::path&) { return std::wstring(L"my pictures\\red one.bmp"); }},
+        {"pasted as the system copies a path", L"green two.bmp", Rgb{20, 230, 20}, true,
+         [](const fs::path& full) { return L"\"" + full.wstring() + L"\""; }},
+        {"pasted with blanks around", L"blue three.bmp", Rgb{20, 20, 230}, true,
+         [](const fs::path& full) { return L"  \"" + full.wstring() + L"\" "; }},
+        {"typed, relative with a step back", L"red four.bmp", Rgb{230, 20, 20}, false,
+         [](const fs::path&) { return std::wstring(L"Data\\..\\my pictures\\red four.bmp"); }},
+    };
+    wchar_t current[MAX_PATH]{};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::size_t messages = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        const fs::path full = p.folder / "my pictures" / row.name;
+        WriteSolidPicture(full, 160, 90, row.colour);
+        SetWindowTextW(c.txtFile, L"");
+        SetFocus(c.txtFile);
+        if (row.paste) PasteInto(c.txtFile, p.main->hwnd(), row.entry(full));
+        else TypeInto(c.txtFile, row.entry(full));
+        // Another folder is current, as the open dialog may leave it.
+        SetCurrentDirectoryW(elsewhere.path().c_str());
+        Program::Click(c.btonMake->hWnd(), 90, 16);
+        SetCurrentDirectoryW(current);
+        EXPECT_EQ(p.main->FileText(), full.wstring());
+        ASSERT_EQ(p.boxes.shown.size(), ++messages);
+        EXPECT_EQ(p.boxes.shown.back().text, kSuccessMessage);
+        const Rgb shown = ContainerPicture(destination / "lo_back_s5_03.ozj").PixelAt(200, 50);
+        EXPECT_NEAR(shown.red, row.colour.red, 12);
+        EXPECT_NEAR(shown.green, row.colour.green, 12);
+        EXPECT_NEAR(shown.blue, row.colour.blue, 12);
+    }
+
+    // Quotes and blanks alone name nothing.
+    SetWindowTextW(c.txtFile, L"");
+    TypeInto(c.txtFile, L" \"\" ");
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), messages + 1);
+    EXPECT_EQ(p.boxes.shown.back().style, 48);
+    EXPECT_EQ(p.prompts.size(), messages);
+}
+
+// A picture another program holds open for writing is read all the same.
+TEST(Program, APictureOpenForWritingElsewhereIsRead) {
+    Program p;
+    WritePicture(p.folder / "being saved.bmp", 64, 48);
+    p.Start();
+    HANDLE writer = CreateFileW((p.folder / "being saved.bmp").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    p.dialogAnswer = p.folder / "being saved.bmp";
+    Program::Click(p.Controls().btonBuscar->hWnd(), 90, 16);
+    CloseHandle(writer);
+    EXPECT_TRUE(p.boxes.shown.empty()) << (p.boxes.shown.empty() ? "" : p.boxes.shown[0].text);
+    EXPECT_TRUE(fs::exists(p.main->WorkImagePath()));
+}
+
+// Cancelling the folder prompt: nothing is written, nothing is said, the
+// working image stays for the next run and the window is not left busy.
+TEST(Program, CancellingTheFolderPromptWritesNothing) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 120, 80);
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    const auto before = ReadBytes(p.main->WorkImagePath());
+    p.folderAnswer.clear();
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    EXPECT_EQ(p.prompts.size(), 1u);
+    EXPECT_TRUE(p.boxes.shown.empty());
+    EXPECT_FALSE(p.main->Working());
+    EXPECT_EQ(ReadBytes(p.main->WorkImagePath()), before);
+    for (const InterfaceKind& kind : InterfaceKinds())
+        for (const Tile& tile : kind.tiles) {
+            EXPECT_FALSE(fs::exists(p.folder / tile.JpegName())) << tile.JpegName();
+            EXPECT_FALSE(fs::exists(p.folder / tile.ContainerName())) << tile.ContainerName();
+        }
+    MoveCursorTo(p.main->hwnd(), 300, 230);
+    PumpMessages(5);
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+}
+
+// Each kind's row: its caption label selects its option button, whose run
+// asks for the kind's folder; its example label shows that kind's example
+// and leaves the selection alone.
+TEST(Program, EveryRowsLabelsSelectItsKindAndShowItsExample) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 120, 80);
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    // The Examples window opens in the middle of the screen: the main window aside.
+    SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(p.main->hwnd());
+    PumpMessages(5);
+    const struct {
+        int captionLabel, exampleLabel;
+        const char* prompt;
+        const wchar_t *exampleEnglish, *exampleSpanish;
+    } rows[] = {
+        {2, 13, "Saving 2 headers parts", L"Example Headboard", L"Ejemplo Cabecera"},
+        {3, 12, "Saving 6 Loadings parts", L"Example Loading 1", L"Ejemplo Loading 1"},
+        {4, 11, "Saving 6 Loadings parts", L"Example Loading 2", L"Ejemplo Loading 2"},
+        {5, 10, "Saving 2 footers parts", L"Example Footer", L"Ejemplo Pie"},
+        {8, 9, "Saving 4 Loads parts", L"Example Load", L"Ejemplo Carga"},
+    };
+    for (int language : {1, 0}) {
+        p.main->SetLanguage(static_cast<std::int16_t>(language));
+        for (int row = 0; row < 5; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row) + (language ? " English" : " Spanish"));
+            Program::Click(c.labels[rows[row].captionLabel]->hwnd());
+            for (int option = 0; option < 5; ++option) EXPECT_EQ(p.Checked(option), option == row) << option;
+            Program::Click(c.btonMake->hWnd(), 90, 16);  // the prompt is cancelled
+            ASSERT_FALSE(p.prompts.empty());
+            EXPECT_EQ(p.prompts.back(), rows[row].prompt);
+
+            const int other = (row + 2) % 5;  // an example of another row than the one selected
+            Program::Click(c.labels[rows[other].exampleLabel]->hwnd());
+            ASSERT_NE(p.examples->hwnd(), nullptr);
+            const auto pictures = p.examples->Pictures();
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(IsWindowVisible(pictures[i]->hwnd()) != FALSE, i == other) << i;
+            EXPECT_EQ(p.examples->Caption()->Caption(),
+                      language ? rows[other].exampleEnglish : rows[other].exampleSpanish);
+            for (int option = 0; option < 5; ++option) EXPECT_EQ(p.Checked(option), option == row) << option;
+            SetForegroundWindow(p.main->hwnd());
+            PumpMessages(3);
+        }
+    }
+    EXPECT_EQ(p.prompts.size(), 10u);
+    EXPECT_TRUE(p.boxes.shown.empty());
+}
+
 // A Windows drop: a DROPFILES block with wide paths, each ended by a NUL,
 // the list by another.
 HGLOBAL DropOf(std::initializer_list<std::wstring> paths) {
@@ -636,13 +964,51 @@ TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
     }
 }
 
+// What the main window shows on screen, in its client coordinates.
+struct Screenshot {
+    explicit Screenshot(HWND window) : owner(window) {
+        RECT client{};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        canvas = std::make_unique<Canvas>(client.right - client.left, client.bottom - client.top);
+        CaptureScreen(client, *canvas);
+        canvas->Flush();
+    }
+    // A pixel of `control`, at a point of its own client area.
+    COLORREF At(HWND control, int x, int y) const {
+        POINT p{x, y};
+        MapWindowPoints(control, owner, &p, 1);
+        return canvas->Pixel(p.x, p.y);
+    }
+    HWND owner;
+    std::unique_ptr<Canvas> canvas;
+};
+
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+};
+// Where pixels of `colour` lie in a control's area from (x0, y0) to (x1, y1).
+Ink InkOf(const Screenshot& shot, HWND control, COLORREF colour, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (shot.At(control, x, y) == colour) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+                ++ink.count;
+            }
+    return ink;
+}
+
+// The panels and buttons as their description gives them: GripHeader panels
+// in Khaki, a 233 x 121 face; rounded Glass buttons in the Khaki colours with
+// an outlined caption, 185 x 33, in each of their states.
 TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
     Program p;
     p.Start();
     const auto& c = p.main->Controls();
     const HWND main = p.main->hwnd();
-    // A panel's face on screen is its own last drawing; the buttons' outline
-    // is their border colour.
+    // A panel's face on screen is its own last drawing.
     for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
         RECT r{};
         GetWindowRect(panel->hwnd(), &r);
@@ -653,20 +1019,80 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
                 << panel->Name() << " at " << at.x << "," << at.y;
         }
     }
-    // The panels' blue theme: navy outline down both sides.
+
+    const COLORREF face = RGB(224, 224, 213), outline = RGB(145, 145, 115);
+    const Screenshot shot(main);
     for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
-        RECT r{};
-        GetWindowRect(panel->hwnd(), &r);
-        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(WindowPixel(main, r.left, r.top + 60), RGB(0, 0, 128)) << panel->Name();
-        EXPECT_EQ(WindowPixel(main, r.right - 2, r.top + 60), RGB(0, 0, 128)) << panel->Name();
+        SCOPED_TRACE(panel->Name());
+        const HWND h = panel->hwnd();
+        for (POINT at : {POINT{116, 116}, POINT{1, 110}, POINT{231, 110}, POINT{116, 119}})
+            EXPECT_EQ(Hex(shot.At(h, at.x, at.y)), Hex(face)) << at.x << "," << at.y;
+        for (POINT at : {POINT{0, 60}, POINT{232, 60}, POINT{116, 120}, POINT{60, 0}, POINT{116, 29}, POINT{1, 29},
+                         POINT{231, 29}})
+            EXPECT_EQ(Hex(shot.At(h, at.x, at.y)), Hex(outline)) << at.x << "," << at.y;
+        // The caption in black, centred between x = 6 and 226 and between y = 8 and 28.
+        const Ink caption = InkOf(shot, h, 0, 0, 0, 232, 31);
+        ASSERT_GT(caption.count, 20);
+        EXPECT_GE(caption.left, 6);
+        EXPECT_LE(caption.right, 225);
+        EXPECT_GE(caption.top, 8);
+        EXPECT_LE(caption.bottom, 27);
+        EXPECT_LE(std::abs(caption.left + caption.right - 231), 3) << caption.left << ".." << caption.right;
     }
+
+    struct State {
+        const char* name;
+        COLORREF outline, inner, band, text;
+    };
+    // COLORREF values: 0x00BBGGRR.
+    const State idle{"idle", 0x8F8F8E, 0xFFFFFF, 0xABC2C2, 0x000000};
+    const State hovered{"hovered", 0xB17F3C, 0xFFFFFF, 0xF2F8F8, 0xFF0000};
+    const State pressed{"pressed", 0x5C411D, 0xCFB073, 0xE6EDEE, 0x0000FF};
     for (ShapeButton* button : {c.btonBuscar, c.btonMake}) {
-        RECT r{};
-        GetWindowRect(button->hWnd(), &r);
-        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(WindowPixel(main, r.left + 92, r.top), ResolveColour(button->BorderColor())) << button->Caption().size();
+        const HWND h = button->hWnd();
+        Ink idleText;
+        for (const State* state : {&idle, &hovered, &pressed}) {
+            SCOPED_TRACE(Utf8FromWide(button->Caption()) + " " + state->name);
+            if (state == &hovered) MoveCursorTo(h, 150, 16);
+            if (state == &pressed) MouseButton(true);
+            PumpMessages(5);
+            const Screenshot now(main);
+            for (POINT at : {POINT{92, 0}, POINT{0, 16}, POINT{184, 16}, POINT{92, 32}})
+                EXPECT_EQ(Hex(now.At(h, at.x, at.y)), Hex(state->outline)) << at.x << "," << at.y;
+            for (POINT at : {POINT{92, 1}, POINT{1, 16}, POINT{183, 16}, POINT{92, 31}})
+                EXPECT_EQ(Hex(now.At(h, at.x, at.y)), Hex(state->inner)) << at.x << "," << at.y;
+            // The light bands: the state's colour where the lower band starts,
+            // at mid-height; towards 0xEFEFEF (idle) at the top.
+            EXPECT_EQ(Hex(now.At(h, 150, 16)), Hex(state->band));
+            if (state == &idle) ExpectBetween(now.At(h, 150, 3), 0xEFEFEF, 0xABC2C2, 3.0 / 22, "top band");
+            // The caption, right of the picture, in the state's colour ringed in white.
+            const Ink text = InkOf(now, h, state->text, 38, 2, 182, 30);
+            ASSERT_GT(text.count, 10);
+            EXPECT_LE(std::abs(text.left + text.right - 184), 3) << text.left << ".." << text.right;
+            for (int y = text.top; y <= text.bottom; ++y)
+                for (int x = text.left; x <= text.right; ++x) {
+                    if (now.At(h, x, y) != state->text) continue;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const COLORREF next = now.At(h, x + dx, y + dy);
+                            ASSERT_TRUE(next == state->text || next == 0xFFFFFF)
+                                << "text pixel " << x << "," << y << " touches " << Hex(next);
+                        }
+                }
+            if (state == &idle) idleText = text;
+            if (state == &pressed) {
+                EXPECT_EQ(text.left, idleText.left + 1);
+                EXPECT_EQ(text.top, idleText.top + 1);
+            }
+        }
+        // Out of the button before letting go: no click.
+        MoveCursorTo(main, 300, 230);
+        PumpMessages(3);
+        MouseButton(false);
+        PumpMessages(5);
     }
+    EXPECT_TRUE(p.requests.empty());
+    EXPECT_TRUE(p.boxes.shown.empty());
 }
 
 TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, About windows

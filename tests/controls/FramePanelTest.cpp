@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -50,6 +51,15 @@ struct PanelDrawing {
     COLORREF At(int x, int y) const { return canvas->Pixel(x, y); }
 };
 
+// Where pixels of one colour lie.
+struct Bounds {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    void Add(int x, int y) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        ++count;
+    }
+};
+
 // The main window's panels: GripHeader in Khaki, as their description holds them.
 PanelDrawing MainWindowPanel() {
     PanelDrawing d;
@@ -60,23 +70,29 @@ PanelDrawing MainWindowPanel() {
     return d;
 }
 
+// Boxes and lines include both of their end points: the outline of the box
+// from (0, 0) to (W-1, H-1) runs along the face's last column and row.
 TEST(FramePanelFaceTest, MainWindowPanelPixelByPixel) {
     const PanelDrawing d = MainWindowPanel();
     const int W = 233, H = 121;
     const COLORREF face = RGB(224, 224, 213), outline = RGB(145, 145, 115), from = RGB(194, 194, 171);
     EXPECT_EQ(Hex(d.At(W / 2, 110)), Hex(face));
+    EXPECT_EQ(Hex(d.At(W - 2, 110)), Hex(face));
+    EXPECT_EQ(Hex(d.At(1, 110)), Hex(face));
     EXPECT_EQ(Hex(d.At(0, 60)), Hex(outline));
-    EXPECT_EQ(Hex(d.At(W - 2, 60)), Hex(outline));
-    EXPECT_EQ(Hex(d.At(W / 2, H - 2)), Hex(outline));
-    EXPECT_EQ(Hex(d.At(0, H - 2)), Hex(Face()));  // outside the rounded corners at the bottom
-    EXPECT_EQ(Hex(d.At(W - 2, H - 2)), Hex(Face()));
-    EXPECT_EQ(Hex(d.At(W - 1, 60)), Hex(Face()));
-    EXPECT_EQ(Hex(d.At(0, 0)), Hex(outline));  // the band's square border covers the top corners
-    // The band at the top: bordered, from white to the theme's first colour.
+    EXPECT_EQ(Hex(d.At(W - 1, 60)), Hex(outline));
+    EXPECT_EQ(Hex(d.At(W / 2, H - 1)), Hex(outline));
+    EXPECT_EQ(Hex(d.At(0, H - 1)), Hex(Face()));  // outside the rounded corners at the bottom
+    EXPECT_EQ(Hex(d.At(W - 1, H - 1)), Hex(Face()));
+    EXPECT_EQ(Hex(d.At(W - 1, 0)), Hex(Face()));
+    EXPECT_EQ(Hex(d.At(0, 0)), Hex(outline));  // the band's square border covers the top left corner
+    // The band at the top, (0, 0) to (W-2, 6): bordered, from white to the theme's first colour.
     EXPECT_EQ(Hex(d.At(60, 0)), Hex(outline));
-    EXPECT_EQ(Hex(d.At(60, 5)), Hex(outline));
+    EXPECT_EQ(Hex(d.At(60, 6)), Hex(outline));
+    EXPECT_EQ(Hex(d.At(W - 2, 3)), Hex(outline));
     ExpectBetween(d.At(60, 1), 0xFFFFFF, from, 1.0 / 6, "band top");
-    ExpectBetween(d.At(60, 4), 0xFFFFFF, from, 4.0 / 6, "band bottom");
+    ExpectBetween(d.At(60, 4), 0xFFFFFF, from, 4.0 / 6, "band");
+    ExpectBetween(d.At(W - 3, 5), 0xFFFFFF, from, 5.0 / 6, "band's last line at its right end");
     // Nine grip dots, dark over white, from x = 100 every four pixels.
     for (int k = 0; k < 9; ++k) {
         const int x = 100 + 4 * k;
@@ -85,20 +101,25 @@ TEST(FramePanelFaceTest, MainWindowPanelPixelByPixel) {
         EXPECT_EQ(Hex(d.At(x + 2, 4)), Hex(0xFFFFFF)) << k;
     }
     EXPECT_NE(d.At(100 + 4 * 9, 2), RGB(97, 97, 86));
-    // The line under the header, and the body's gradient down to 80 % of the height.
+    // The line under the header, from x = 0 to W-2, and the body's gradient
+    // (x = 1 to W-2) down to 80 % of the height.
     EXPECT_EQ(Hex(d.At(W / 2, 29)), Hex(outline));
+    EXPECT_EQ(Hex(d.At(W - 2, 29)), Hex(outline));
     ExpectBetween(d.At(40, 30), RGB(252, 252, 248), face, 1.0 / 67, "body top");
     ExpectBetween(d.At(40, 62), RGB(252, 252, 248), face, 33.0 / 67, "body middle");
+    ExpectBetween(d.At(W - 2, 62), RGB(252, 252, 248), face, 33.0 / 67, "body middle at its right end");
     ExpectBetween(d.At(40, 95), RGB(252, 252, 248), face, 66.0 / 67, "body bottom");
-    // The caption in black, inside its rectangle (6, 8)-(226, 28).
-    int black = 0;
+    // The caption in black, centred in its rectangle (6, 8)-(226, 28).
+    Bounds ink;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             if (d.At(x, y) == 0) {
-                ++black;
+                ink.Add(x, y);
                 EXPECT_TRUE(x >= 6 && x < 226 && y >= 8 && y < 28) << x << "," << y;
             }
-    EXPECT_GT(black, 20);
+    EXPECT_GT(ink.count, 20);
+    EXPECT_LE(std::abs(ink.left + ink.right - (6 + 225)), 3) << ink.left << ".." << ink.right;
+    EXPECT_LE(std::abs(ink.top + ink.bottom - (8 + 27)), 3) << ink.top << ".." << ink.bottom;
     EXPECT_EQ(d.face.shownCaption, L"1\u00B0 Seleccione la Imagen");
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 
 #include "controls/FontDescription.h"
+#include "platform/win32/Text.h"
 #include "support/ControlFixtures.h"
 
 namespace quorvane {
@@ -83,26 +85,32 @@ TEST(ShapeButtonFaceTest, MainWindowButtonInItsFourStates) {
         face.state.hovered = c.hovered, face.state.pressed = c.pressed, face.state.hasFocus = c.focused;
         const FaceRegion region = face.Paint(185, 33);
         const int W = 185, H = 33;
-        EXPECT_EQ(Hex(face.At(W / 2, 0)), Hex(c.outline));         // top of the outline
-        EXPECT_EQ(Hex(face.At(0, H / 2)), Hex(c.outline));         // its left side
-        EXPECT_EQ(Hex(face.At(W / 2, H - 2)), Hex(c.outline));     // its bottom, drawn to (W-1, H-1) exclusive
-        EXPECT_EQ(Hex(face.At(W / 2, 1)), Hex(c.inner));           // the inner rounded outline
-        EXPECT_EQ(Hex(face.At(W / 2, H - 3)), Hex(c.inner));
+        // The outline's box runs from (0, 0) to (W-1, H-1), both included:
+        // the face's last column and row are its right and bottom sides.
+        EXPECT_EQ(Hex(face.At(W / 2, 0)), Hex(c.outline));      // top of the outline
+        EXPECT_EQ(Hex(face.At(0, H / 2)), Hex(c.outline));      // its left side
+        EXPECT_EQ(Hex(face.At(W - 1, H / 2)), Hex(c.outline));  // its right side
+        EXPECT_EQ(Hex(face.At(W / 2, H - 1)), Hex(c.outline));  // its bottom
+        EXPECT_EQ(Hex(face.At(W / 2, 1)), Hex(c.inner));        // the inner rounded outline, (1, 1) to (W-2, H-2)
+        EXPECT_EQ(Hex(face.At(1, H / 2)), Hex(c.inner));
+        EXPECT_EQ(Hex(face.At(W - 2, H / 2)), Hex(c.inner));
+        EXPECT_EQ(Hex(face.At(W / 2, H - 2)), Hex(c.inner));
         // The bands: light at the top running to the state colour at two
         // thirds of the height, overpainted from mid-height by a band that
         // brightens again towards the bottom.
         ExpectBetween(face.At(W - 40, 3), c.light, c.band, 3.0 / 22, "top band");
         EXPECT_EQ(Hex(face.At(W - 40, 16)), Hex(c.band));
-        ExpectBetween(face.At(W - 40, 32), c.band, c.light, 16.0 / 42, "bottom row");
+        ExpectBetween(face.At(W - 40, 30), c.band, c.light, 14.0 / 42, "last row inside the outlines");
         // The rounded window: corners outside, the edges inside.
         ASSERT_EQ(region.change, FaceRegion::Set);
         EXPECT_FALSE(PtInRegion(region.region.get(), 0, 0));
         EXPECT_FALSE(PtInRegion(region.region.get(), W - 1, H - 1));
         EXPECT_TRUE(PtInRegion(region.region.get(), W / 2, 0));
-        // The rounded region ends a pixel short of the right and bottom edges,
-        // where the outline ends too.
-        EXPECT_TRUE(PtInRegion(region.region.get(), W - 2, H / 2));
-        EXPECT_FALSE(PtInRegion(region.region.get(), W - 1, H / 2));
+        // The rounded region, from (0, 0) to (W, H), holds the whole face:
+        // its last column and row too, where the outline runs.
+        EXPECT_TRUE(PtInRegion(region.region.get(), W - 1, H / 2));
+        EXPECT_TRUE(PtInRegion(region.region.get(), W / 2, H - 1));
+        EXPECT_FALSE(PtInRegion(region.region.get(), W, H / 2));
         // The picture (169 / 185 + 4 rounds to 5) from the left, centred,
         // shifted when pressed.
         const int shift = c.pressed ? 1 : 0;
@@ -137,6 +145,28 @@ TEST(ShapeButtonFaceTest, MainWindowButtonInItsFourStates) {
     }
 }
 
+// The caption is centred at (W - cw) / 2, cw measured in the font it is
+// drawn in, and drawn as wide as it was measured: its ink sits in the
+// middle of the face whatever its length.
+TEST(ShapeButtonFaceTest, CaptionsAreCentredAsDrawn) {
+    for (const wchar_t* caption : {L"Buscar", L"Search", L"Crear mi interface", L"Create my interface"}) {
+        SCOPED_TRACE(Utf8FromWide(caption));
+        Face face = MainWindowButton();
+        face.properties.picture = nullptr;
+        face.properties.caption = caption;
+        face.Paint(185, 33);
+        const FaceBox& box = face.state.captionBox;
+        EXPECT_EQ(box.x, static_cast<int>(std::nearbyint((185 - box.width) / 2.0)));
+        const Bounds ink = PixelsOf(face, 0, 0, 0, 184, 32);
+        ASSERT_GT(ink.count, 10);
+        EXPECT_GE(ink.left, box.x);
+        EXPECT_LT(ink.right, box.x + box.width);
+        // As wide as measured, less at most the side bearings of its end letters.
+        EXPECT_GE(ink.right - ink.left + 1, box.width - 3) << "measured " << box.width;
+        EXPECT_LE(std::abs((ink.left + ink.right) - 184), 3) << ink.left << ".." << ink.right;
+    }
+}
+
 TEST(ShapeButtonFaceTest, EveryShapeHasItsWindowRegion) {
     struct Case {
         int shape;
@@ -144,7 +174,7 @@ TEST(ShapeButtonFaceTest, EveryShapeHasItsWindowRegion) {
     };
     // A 60 x 60 face.
     const Case cases[] = {
-        {kRoundedRectangle, {{30, 0}, {0, 30}, {58, 51}}, {{0, 0}, {58, 0}, {59, 30}}},
+        {kRoundedRectangle, {{0, 30}, {59, 30}, {30, 59}}, {{0, 0}, {59, 0}, {0, 59}}},
         {kDiamond, {{30, 2}, {2, 30}, {57, 30}}, {{2, 2}, {57, 57}, {10, 55}}},
         {kTriangleUp, {{30, 3}, {1, 58}, {58, 58}}, {{2, 2}, {57, 10}, {5, 20}}},
         {kTriangleLeft, {{2, 30}, {58, 1}, {58, 58}}, {{2, 2}, {2, 57}, {20, 5}}},
@@ -186,16 +216,16 @@ TEST(ShapeButtonFaceTest, StyleEdgesFollowEachShapesOwnOutline) {
     EXPECT_EQ(Hex(arrow.At(20, 10)), Hex(light));  // the shaft's left side
     EXPECT_EQ(Hex(arrow.At(38, 10)), Hex(shade));  // inside the shaft's right side
 
-    // The rounded rectangle's lower edges lie inside its outline, which ends at H - 2.
+    // The rounded rectangle's lower edges lie inside its outline, which ends at H - 1.
     Face warm;
     warm.properties.buttonShape = kRoundedRectangle;
     warm.properties.buttonStyle = kWarmEdge;
     warm.properties.buttonStyleColors = kTransparent;
     warm.state.hovered = true;
     warm.Paint(100, 40);
-    EXPECT_EQ(Hex(warm.At(50, 38)), Hex(0));         // the outline (WarmEdge's border colour)
-    EXPECT_EQ(Hex(warm.At(50, 37)), Hex(0x109ADC));  // first edge, one pixel inside
-    EXPECT_EQ(Hex(warm.At(98, 20)), Hex(0));
+    EXPECT_EQ(Hex(warm.At(50, 39)), Hex(0));         // the outline (WarmEdge's border colour)
+    EXPECT_EQ(Hex(warm.At(50, 38)), Hex(0x109ADC));  // first edge, one pixel inside
+    EXPECT_EQ(Hex(warm.At(99, 20)), Hex(0));
 }
 
 TEST(ShapeButtonFaceTest, FaceSizeGrowsToTwentyFivePixelsAndSquaresTheShapes) {

@@ -174,6 +174,45 @@ TEST(InterfaceBuilder, ARebuiltWorkingImageFollowsAPictureChangedOnDisk) {
     EXPECT_GT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 200);
 }
 
+// A run encodes the picture the window names, never a working image left on
+// disk from another one: when the working image could not be replaced by the
+// new choice (something holds it open), or someone else wrote it, the run
+// makes it again or says why it cannot, and writes nothing from it.
+TEST(InterfaceBuilder, ARunEncodesOnlyThePictureLastChosen) {
+    Fixture f;
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("dark.bmp", Picture(200, 100, 0))));
+    f.services.undeletable = "imgtemp.tkw";
+    const fs::path bright = f.SavePictureFile("bright.bmp", Picture(200, 100, 250));
+    EXPECT_FALSE(f.builder.ChoosePicture(bright));
+    EXPECT_EQ(f.builder.PicturePath(), bright);
+    ASSERT_EQ(f.services.messages.size(), 1u);
+    EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+
+    RunReport report = f.builder.MakeFooter(10);
+    EXPECT_TRUE(report.ran);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_TRUE(report.written.empty());
+    EXPECT_TRUE(f.destination.FileNames().empty());
+    ASSERT_EQ(f.services.messages.size(), 2u);
+    EXPECT_EQ(f.services.messages[1].style, kMessageWarning);
+    EXPECT_NE(f.services.messages[1].text.find("bright.bmp"), std::string::npos) << f.services.messages[1].text;
+    EXPECT_NE(f.services.messages[1].text.find("No file was written"), std::string::npos);
+
+    // Once the working image can be replaced, the run makes it from the named picture.
+    f.services.undeletable.clear();
+    report = f.builder.MakeFooter(10);
+    ASSERT_TRUE(report.failures.empty());
+    EXPECT_EQ(f.services.messages.back().text, kSuccessMessage);
+    EXPECT_GT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 200);
+
+    // A working image someone else wrote in its place is not used either.
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("dark again.bmp", Picture(200, 100, 0))));
+    ASSERT_TRUE(fs::remove(f.builder.WorkImagePath()));
+    ASSERT_EQ(SaveCanvasAsJpeg(Picture(200, 100, 250), f.builder.WorkImagePath(), {}), ExportResult::Written);
+    ASSERT_TRUE(f.builder.MakeFooter(10).failures.empty());
+    EXPECT_LT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 40);
+}
+
 TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
     Fixture f;
     ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("good.bmp", Picture(40, 40))));

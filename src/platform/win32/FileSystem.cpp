@@ -55,8 +55,8 @@ bool FileExists(const std::filesystem::path& path) noexcept {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-    // Other programs may hold the file open for writing or renaming (an
-    // editor, a download): reading it must not need them to let go.
+    // Other programs may hold the file open, for writing too (an editor, a
+    // download still being saved): a reader shares every access with them.
     Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw FileError(path, "cannot open: " + SystemReason(GetLastError()));

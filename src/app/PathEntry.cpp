@@ -1,0 +1,59 @@
+#include "app/PathEntry.h"
+
+#include <windows.h>
+
+#include "platform/FileSystem.h"
+
+namespace quorvane {
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0x00A0; }
+
+std::wstring_view Trimmed(std::wstring_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path PathFromEntry(std::wstring_view text, const std::filesystem::path& base) {
+    text = Trimmed(text);
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') text = Trimmed(text.substr(1, text.size() - 2));
+    if (text.empty() || text == L"\"") return {};
+    std::wstring whole(text);
+    for (wchar_t& c : whole)
+        if (c == L'/') c = L'\\';
+    // A network path (\\server\share\...) is whole as it is.
+    if (whole.rfind(L"\\\\", 0) == 0) return std::filesystem::path(whole);
+    std::filesystem::path path{whole};
+    if (!path.has_root_name() && !path.has_root_directory()) path = base / path;
+    // "\picture.jpg" and "C:picture.jpg" depend on a current drive or a
+    // drive's current folder: taken on the base's drive, at a drive's root.
+    else if (!path.has_root_name()) path = base.root_name() / path;
+    else if (!path.has_root_directory()) path = path.root_name() / L"\\" / path.relative_path();
+    return path.lexically_normal();
+}
+
+bool SystemTakesLongPaths() {
+    using Query = BOOLEAN(WINAPI*)();
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto query = ntdll ? reinterpret_cast<Query>(GetProcAddress(ntdll, "RtlAreLongPathsEnabled")) : nullptr;
+    return query && query() != FALSE;
+}
+
+std::string LongPathProblem(const std::filesystem::path& path, std::string_view what, std::size_t longestName,
+                            bool systemTakesLongPaths) {
+    const std::size_t length = path.wstring().size() + (longestName ? 1 + longestName : 0);
+    if (systemTakesLongPaths || length < MAX_PATH) return {};
+    const std::string limit = "Windows opens paths of " + std::to_string(MAX_PATH) +
+                              " characters or more only where long paths are enabled (the policy \"Enable Win32 long "
+                              "paths\", Windows 10 1607 and later). Use a shorter path, or enable long paths.";
+    if (!longestName)
+        return std::string(what) + " " + PathText(path) + " is " + std::to_string(length) + " characters long, and " +
+               limit;
+    return std::string(what) + " " + PathText(path) + " is too long: the files written there would have paths of up to " +
+           std::to_string(length) + " characters, and " + limit;
+}
+
+}  // namespace quorvane
