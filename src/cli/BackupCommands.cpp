@@ -37,17 +37,19 @@ int ListCommand(const fs::path& folder, std::ostream& out) {
 
 }  // namespace
 
-bool BackUpForCommand(const fs::path& folder, std::span<const fs::path> names, std::ostream& err) {
+CommandBackup BackUpForCommand(const fs::path& folder, std::span<const fs::path> names, std::ostream& err) {
     try {
-        const std::optional<Backup> backup = BackUpBeforeReplacing(folder, names, std::chrono::system_clock::now());
-        if (backup)
-            err << "backed up " << FileCount(backup->files.size()) << " about to be replaced into "
-                << PathText(backup->folder) << " (qvn restore " << PathText(folder) << " puts them back)\n";
-        return true;
+        return {true, BackUpBeforeReplacing(folder, names, std::chrono::system_clock::now())};
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "; nothing was replaced\n";
-        return false;
+        return {false, std::nullopt};
     }
+}
+
+void ReportBackup(const fs::path& folder, CommandBackup& made, std::ostream& err) {
+    if (!made.backup || !DropUnchanged(folder, *made.backup)) return;
+    err << "backed up " << FileCount(made.backup->files.size()) << " that were replaced into "
+        << PathText(made.backup->folder) << " (qvn restore " << PathText(folder) << " puts them back)\n";
 }
 
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {

@@ -8,6 +8,18 @@
 
 namespace quorvane {
 
+namespace {
+
+// The whole of [begin, end) as a decimal number, or nothing.
+std::optional<int> WholeNumber(const char* begin, const char* end) {
+    int value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || begin == end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 Options ParseOptions(std::span<const std::string> args, unsigned accepted) {
     Options parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -20,6 +32,8 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted) {
         if (takes(kOutputOption) && (arg == "-o" || arg == "--output")) parsed.output = value();
         else if (takes(kFitOption) && arg == "--fit") parsed.fit = value();
         else if (takes(kSizeOption) && arg == "--size") parsed.size = value();
+        else if (takes(kQualityOption) && arg == "--quality") parsed.quality = value();
+        else if (takes(kChromaOption) && arg == "--chroma") parsed.chroma = value();
         else if (takes(kJsonOption) && arg == "--json") parsed.json = true;
         else if (takes(kListOption) && arg == "--list") parsed.list = true;
         else if (takes(kNoBackupOption) && arg == "--no-backup") parsed.noBackup = true;
@@ -35,6 +49,18 @@ FitMode ParseFit(const std::string& text) {
     if (text == "crop") return FitMode::Crop;
     if (text == "pad") return FitMode::Pad;
     throw UsageError("--fit takes stretch, crop or pad, not " + text);
+}
+
+int ParseQuality(const std::string& text) {
+    const std::optional<int> quality = WholeNumber(text.data(), text.data() + text.size());
+    if (!quality || *quality < 1 || *quality > 100) throw UsageError("--quality takes a number from 1 to 100, not " + text);
+    return *quality;
+}
+
+bool ParseChroma(const std::string& text) {
+    if (text == "full") return true;
+    if (text == "half") return false;
+    throw UsageError("--chroma takes half or full, not " + text);
 }
 
 KindChoice ParseKindChoice(const std::string& word, unsigned words) {
@@ -61,17 +87,6 @@ KindChoice ParseKindChoice(const std::string& word, unsigned words) {
     return choice;
 }
 
-namespace {
-
-// The whole of [begin, end) as a decimal number, or nothing.
-std::optional<int> WholeNumber(const char* begin, const char* end) {
-    int value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || begin == end) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 ScreenSize ParseScreenSize(const std::string& text) {
     const std::size_t cross = text.find_first_of("xX");

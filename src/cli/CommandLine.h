@@ -27,17 +27,21 @@ enum OptionBit : unsigned {
     kListOption = 1 << 4,      // --list
     kNoBackupOption = 1 << 5,  // --no-backup
     kForceOption = 1 << 6,     // --force
+    kQualityOption = 1 << 7,   // --quality VALUE
+    kChromaOption = 1 << 8,    // --chroma VALUE
 };
 
 struct Options {
     std::vector<std::string> positional;
-    std::optional<std::string> output, fit, size;
+    std::optional<std::string> output, fit, size, quality, chroma;
     bool json = false, list = false, noBackup = false, force = false;
 };
 
 Options ParseOptions(std::span<const std::string> args, unsigned accepted);
 
 FitMode ParseFit(const std::string& text);
+int ParseQuality(const std::string& text);  // 1 to 100
+bool ParseChroma(const std::string& text);  // full: true, half: false
 
 // The words a command takes for KIND besides the kinds' own names.
 enum KindWord : unsigned {

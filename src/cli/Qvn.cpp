@@ -18,6 +18,9 @@
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
 #include "generate/TitleScreen.h"
+#include "imaging/JpegCheck.h"
+#include "imaging/JpegEnd.h"
+#include "imaging/JpegFrame.h"
 #include "platform/FileSystem.h"
 #include "platform/TemporaryFolder.h"
 
@@ -47,7 +50,8 @@ struct Converted {
     std::vector<std::uint8_t> bytes;
     std::string note;
 };
-using Conversion = std::function<Converted(std::span<const std::uint8_t>)>;
+// `forced`: --force was given.
+using Conversion = std::function<Converted(std::span<const std::uint8_t>, bool forced)>;
 
 // The outputs that already exist and would be replaced, by folder.
 std::map<fs::path, std::vector<fs::path>> OutputsToReplace(const std::vector<std::string>& inputs,
@@ -77,7 +81,7 @@ enum class Existing {
 int ConvertEach(std::span<const std::string> args, std::string_view extension, const Conversion& convert,
                 Existing existing, std::ostream& out, std::ostream& err) {
     const bool backUp = existing == Existing::BackUp;
-    const Options parsed = ParseOptions(args, kOutputOption | (backUp ? kNoBackupOption : kForceOption));
+    const Options parsed = ParseOptions(args, kOutputOption | kForceOption | (backUp ? kNoBackupOption : 0u));
     if (parsed.positional.empty()) throw UsageError("no input file given");
     std::optional<fs::path> outputFolder;
     if (parsed.output) outputFolder = PathFromUtf8(*parsed.output);
@@ -86,9 +90,12 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
         err << "qvn: " << FileError(*outputFolder, "not a folder").what() << "\n";
         return kExitFailed;
     }
+    std::vector<std::pair<fs::path, CommandBackup>> backups;
     if (backUp && !parsed.noBackup)
-        for (const auto& [folder, names] : OutputsToReplace(parsed.positional, outputFolder, extension))
-            if (!BackUpForCommand(folder, names, err)) return kExitFailed;
+        for (const auto& [folder, names] : OutputsToReplace(parsed.positional, outputFolder, extension)) {
+            backups.emplace_back(folder, BackUpForCommand(folder, names, err));
+            if (!backups.back().second.made) return kExitFailed;
+        }
     int status = kExitOk;
     for (const std::string& argument : parsed.positional) {
         const fs::path input = PathFromUtf8(argument);
@@ -101,7 +108,7 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
             const std::vector<std::uint8_t> bytes = ReadWholeFile(input);
             Converted converted;
             try {
-                converted = convert(bytes);
+                converted = convert(bytes, parsed.force);
             } catch (const std::invalid_argument& badContent) {
                 throw FileError(input, badContent.what());
             }
@@ -114,17 +121,44 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
             status = kExitFailed;
         }
     }
+    for (auto& [folder, backup] : backups) ReportBackup(folder, backup, err);
     return status;
 }
 
+// Why no client is known to load `jpeg`, or nothing. Progressive and
+// greyscale JPEGs load: a client's own data holds both.
+std::optional<std::string> WhyClientsRefuse(std::span<const std::uint8_t> jpeg) {
+    if (!JpegStreamEnd(jpeg)) return std::string("it is cut short or damaged (no end-of-image marker)");
+    JpegFrame frame;
+    try {
+        frame = ReadJpegFrame(jpeg);
+    } catch (const std::invalid_argument& unreadable) {
+        return std::string("its frame header cannot be read: ") + unreadable.what();
+    }
+    // T.81 Table B.1: SOF0 to SOF2 are the sequential and progressive
+    // Huffman processes; the rest are lossless, hierarchical or arithmetic-coded.
+    if (frame.marker > 0xC2) return "it is a " + CodingProcessName(frame.marker) + " JPEG";
+    if (frame.P != 8) return "it has " + std::to_string(frame.P) + "-bit samples";
+    if (frame.Nf != 1 && frame.Nf != 3)
+        return "it has " + std::to_string(frame.Nf) + " components" + (frame.Nf == 4 ? " (CMYK)" : "");
+    if (const std::string damage = FindJpegDamage(jpeg); !damage.empty()) return "it is damaged: " + damage;
+    return std::nullopt;
+}
+
 int Wrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    auto wrap = [](std::span<const std::uint8_t> jpeg) { return Converted{WrapJpegInOzj(jpeg), {}}; };
+    auto wrap = [](std::span<const std::uint8_t> jpeg, bool forced) {
+        if (!forced)
+            if (const std::optional<std::string> why = WhyClientsRefuse(jpeg))
+                throw std::invalid_argument("no game client is known to load this JPEG: " + *why +
+                                            "; --force wraps it anyway");
+        return Converted{WrapJpegInOzj(jpeg), {}};
+    };
     return ConvertEach(args, ".ozj", wrap, Existing::BackUp, out, err);
 }
 
 // Takes containers of both layouts and says which one each input had.
 int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    auto unwrap = [](std::span<const std::uint8_t> container) {
+    auto unwrap = [](std::span<const std::uint8_t> container, bool) {
         const OzjContents contents = ReadOzjTolerantly(container);
         if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
         return Converted{{contents.jpeg.begin(), contents.jpeg.end()}, DescribeOzjLayout(contents.layout)};
@@ -154,12 +188,15 @@ private:
 };
 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption);
+    const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption | kQualityOption | kChromaOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
     const KindChoice choice = ParseKindChoice(parsed.positional[0], kAllWord | kScreenWord);
     const bool screen = choice.screen;
     const std::vector<const InterfaceKind*>& kinds = choice.kinds;
     const FitMode fit = parsed.fit ? ParseFit(*parsed.fit) : FitMode::Stretch;
+    TileJpegSettings jpegSettings;
+    if (parsed.quality) jpegSettings.quality = ParseQuality(*parsed.quality);
+    if (parsed.chroma) jpegSettings.fullChroma = ParseChroma(*parsed.chroma);
     const fs::path picture = PathFromUtf8(parsed.positional[1]);
     const fs::path named = PathFromUtf8(parsed.output.value_or("."));
 
@@ -174,12 +211,15 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
             const std::error_code& why = notCreated ? notCreated : notFolder;
             throw FileError(folder, "not a folder and cannot be created" + (why ? ": " + why.message() : ""));
         }
+        // One message before any work when nothing can be written there.
+        CheckFolderWritable(folder);
         // The working files of a run live in a private folder, never beside qvn.
         const TemporaryFolder programFolder("qvn-");
         fs::create_directory(programFolder.path() / "Data");
         CommandLineServices services(folder, out, err);
         InterfaceBuilder builder(programFolder.path(), services);
         builder.SetFitMode(fit);
+        builder.SetJpegSettings(jpegSettings);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
         // One screen for every kind of the run: the picture is scaled once.
         std::optional<DibBitmap> titleScreen;
@@ -189,19 +229,22 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
                 return TitleScreenCanvas(*titleScreen, kind);
             });
         if (!builder.ChoosePicture(picture)) return kExitFailed;
+        CommandBackup backup;
         if (!parsed.noBackup) {
             std::vector<fs::path> replaced;
             for (const InterfaceKind* kind : kinds) {
                 const std::vector<fs::path> names = FilesReplacedByRun(*kind, folder);
                 replaced.insert(replaced.end(), names.begin(), names.end());
             }
-            if (!BackUpForCommand(folder, replaced, err)) return kExitFailed;
+            backup = BackUpForCommand(folder, replaced, err);
+            if (!backup.made) return kExitFailed;
         }
         int status = kExitOk;
         for (const InterfaceKind* kind : kinds) {
             const RunReport report = builder.Run(kind->procedure, kind->variantCode);
             if (!report.ran || !report.failures.empty()) status = kExitFailed;
         }
+        ReportBackup(folder, backup, err);
         return status;
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "\n";

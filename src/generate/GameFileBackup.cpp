@@ -172,6 +172,25 @@ std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<co
     return backup;
 }
 
+bool DropUnchanged(const fs::path& folder, Backup& backup) {
+    std::vector<fs::path> kept;
+    for (const fs::path& file : backup.files) {
+        bool same = false;
+        try {
+            same = IsRegularFile(folder / file) && ReadWholeFile(folder / file) == ReadWholeFile(backup.folder / file);
+        } catch (const FileError&) {
+        }
+        std::error_code error;
+        if (!same || !fs::remove(backup.folder / file, error)) kept.push_back(file);
+    }
+    backup.files = std::move(kept);
+    if (!backup.files.empty()) return true;
+    std::error_code ignored;
+    fs::remove(backup.folder, ignored);
+    fs::remove(backup.folder.parent_path(), ignored);  // only when no other backup is left in it
+    return false;
+}
+
 std::vector<Backup> ListBackups(const fs::path& folder) {
     const fs::path root = folder / kBackupFolderName;
     std::vector<std::pair<std::pair<std::string, int>, Backup>> found;

@@ -40,6 +40,11 @@ std::optional<Backup> BackUpBeforeReplacing(const std::filesystem::path& folder,
                                             std::span<const std::filesystem::path> names,
                                             std::chrono::system_clock::time_point now);
 
+// Takes out of `backup` every file that now equals its original in `folder`
+// (a run that wrote the same bytes replaced nothing), and removes the backup
+// folder when nothing is left in it. Returns whether anything is left.
+bool DropUnchanged(const std::filesystem::path& folder, Backup& backup);
+
 // The backups of `folder`, oldest first. Folders under the backup folder whose
 // names are not backup names are none of ours and are left out.
 std::vector<Backup> ListBackups(const std::filesystem::path& folder);

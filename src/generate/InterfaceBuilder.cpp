@@ -138,7 +138,7 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
             return {};
         }
         const DibBitmap picture = DecodePicture(pictureBytes);
-        if (SaveCanvasAsJpeg(picture, workImagePath_, scratchFolder_) != ExportResult::Written) return notReplaced;
+        if (SaveCanvasAsJpeg(picture, workImagePath_, scratchFolder_, jpegSettings_) != ExportResult::Written) return notReplaced;
         encodedPicture_ = std::move(pictureBytes);
         encodedWorkingImage_ = ReadWholeFile(workImagePath_);
         workingImageSource_ = picturePath_;
@@ -225,7 +225,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
             FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
         try {
             RemoveStale(services_, jpeg);
-            if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_) != ExportResult::Written)
+            if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_, jpegSettings_) != ExportResult::Written)
                 throw FileError(jpeg, "an older file of this name is in the way");
             ConvertJpegToOzj(jpeg, container);
             written(container);
@@ -238,7 +238,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         const fs::path copy = FindIgnoringCase(folder, copyName).value_or(folder / PathFromUtf8(copyName));
         try {
             RemoveStale(services_, copy);
-            if (SaveCanvasAsJpeg(tiles[i], copy, scratchFolder_) != ExportResult::Written)
+            if (SaveCanvasAsJpeg(tiles[i], copy, scratchFolder_, jpegSettings_) != ExportResult::Written)
                 throw FileError(copy, "an older file of this name could not be removed");
             if (kind->keepsTileCopies) written(copy);
         } catch (const std::exception& error) {

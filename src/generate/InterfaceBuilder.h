@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generate/InterfaceKinds.h"
+#include "generate/TileExport.h"
 #include "imaging/Dib.h"
 #include "imaging/clsImage.h"
 
@@ -52,6 +53,11 @@ public:
     // The picture the working image is made from (the main window's file box).
     const std::filesystem::path& PicturePath() const { return picturePath_; }
     void SetFitMode(FitMode mode) { fit_ = mode; }
+    // How the working image and the tiles are encoded.
+    void SetJpegSettings(const TileJpegSettings& settings) {
+        if (!(settings == jpegSettings_)) encodedPicture_.clear(), encodedWorkingImage_.clear();
+        jpegSettings_ = settings;
+    }
     // How the working image becomes a kind's canvas (of the kind's size). By
     // default it is scaled onto the canvas by the fit mode; qvn's title
     // screen cuts each kind from its band of one screen instead.
@@ -82,6 +88,7 @@ private:
     std::filesystem::path programFolder_, workImagePath_, picturePath_, scratchFolder_;
     BuilderServices& services_;
     FitMode fit_ = FitMode::Stretch;
+    TileJpegSettings jpegSettings_;
     CanvasMaker canvasMaker_;
     clsImage imageInfo_;
     // The picture the working image on disk was made from by this builder

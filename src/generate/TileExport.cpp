@@ -9,7 +9,7 @@
 namespace quorvane {
 
 ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::path& destination,
-                              const std::filesystem::path& scratchFolder) {
+                              const std::filesystem::path& scratchFolder, const TileJpegSettings& settings) {
     // A 24-bit bitmap's own buffer is the BMP file's pixel array, so the
     // scratch bitmap is written straight from it; and since that round trip
     // gives back exactly these pixels, the encoder samples the canvas itself
@@ -24,7 +24,8 @@ ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::pa
     DrawingSurface surface;
     surface.SelectBitmap(const_cast<DibBitmap*>(&canvas));
     cJpeg encoder;
-    encoder.SetQuality(75);
+    encoder.SetQuality(settings.quality);
+    if (settings.fullChroma) encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
     encoder.SetComment(kJpegComment);
     if (encoder.SampleHDC(&surface, canvas.width(), canvas.height(), 0, 0) != cJpeg::kSampled)
         throw PictureError("the canvas could not be sampled for encoding");

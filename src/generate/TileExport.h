@@ -1,5 +1,5 @@
-// Exporting a canvas as a JPEG file: quality 75, the program's comment, the
-// canvas's own size. Every export also leaves the canvas as a BMP file, the
+// Exporting a canvas as a JPEG file: quality 75 unless asked otherwise, the
+// program's comment, the canvas's own size. Every export also leaves the canvas as a BMP file, the
 // scratch bitmap "qvntemp.tkw", in the program folder.
 #pragma once
 
@@ -15,12 +15,21 @@ inline constexpr std::string_view kScratchBitmapName = "qvntemp.tkw";
 
 enum class ExportResult { Written, FileExists };
 
+// How a canvas is encoded. The defaults are what the desktop program writes:
+// quality 75, colour sampled at half resolution each way (4:2:0).
+struct TileJpegSettings {
+    int quality = 75;         // 1 to 100
+    bool fullChroma = false;  // colour at full resolution (4:4:4)
+
+    bool operator==(const TileJpegSettings&) const = default;
+};
+
 // Never replaces a file: when one exists at `destination` it is left as it
 // is and FileExists is returned. Throws FileError, PictureError or
 // NumberedError when the export fails; no partial file is left behind.
 // `scratchFolder` receives the scratch bitmap; an empty path writes none (for
 // a program folder nobody sees).
 ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::path& destination,
-                              const std::filesystem::path& scratchFolder);
+                              const std::filesystem::path& scratchFolder, const TileJpegSettings& settings = {});
 
 }  // namespace quorvane

@@ -72,4 +72,8 @@ void WriteScratchFile(const std::filesystem::path& target, std::initializer_list
 
 void DeleteFileOrThrow(const std::filesystem::path& path);
 
+// Throws FileError naming `folder` and the system's reason when no file can
+// be created in it (read-only, full, no permission); leaves nothing behind.
+void CheckFolderWritable(const std::filesystem::path& folder);
+
 }  // namespace quorvane

@@ -1,6 +1,8 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
+#include <random>
 #include <cctype>
 
 namespace quorvane {
@@ -30,6 +32,22 @@ std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::pat
     for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
         if (sameName(PathText(it->path().filename()))) return it->path();
     return std::nullopt;
+}
+
+void CheckFolderWritable(const std::filesystem::path& folder) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path probe =
+        folder / (".quorvane-write-check-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++));
+    try {
+        if (!WriteNewFile(probe, {})) return;  // something of that name exists: the folder takes names
+    } catch (const FileError& failure) {
+        std::string reason = failure.what();
+        const std::string prefix = PathText(probe) + ": ";
+        if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
+        throw FileError(folder, "nothing can be written here (" + reason + ")");
+    }
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
 }
 
 }  // namespace quorvane

@@ -41,6 +41,14 @@ Result Qvn(std::vector<std::string> args) {
 
 std::string Text(const std::filesystem::path& path) { return PathText(path); }
 
+// A small real JPEG file, one per width: wrap takes only what a client loads.
+std::vector<std::uint8_t> RealJpeg(int width) {
+    DibBitmap picture(width, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 5), 100, static_cast<std::uint8_t>(y * 20)});
+    return EncodeJpeg(picture, 75);
+}
+
 // The first line of `text` that contains `part`, or an empty string.
 std::string LineWith(const std::string& text, std::string_view part) {
     std::istringstream lines(text);
@@ -60,14 +68,14 @@ TEST(Qvn, KindsListsEveryContainer) {
 
 TEST(Qvn, WrapKeepsTheJpegAndUnwrapGivesItBack) {
     TempFolder folder;
-    const auto jpeg = FakeJpeg(1234);
+    const auto jpeg = RealJpeg(40);
     WriteBytes(folder / "pic.jpg", jpeg);
     std::filesystem::create_directory(folder / "out");
 
     Result wrapped = Qvn({"wrap", Text(folder / "pic.jpg"), "-o", Text(folder / "out")});
     ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
     EXPECT_EQ(ReadBytes(folder / "pic.jpg"), jpeg);
-    EXPECT_EQ(ReadBytes(folder / "out" / "pic.ozj").size(), 1234u + 48u);
+    EXPECT_EQ(ReadBytes(folder / "out" / "pic.ozj").size(), jpeg.size() + 48u);
 
     Result unwrapped = Qvn({"unwrap", Text(folder / "out" / "pic.ozj")});
     ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
@@ -78,7 +86,7 @@ TEST(Qvn, WrapKeepsTheJpegAndUnwrapGivesItBack) {
 // and says which layout it found.
 TEST(Qvn, UnwrapTakesBareContainersAndSaysSo) {
     TempFolder folder;
-    const auto jpeg = FakeJpeg(500);
+    const auto jpeg = RealJpeg(24);
     WriteBytes(folder / "bare.ozj", jpeg);
     std::filesystem::create_directory(folder / "in");
     WriteBytes(folder / "in" / "headed.jpg", jpeg);
@@ -99,7 +107,7 @@ TEST(Qvn, BadInputIsNamedAndTheRestIsStillDone) {
     EXPECT_EQ(missing.status, kExitFailed);
     EXPECT_NE(missing.err.find("good.jpg"), std::string::npos) << missing.err;
 
-    WriteBytes(folder / "good.jpg", FakeJpeg(100));
+    WriteBytes(folder / "good.jpg", RealJpeg(16));
     ASSERT_EQ(Qvn({"wrap", Text(folder / "good.jpg")}).status, kExitOk);
     WriteBytes(folder / "short.ozj", std::vector<std::uint8_t>(40, 0xFF));
 
@@ -107,7 +115,7 @@ TEST(Qvn, BadInputIsNamedAndTheRestIsStillDone) {
     EXPECT_EQ(result.status, kExitFailed);
     EXPECT_NE(result.err.find("short.ozj"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "short.jpg"));
-    EXPECT_EQ(ReadBytes(folder / "good.jpg"), FakeJpeg(100));
+    EXPECT_EQ(ReadBytes(folder / "good.jpg"), RealJpeg(16));
 }
 
 TEST(Qvn, RefusesToReplaceItsOwnInput) {
@@ -281,6 +289,145 @@ TEST(Qvn, HelpPerCommandAndKindsInAnyCase) {
     EXPECT_EQ(kinds.status, kExitOk) << kinds.err;
     EXPECT_NE(LineWith(kinds.out, "footer "), "") << kinds.out;
     EXPECT_NE(LineWith(kinds.out, "headboard "), "") << kinds.out;
+}
+
+// The folders of the backups in `folder`, or -1 when there is no backup folder.
+int BackupCount(const std::filesystem::path& folder) {
+    const std::filesystem::path root = folder / ".quorvane-backup";
+    if (!std::filesystem::is_directory(root)) return -1;
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()));
+}
+
+// The luminance sampling factors (H << 4 | V) of a JPEG's baseline frame header.
+int LuminanceSampling(const std::vector<std::uint8_t>& jpeg) {
+    for (std::size_t i = 0; i + 11 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return jpeg[i + 11];
+    return -1;
+}
+
+// --quality and --chroma reach every tile: lower quality, smaller files;
+// full chroma, 4:4:4 sampling; each still a sound container.
+TEST(Qvn, QualityAndChromaReachEveryTile) {
+    TempFolder folder;
+    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(300, 200)));
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int sampling;
+    } runs[] = {
+        {"q30", {"--quality", "30"}, 0x22},
+        {"default", {}, 0x22},
+        {"q95", {"--quality", "95"}, 0x22},
+        {"q95-full", {"--quality", "95", "--chroma", "full"}, 0x11},
+    };
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& run : runs) {
+        std::vector<std::string> args = {"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / run.name)};
+        args.insert(args.end(), run.options.begin(), run.options.end());
+        const Result made = Qvn(args);
+        ASSERT_EQ(made.status, kExitOk) << run.name << ": " << made.err;
+        EXPECT_EQ(Qvn({"check", Text(folder / run.name), "footer"}).status, kExitOk) << run.name;
+        const auto tile = JpegInOzj(ReadBytes(folder / run.name / "lo_back_s5_03.ozj"));
+        EXPECT_EQ(LuminanceSampling({tile.begin(), tile.end()}), run.sampling) << run.name;
+        sizes.push_back(std::filesystem::file_size(folder / run.name / "lo_back_s5_03.ozj"));
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
+    EXPECT_LT(sizes[2], sizes[3]);
+    // The default is the desktop program's: the same bytes as --quality 75 --chroma half.
+    const Result explicitDefault = Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "explicit"),
+                                        "--quality", "75", "--chroma", "half"});
+    ASSERT_EQ(explicitDefault.status, kExitOk);
+    EXPECT_EQ(ReadBytes(folder / "explicit" / "lo_back_s5_04.ozj"), ReadBytes(folder / "default" / "lo_back_s5_04.ozj"));
+    for (const auto& bad : {std::vector<std::string>{"--quality", "0"}, {"--quality", "101"}, {"--quality", "x"},
+                            {"--chroma", "quarter"}}) {
+        std::vector<std::string> args = {"make", "footer", Text(folder / "pic.bmp")};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(Qvn(args).status, kExitUsage) << bad[0] << " " << bad[1];
+    }
+}
+
+#ifndef _WIN32
+// A folder nothing can be written to is reported once, before any encoding.
+TEST(Qvn, AnUnwritableFolderIsOneMessageBeforeAnyWork) {
+    TempFolder folder;
+    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(64, 48)));
+    const Result result = Qvn({"make", "all", Text(folder / "pic.bmp"), "-o", "/proc"});
+    EXPECT_EQ(result.status, kExitFailed);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("/proc: nothing can be written here"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+#endif
+
+// A run that writes the bytes already on disk keeps no backup; one that
+// changes them does.
+TEST(Qvn, ARunThatChangesNothingKeepsNoBackup) {
+    TempFolder folder;
+    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(120, 90)));
+    const std::vector<std::string> make = {"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "client")};
+    ASSERT_EQ(Qvn(make).status, kExitOk);
+    const Result again = Qvn(make);
+    ASSERT_EQ(again.status, kExitOk) << again.err;
+    EXPECT_EQ(BackupCount(folder / "client"), -1) << again.err;
+    EXPECT_EQ(again.err.find("backed up"), std::string::npos) << again.err;
+
+    std::vector<std::string> changed = make;
+    changed.insert(changed.end(), {"--quality", "90"});
+    const Result other = Qvn(changed);
+    ASSERT_EQ(other.status, kExitOk) << other.err;
+    EXPECT_EQ(BackupCount(folder / "client"), 1);
+    EXPECT_NE(other.err.find("backed up 2 files"), std::string::npos) << other.err;
+}
+
+// wrap refuses what no client is known to load, with the reason, unless
+// --force; a progressive or greyscale JPEG is wrapped without complaint.
+TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessForced) {
+    TempFolder folder;
+    using B = std::vector<std::uint8_t>;
+    auto header = [](std::uint8_t marker, std::uint8_t precision, std::uint8_t components) {
+        B bytes = {0xFF, 0xD8, 0xFF, 0xFE, 0, 18};  // a comment, so that the file is longer than the container's head
+        bytes.insert(bytes.end(), 16, 'c');
+        bytes.insert(bytes.end(), {0xFF, marker, 0, static_cast<std::uint8_t>(8 + 3 * components), precision, 0, 8, 0, 8,
+                                   components});
+        for (std::uint8_t c = 1; c <= components; ++c) bytes.insert(bytes.end(), {c, 0x11, 0});
+        bytes.insert(bytes.end(), {0xFF, 0xD9});
+        return bytes;
+    };
+    B cut = RealJpeg(64);
+    cut.resize(cut.size() - 30);
+    B damaged = EncodeJpeg(Gradient(64, 64), 90);
+    damaged.erase(damaged.begin() + static_cast<long>(damaged.size()) / 2, damaged.begin() + static_cast<long>(damaged.size()) / 2 + 40);
+    const struct {
+        const char* name;
+        B jpeg;
+        const char* reason;
+    } refused[] = {
+        {"cmyk.jpg", header(0xC0, 8, 4), "4 components (CMYK)"},
+        {"deep.jpg", header(0xC1, 12, 3), "12-bit samples"},
+        {"arithmetic.jpg", header(0xC9, 8, 3), "arithmetic-coded"},
+        {"cut.jpg", cut, "cut short"},
+        {"damaged.jpg", damaged, "damaged"},
+    };
+    for (const auto& c : refused) {
+        WriteBytes(folder / c.name, c.jpeg);
+        const Result result = Qvn({"wrap", Text(folder / c.name)});
+        EXPECT_EQ(result.status, kExitFailed) << c.name;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << c.name << ": " << result.err;
+        EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
+        const std::filesystem::path container = (folder / c.name).replace_extension(".ozj");
+        EXPECT_FALSE(std::filesystem::exists(container)) << c.name;
+        const Result forced = Qvn({"wrap", Text(folder / c.name), "--force"});
+        EXPECT_EQ(forced.status, kExitOk) << c.name << ": " << forced.err;
+        EXPECT_EQ(ReadBytes(container), WrapJpegInOzj(c.jpeg)) << c.name;
+    }
+#ifdef QUORVANE_HAVE_LIBJPEG
+    for (const auto variant : {testing::LibjpegVariant::Progressive, testing::LibjpegVariant::Greyscale}) {
+        WriteBytes(folder / "fine.jpg", testing::EncodeWithLibjpeg(Gradient(64, 64), 90, variant));
+        const Result result = Qvn({"wrap", Text(folder / "fine.jpg"), "--no-backup"});
+        EXPECT_EQ(result.status, kExitOk) << result.err;
+    }
+#endif
 }
 
 // A client folder as `qvn make all` leaves it.
@@ -548,18 +695,12 @@ TEST(Qvn, CheckJsonStaysValidForNamesThatAreNotUtf8) {
 }
 #endif
 
-// The folders of the backups in `folder`, or -1 when there is no backup folder.
-int BackupCount(const std::filesystem::path& folder) {
-    const std::filesystem::path root = folder / ".quorvane-backup";
-    if (!std::filesystem::is_directory(root)) return -1;
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()));
-}
 
 // wrap replaces a container in a client folder; restore puts the one before
 // back and can itself be undone.
 TEST(Qvn, BackupAndRestore) {
     enum Step { Wrap, WrapNoBackup, Restore };
-    const auto older = WrapJpegInOzj(FakeJpeg(100)), newer = WrapJpegInOzj(FakeJpeg(200));
+    const auto older = WrapJpegInOzj(RealJpeg(16)), newer = WrapJpegInOzj(RealJpeg(32));
     const struct {
         const char* name;
         bool earlierFile;     // the client folder holds the older container
@@ -582,7 +723,7 @@ TEST(Qvn, BackupAndRestore) {
         const std::filesystem::path client = folder / "client";
         std::filesystem::create_directories(client);
         std::filesystem::create_directories(folder / "new");
-        WriteBytes(folder / "new" / "LSBg01.jpg", FakeJpeg(200));
+        WriteBytes(folder / "new" / "LSBg01.jpg", RealJpeg(32));
         if (c.earlierFile) WriteBytes(client / "LSBg01.ozj", older);
         if (c.backupBlocked) WriteBytes(client / ".quorvane-backup", std::vector<std::uint8_t>{0});
 
