@@ -5,6 +5,7 @@
 #include "cli/Help.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -166,25 +167,43 @@ int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return ConvertEach(args, ".jpg", unwrap, Existing::RefuseUnlessForced, out, err);
 }
 
+// A terminal shows which kind and tile a run is on once it has taken more
+// than a second, on one line that each step overwrites; a pipe or a log gets
+// nothing of it.
 class CommandLineServices : public BuilderServices {
 public:
     CommandLineServices(fs::path folder, std::ostream& out, std::ostream& err)
-        : folder_(std::move(folder)), out_(out), err_(err), progress_(StandardErrorIsTerminal()) {}
+        : folder_(std::move(folder)), out_(out), err_(err), progress_(StandardErrorIsTerminal()),
+          start_(std::chrono::steady_clock::now()) {}
+    ~CommandLineServices() override { ClearProgress(); }
 
     fs::path BrowseForFolder(std::string_view) override { return folder_; }
     void ShowMessage(std::string_view text, int style, std::string_view) override {
-        if (style == kMessageWarning) err_ << "qvn: " << text << "\n";
+        if (style != kMessageWarning) return;
+        ClearProgress();
+        err_ << "qvn: " << text << "\n";
     }
     void FileWritten(const fs::path& file) override {
-        out_ << PathText(file) << "\n";
-        if (progress_) err_ << "  wrote " << PathText(file.filename()) << "\n";
+        ClearProgress();
+        out_ << PathText(file) << "\n" << std::flush;
+    }
+    void TileStarted(const InterfaceKind& kind, std::size_t index) override {
+        if (!progress_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+        err_ << "\r\x1b[K" << kind.cliName << ": tile " << index + 1 << " of " << kind.tiles.size() << std::flush;
+        showing_ = true;
     }
 
 private:
+    void ClearProgress() {
+        if (showing_) err_ << "\r\x1b[K" << std::flush;
+        showing_ = false;
+    }
+
     fs::path folder_;
     std::ostream& out_;
     std::ostream& err_;
-    bool progress_;
+    bool progress_, showing_ = false;
+    std::chrono::steady_clock::time_point start_;
 };
 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {

@@ -223,6 +223,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         const fs::path jpeg = programFolder_ / tile.JpegName();
         const fs::path container =
             FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
+        services_.TileStarted(*kind, i);
         try {
             RemoveStale(services_, jpeg);
             if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_, jpegSettings_) != ExportResult::Written)

@@ -26,6 +26,8 @@ public:
     virtual void ShowMessage(std::string_view text, int style, std::string_view title) = 0;
     // Called for every game file or tile copy written.
     virtual void FileWritten(const std::filesystem::path&) {}
+    // Called before tile `index` (from 0) of `kind` is encoded.
+    virtual void TileStarted(const InterfaceKind&, std::size_t /*index*/) {}
     // Deletes a file found where a JPEG is about to be written (an old
     // intermediate JPEG, tile copy or working image); throws FileError when
     // it cannot. Tests override it to imitate a file that cannot be deleted.
