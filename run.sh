@@ -49,15 +49,20 @@ case "${1:-}" in
   gui) gui ;;
 esac
 tools/install-deps.sh native
+echo "== building qvn (the first build takes a few minutes)"
 cmake --preset native >/dev/null
-cmake --build --preset native --target qvn >/dev/null
+cmake --build --preset native --target qvn
 qvn=build/native/src/qvn
 
-rm -rf out
+# Only what this script writes is replaced in out/; anything else there stays.
+mkdir -p out
 echo "== qvn make all assets/samples/dusk.jpg -o out"
-"$qvn" make all assets/samples/dusk.jpg -o out >/dev/null
-echo "== qvn preview loading1 out -o out/loading1-preview.jpg"
-"$qvn" preview loading1 out -o out/loading1-preview.jpg >/dev/null
+written=$("$qvn" make all assets/samples/dusk.jpg -o out)
+echo "== qvn preview loading1 out -o out/loading1-preview.png"
+written+=$'\n'$("$qvn" preview loading1 out -o out/loading1-preview.png --force)
 echo
 echo "Written to $(pwd)/out:"
-find out -type f -printf '  %f (%s bytes)\n' | sort
+while read -r file; do printf '  %s (%s bytes)\n' "${file##*/}" "$(stat -c %s "$file")"; done <<<"$written"
+echo
+echo "qvn itself is $(pwd)/$qvn ('qvn --help' says what it does);"
+echo "'tools/make-deb.sh' makes a Debian package that installs it with its manual page."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: native, native with sanitizers, the
-# Windows build under Wine, a short run of every fuzz target, and the
-# portable package used from outside in a fresh Wine prefix. Exits non-zero
+# Windows build under Wine, a short run of every fuzz target, the Debian
+# package of qvn unpacked and used, and the portable package used from
+# outside in a fresh Wine prefix. Exits non-zero
 # when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -25,6 +26,8 @@ run_suite() {
 for preset in native native-asan mingw; do run_suite "$preset"; done
 echo "=== fuzz ==="
 tools/run-fuzzers.sh "${QUORVANE_FUZZ_SECONDS:-10}" || failed+=(fuzz)
+echo "=== deb ==="
+tools/check-deb.sh || failed+=(deb)
 echo "=== package ==="
 tools/check-package.sh || failed+=(package)
 

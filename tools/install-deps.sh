@@ -5,7 +5,7 @@
 #   tools/install-deps.sh all      also MinGW-w64, Wine, Xvfb, clang's libFuzzer and the photographs the tests encode
 set -euo pipefail
 
-native=(g++ cmake ninja-build pkg-config libgtest-dev googletest libbenchmark-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+native=(g++ cmake ninja-build pkg-config dpkg-dev file man-db libgtest-dev googletest libbenchmark-dev libjpeg62-turbo-dev libpng-dev libgif-dev
         libtiff-dev libwebp-dev liblcms2-dev dosfstools fusefat)
 windows=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth fonts-wine mate-backgrounds clang libclang-rt-14-dev)
 
