@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
 
 #include "generate/OzjContainer.h"
 #include "generate/TileExport.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Surface.h"
+#include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
 
@@ -45,15 +49,6 @@ void RemoveStale(BuilderServices& services, const fs::path& path) {
     if (FileExists(path)) services.RemoveFile(path);
 }
 
-DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile) {
-    DibBitmap piece(tile.width, tile.height, 24);
-    DrawingSurface from, to;
-    from.SelectBitmap(const_cast<DibBitmap*>(&canvas));
-    to.SelectBitmap(&piece);
-    BitBlt(&to, 0, 0, tile.width, tile.height, &from, tile.x, tile.y);
-    return piece;
-}
-
 std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& failures) {
     std::string text = "Some files could not be written:\n";
     for (const auto& [file, cause] : failures)
@@ -84,17 +79,47 @@ std::vector<fs::path> FilesReplacedByRun(const InterfaceKind& kind, const fs::pa
     return names;
 }
 
+DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile) {
+    DibBitmap piece(tile.width, tile.height, 24);
+    DrawingSurface from, to;
+    from.SelectBitmap(const_cast<DibBitmap*>(&canvas));
+    to.SelectBitmap(&piece);
+    BitBlt(&to, 0, 0, tile.width, tile.height, &from, tile.x, tile.y);
+    return piece;
+}
+
 void BuilderServices::RemoveFile(const fs::path& file) { DeleteFileOrThrow(file); }
 
-void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit) {
+std::string BuilderServices::SuccessMessage(const RunReport&) { return std::string(kSuccessMessage); }
+
+SourceArea FitSourceArea(int pictureWidth, int pictureHeight, int canvasWidth, int canvasHeight, const PictureFit& fit) {
+    const std::int64_t pw = pictureWidth, ph = pictureHeight, cw = canvasWidth, ch = canvasHeight;
+    SourceArea area{0, 0, pw, ph};
+    if (fit.mode != FitMode::Crop) return area;
+    // The kept part is centred on the focus and pushed back inside the
+    // picture. Rounded down, so the centre keeps the part the centred crop
+    // always kept: (overhang) / 2 in whole pixels.
+    auto place = [](std::int64_t whole, std::int64_t kept, double focus) {
+        const double wanted = std::floor(std::clamp(focus, 0.0, 1.0) * double(whole) - double(kept) / 2.0);
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(wanted), 0, whole - kept);
+    };
+    if (pw * ch > cw * ph) {
+        area.width = std::max<std::int64_t>(1, (ph * cw + ch / 2) / ch);
+        area.x = place(pw, area.width, fit.focusX);
+    } else {
+        area.height = std::max<std::int64_t>(1, (pw * ch + cw / 2) / cw);
+        area.y = place(ph, area.height, fit.focusY);
+    }
+    return area;
+}
+
+void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, const PictureFit& fit) {
     const std::int64_t pw = picture.width(), ph = picture.height(), cw = canvas.width(), ch = canvas.height();
-    std::int64_t sx = 0, sy = 0, sw = pw, sh = ph;  // source rectangle
+    const SourceArea source = FitSourceArea(picture.width(), picture.height(), canvas.width(), canvas.height(), fit);
+    const std::int64_t sx = source.x, sy = source.y, sw = source.width, sh = source.height;
     std::int64_t dx = 0, dy = 0, dw = cw, dh = ch;  // target rectangle
     const bool pictureWider = pw * ch > cw * ph;
-    if (fit == FitMode::Crop) {
-        if (pictureWider) sw = std::max<std::int64_t>(1, (ph * cw + ch / 2) / ch), sx = (pw - sw) / 2;
-        else sh = std::max<std::int64_t>(1, (pw * ch + cw / 2) / cw), sy = (ph - sh) / 2;
-    } else if (fit == FitMode::Pad) {
+    if (fit.mode == FitMode::Pad) {
         if (pictureWider) dh = std::max<std::int64_t>(1, (cw * ph + pw / 2) / pw), dy = (ch - dh) / 2;
         else dw = std::max<std::int64_t>(1, (ch * pw + ph / 2) / ph), dx = (cw - dw) / 2;
         std::fill(canvas.bits(), canvas.bits() + canvas.sizeInBytes(), 0);
@@ -151,13 +176,34 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
 }
 
 RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode) {
-    RunReport report;
     const InterfaceKind* kind = KindForRun(procedure, variantCode);
-    if (!kind) return report;
-    const fs::path folder = services_.BrowseForFolder(kind->folderPromptTitle);
-    if (folder.empty()) return report;
-    report.ran = true;
+    if (!kind) return {};
+    const InterfaceKind* const kinds[] = {kind};
+    return RunKinds(kinds, kind->folderPromptTitle);
+}
 
+RunReport InterfaceBuilder::RunKinds(std::span<const InterfaceKind* const> kinds, std::string_view promptTitle) {
+    RunReport report;
+    if (kinds.empty()) return report;
+    const fs::path folder = services_.BrowseForFolder(promptTitle);
+    if (folder.empty()) return report;
+    report = WriteKinds(kinds, folder);
+    report.ran = true;
+    return report;
+}
+
+namespace {
+
+// Why a run cannot have its working picture: the message it shows and the
+// file it names in its report.
+struct WorkingPictureUnavailable : std::runtime_error {
+    WorkingPictureUnavailable(fs::path about, const std::string& why) : std::runtime_error(why), file(std::move(about)) {}
+    fs::path file;
+};
+
+}  // namespace
+
+const DibBitmap& InterfaceBuilder::WorkingPicture() {
     // A run encodes only the picture the window names. The working image on
     // disk serves when this builder made it from that picture and it still
     // holds what was written; otherwise (deleted by the last run, left from
@@ -176,11 +222,7 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
     if (!current) {
         const std::string failure =
             picturePath_.empty() ? std::string("No picture has been chosen.") : MakeWorkingImage(true);
-        if (!failure.empty()) {
-            report.failures.emplace_back(picturePath_, failure);
-            Warn(failure + "\n\nNo file was written.");
-            return report;
-        }
+        if (!failure.empty()) throw WorkingPictureUnavailable(picturePath_, failure);
         working = encodedWorkingImage_;
     }
     try {
@@ -195,35 +237,90 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         if (imageInfo_.Width() != picBuffer_.width() || imageInfo_.Height() != picBuffer_.height())
             throw PictureError("its header and its pixels disagree about its size");
     } catch (const std::exception& error) {
-        const std::string failure = "The working image " + PathText(workImagePath_) + " could not be read: " + error.what();
-        report.failures.emplace_back(workImagePath_, failure);
-        Warn(failure + "\n\nNo file was written.");
+        throw WorkingPictureUnavailable(
+            workImagePath_, "The working image " + PathText(workImagePath_) + " could not be read: " + error.what());
+    }
+    return picBuffer_;
+}
+
+DibBitmap InterfaceBuilder::KindCanvas(const DibBitmap& picture, const InterfaceKind& kind) const {
+    if (canvasMaker_) {
+        DibBitmap canvas = canvasMaker_(picture, kind);
+        assert(canvas.width() == kind.canvasWidth && canvas.height() == kind.canvasHeight);
+        return canvas;
+    }
+    DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24);
+    ScaleOntoCanvas(picture, canvas, fit_);
+    return canvas;
+}
+
+std::vector<std::uint8_t> InterfaceBuilder::EncodeTile(const DibBitmap& tile) const {
+    return EncodeCanvasAsJpeg(tile, jpegSettings_);
+}
+
+RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kinds, const fs::path& folder) {
+    RunReport report;
+    const DibBitmap* picture = nullptr;
+    try {
+        picture = &WorkingPicture();
+    } catch (const WorkingPictureUnavailable& unavailable) {
+        report.failures.emplace_back(unavailable.file, unavailable.what());
+        Warn(std::string(unavailable.what()) + "\n\nNo file was written.");
         return report;
     }
 
-    DibBitmap canvas;
-    if (canvasMaker_) {
-        canvas = canvasMaker_(picBuffer_, *kind);
-        assert(canvas.width() == kind->canvasWidth && canvas.height() == kind->canvasHeight);
-    } else {
-        canvas = DibBitmap(kind->canvasWidth, kind->canvasHeight, 24);
-        ScaleOntoCanvas(picBuffer_, canvas, fit_);
+    if (keepsBackups_) {
+        std::vector<fs::path> replaced;
+        for (const InterfaceKind* kind : kinds)
+            for (const fs::path& name : FilesReplacedByRun(*kind, folder))
+                if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) replaced.push_back(name);
+        try {
+            report.backup = BackUpBeforeReplacing(folder, replaced, std::chrono::system_clock::now());
+        } catch (const FileError& error) {
+            report.failures.emplace_back(folder / kBackupFolderName, error.what());
+            Warn("The files this run would replace in " + PathText(folder) +
+                 " could not be backed up, so none was replaced.\n\n" + error.what());
+            return report;
+        }
     }
+
+    for (const InterfaceKind* kind : kinds) WriteKind(*kind, *picture, folder, report);
+
+    std::error_code ignored;
+    fs::remove(workImagePath_, ignored);
+    fs::remove(programFolder_ / kScratchBitmapName, ignored);
+    // A run that wrote the same bytes replaced nothing: no backup of it.
+    if (report.backup && !DropUnchanged(folder, *report.backup)) report.backup.reset();
+
+    if (report.failures.empty()) {
+        services_.ShowMessage(services_.SuccessMessage(report), kMessageInformation, kProgramTitle);
+    } else {
+        std::string text = FailureList(report.failures);
+        if (report.backup)
+            text += "\n\nThe files it replaced are kept in " + PathText(report.backup->folder) + ".";
+        Warn(text);
+    }
+    return report;
+}
+
+void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& picture, const fs::path& folder,
+                                 RunReport& report) {
+    const DibBitmap canvas = KindCanvas(picture, kind);
     std::vector<DibBitmap> tiles;
-    for (const Tile& tile : kind->tiles) tiles.push_back(CutTile(canvas, tile));
+    for (const Tile& tile : kind.tiles) tiles.push_back(CutTile(canvas, tile));
 
     auto written = [&](const fs::path& file) {
         report.written.push_back(file);
         services_.FileWritten(file);
     };
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const Tile& tile = kind->tiles[i];
+        const Tile& tile = kind.tiles[i];
         // A container under another letter case is the one the client loads
         // on Windows: replace it under its own name rather than beside it.
         const fs::path jpeg = programFolder_ / tile.JpegName();
         const fs::path container =
             FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
-        services_.TileStarted(*kind, i);
+        services_.TileStarted(kind, i);
         try {
             RemoveStale(services_, jpeg);
             if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_, jpegSettings_) != ExportResult::Written)
@@ -235,30 +332,21 @@ RunReport InterfaceBuilder::Run(RunProcedure procedure, std::int16_t variantCode
         }
     }
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const std::string copyName(kind->tiles[i].copyName);
+        const std::string copyName(kind.tiles[i].copyName);
         const fs::path copy = FindIgnoringCase(folder, copyName).value_or(folder / PathFromUtf8(copyName));
         try {
             RemoveStale(services_, copy);
             if (SaveCanvasAsJpeg(tiles[i], copy, scratchFolder_, jpegSettings_) != ExportResult::Written)
                 throw FileError(copy, "an older file of this name could not be removed");
-            if (kind->keepsTileCopies) written(copy);
+            if (kind.keepsTileCopies) written(copy);
         } catch (const std::exception& error) {
             // Other kinds delete their copies again below; only kept copies are results.
-            if (kind->keepsTileCopies) report.failures.emplace_back(copy, error.what());
+            if (kind.keepsTileCopies) report.failures.emplace_back(copy, error.what());
         }
     }
 
-    std::error_code ignored;
-    fs::remove(workImagePath_, ignored);
-    fs::remove(programFolder_ / kScratchBitmapName, ignored);
-    if (!kind->keepsTileCopies)
-        for (const Tile& tile : kind->tiles) DeleteIgnoringCase(folder, tile.CleanupCopyName());
-
-    if (report.failures.empty())
-        services_.ShowMessage(kSuccessMessage, kMessageInformation, kProgramTitle);
-    else
-        Warn(FailureList(report.failures));
-    return report;
+    if (!kind.keepsTileCopies)
+        for (const Tile& tile : kind.tiles) DeleteIgnoringCase(folder, tile.CleanupCopyName());
 }
 
 }  // namespace quorvane

@@ -7,16 +7,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "generate/GameFileBackup.h"
 #include "generate/InterfaceKinds.h"
 #include "generate/TileExport.h"
 #include "imaging/Dib.h"
 #include "imaging/clsImage.h"
 
 namespace quorvane {
+
+struct RunReport;
 
 class BuilderServices {
 public:
@@ -32,19 +37,38 @@ public:
     // intermediate JPEG, tile copy or working image); throws FileError when
     // it cannot. Tests override it to imitate a file that cannot be deleted.
     virtual void RemoveFile(const std::filesystem::path& file);
+    // The message a run that wrote everything ends with.
+    virtual std::string SuccessMessage(const RunReport& report);
 };
 
-// How the picture meets a canvas of another shape. The GUI always stretches.
+// How the picture meets a canvas of another shape. The main window
+// stretches until the user chooses otherwise.
 enum class FitMode {
     Stretch,  // fill the canvas, distorting the picture
     Crop,     // fill the canvas, cutting the picture's overhanging edges
     Pad,      // show the whole picture, black bars on the remaining sides
 };
 
+// A fit and, for Crop, which part of the picture is kept: the point
+// (focusX, focusY), as fractions of the picture's width and height, that
+// the kept part is centred on as far as the picture reaches. The centre
+// (0.5, 0.5) keeps the middle.
+struct PictureFit {
+    FitMode mode = FitMode::Stretch;
+    double focusX = 0.5, focusY = 0.5;
+
+    PictureFit() = default;
+    PictureFit(FitMode fitMode, double x = 0.5, double y = 0.5) : mode(fitMode), focusX(x), focusY(y) {}
+    bool operator==(const PictureFit&) const = default;
+};
+
 struct RunReport {
     bool ran = false;  // false: cancelled, or a variant code the procedure does not accept
     std::vector<std::filesystem::path> written;
     std::vector<std::pair<std::filesystem::path, std::string>> failures;  // file, cause
+    // The files the run replaced, kept before it wrote (when the builder
+    // keeps backups and the run changed any file that was there).
+    std::optional<Backup> backup;
 };
 
 class InterfaceBuilder {
@@ -54,20 +78,27 @@ public:
     const std::filesystem::path& WorkImagePath() const { return workImagePath_; }
     // The picture the working image is made from (the main window's file box).
     const std::filesystem::path& PicturePath() const { return picturePath_; }
-    void SetFitMode(FitMode mode) { fit_ = mode; }
+    void SetFitMode(FitMode mode) { fit_ = PictureFit(mode); }
+    void SetFit(const PictureFit& fit) { fit_ = fit; }
+    const PictureFit& Fit() const { return fit_; }
     // How the working image and the tiles are encoded.
     void SetJpegSettings(const TileJpegSettings& settings) {
         if (!(settings == jpegSettings_)) encodedPicture_.clear(), encodedWorkingImage_.clear();
         jpegSettings_ = settings;
     }
     // How the working image becomes a kind's canvas (of the kind's size). By
-    // default it is scaled onto the canvas by the fit mode; qvn's title
-    // screen cuts each kind from its band of one screen instead.
+    // default it is scaled onto the canvas by the fit; the title screen
+    // cuts each kind from its band of one screen instead (TitleScreenRun.h).
+    // An empty maker restores the default.
     using CanvasMaker = std::function<DibBitmap(const DibBitmap& picture, const InterfaceKind& kind)>;
     void SetCanvasMaker(CanvasMaker maker) { canvasMaker_ = std::move(maker); }
     // Whether exports leave the scratch bitmap in the program folder (the
     // desktop program's behaviour); a private program folder can do without.
     void SetWritesScratchBitmap(bool writes) { scratchFolder_ = writes ? programFolder_ : std::filesystem::path(); }
+    // Whether a run first backs up the game files it is about to replace in
+    // the chosen folder (GameFileBackup.h), and stops without replacing any
+    // when that fails. qvn makes its own backup across all kinds of a command.
+    void SetKeepsBackups(bool keeps) { keepsBackups_ = keeps; }
 
     // Makes `picture` the working image. A picture that cannot be decoded,
     // or a working image that cannot be replaced, is reported and leaves no
@@ -79,8 +110,24 @@ public:
     RunReport MakeFooter(std::int16_t variantCode) { return Run(RunProcedure::MakeFooter, variantCode); }
     RunReport MakeLoad(std::int16_t variantCode) { return Run(RunProcedure::MakeLoad, variantCode); }
     RunReport Run(RunProcedure procedure, std::int16_t variantCode);
+    // Writes the game files of every kind of `kinds` into `folder` after one
+    // prompt titled `promptTitle`, and ends with one message.
+    RunReport RunKinds(std::span<const InterfaceKind* const> kinds, std::string_view promptTitle);
+
+    // The working image decoded, made again first when it does not hold the
+    // picture the window names (as a run does). Throws std::runtime_error
+    // with the message a run would show when it cannot be had.
+    const DibBitmap& WorkingPicture();
+    // The canvas of `kind` made from `picture` as a run makes it.
+    DibBitmap KindCanvas(const DibBitmap& picture, const InterfaceKind& kind) const;
+    // A tile of a canvas encoded as a run encodes it (the bytes of the JPEG
+    // that is wrapped into the container).
+    std::vector<std::uint8_t> EncodeTile(const DibBitmap& tile) const;
 
 private:
+    RunReport WriteKinds(std::span<const InterfaceKind* const> kinds, const std::filesystem::path& folder);
+    void WriteKind(const InterfaceKind& kind, const DibBitmap& picture, const std::filesystem::path& folder,
+                   RunReport& report);
     // Empty on success, otherwise what went wrong. `mayReuse`: when the
     // picture's bytes are those last encoded, write that encoding again
     // instead of encoding anew (the encoder is deterministic).
@@ -89,7 +136,8 @@ private:
 
     std::filesystem::path programFolder_, workImagePath_, picturePath_, scratchFolder_;
     BuilderServices& services_;
-    FitMode fit_ = FitMode::Stretch;
+    PictureFit fit_;
+    bool keepsBackups_ = false;
     TileJpegSettings jpegSettings_;
     CanvasMaker canvasMaker_;
     clsImage imageInfo_;
@@ -108,7 +156,17 @@ private:
 // files present are named.
 std::vector<std::filesystem::path> FilesReplacedByRun(const InterfaceKind& kind, const std::filesystem::path& folder);
 
+// Cuts `tile` out of a kind's canvas.
+DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile);
+
 // Scales `picture` onto the whole of `canvas` by `fit`, smoothly resampled.
-void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, FitMode fit);
+void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, const PictureFit& fit);
+
+// The part of `picture` (x, y, width, height) that Crop keeps on a canvas of
+// canvasWidth × canvasHeight; the whole picture for the other fits.
+struct SourceArea {
+    std::int64_t x, y, width, height;
+};
+SourceArea FitSourceArea(int pictureWidth, int pictureHeight, int canvasWidth, int canvasHeight, const PictureFit& fit);
 
 }  // namespace quorvane

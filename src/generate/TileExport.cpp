@@ -7,6 +7,27 @@
 #include "jpeg/cJpeg.h"
 
 namespace quorvane {
+namespace {
+
+// The encoder an export drives, with the canvas sampled.
+void PrepareEncoder(cJpeg& encoder, const DibBitmap& canvas, const TileJpegSettings& settings) {
+    if (canvas.bitCount() != 24) throw PictureError("only 24-bit canvases are exported");
+    DrawingSurface surface;
+    surface.SelectBitmap(const_cast<DibBitmap*>(&canvas));
+    encoder.SetQuality(settings.quality);
+    if (settings.fullChroma) encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
+    encoder.SetComment(kJpegComment);
+    if (encoder.SampleHDC(&surface, canvas.width(), canvas.height(), 0, 0) != cJpeg::kSampled)
+        throw PictureError("the canvas could not be sampled for encoding");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const TileJpegSettings& settings) {
+    cJpeg encoder;
+    PrepareEncoder(encoder, canvas, settings);
+    return encoder.EncodeStream();
+}
 
 ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::path& destination,
                               const std::filesystem::path& scratchFolder, const TileJpegSettings& settings) {
@@ -21,14 +42,8 @@ ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::pa
                          {std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(canvas.bits(), canvas.sizeInBytes())});
     }
 
-    DrawingSurface surface;
-    surface.SelectBitmap(const_cast<DibBitmap*>(&canvas));
     cJpeg encoder;
-    encoder.SetQuality(settings.quality);
-    if (settings.fullChroma) encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
-    encoder.SetComment(kJpegComment);
-    if (encoder.SampleHDC(&surface, canvas.width(), canvas.height(), 0, 0) != cJpeg::kSampled)
-        throw PictureError("the canvas could not be sampled for encoding");
+    PrepareEncoder(encoder, canvas, settings);
     return encoder.SaveFile(destination) == cJpeg::kSaved ? ExportResult::Written : ExportResult::FileExists;
 }
 

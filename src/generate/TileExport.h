@@ -3,8 +3,10 @@
 // scratch bitmap "qvntemp.tkw", in the program folder.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "imaging/Dib.h"
 
@@ -31,5 +33,8 @@ struct TileJpegSettings {
 // a program folder nobody sees).
 ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::path& destination,
                               const std::filesystem::path& scratchFolder, const TileJpegSettings& settings = {});
+
+// The JPEG stream SaveCanvasAsJpeg writes for `canvas`, in memory.
+std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const TileJpegSettings& settings = {});
 
 }  // namespace quorvane

@@ -71,7 +71,7 @@ std::optional<TitleScreenBand> TitleScreenBandOf(const InterfaceKind& kind) {
     return std::nullopt;
 }
 
-DibBitmap FitOntoTitleScreen(const DibBitmap& picture, FitMode fit) {
+DibBitmap FitOntoTitleScreen(const DibBitmap& picture, const PictureFit& fit) {
     DibBitmap screen(kTitleScreenWidth, kTitleScreenHeight, 24);
     ScaleOntoCanvas(picture, screen, fit);
     return screen;

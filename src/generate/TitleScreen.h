@@ -42,7 +42,7 @@ inline constexpr int kTitleScreenWidth = 1280, kTitleScreenHeight = 1024;
 std::optional<TitleScreenBand> TitleScreenBandOf(const InterfaceKind& kind);
 
 // `picture` scaled by `fit` onto a screen of kTitleScreenWidth × kTitleScreenHeight.
-DibBitmap FitOntoTitleScreen(const DibBitmap& picture, FitMode fit);
+DibBitmap FitOntoTitleScreen(const DibBitmap& picture, const PictureFit& fit);
 
 // The canvas of a title-screen kind cut from `screen` (any size): the screen
 // is brought to the kind's basis and the band is copied from it.
