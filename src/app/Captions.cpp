@@ -1,6 +1,7 @@
 #include "app/Captions.h"
 
 #include <array>
+#include <iterator>
 
 namespace quorvane {
 namespace {
@@ -44,6 +45,64 @@ constexpr std::array<std::array<const wchar_t*, 2>, 5> kExampleCaptions{{
     {L"Ejemplo Carga", L"Example Load"},
 }};
 
+struct ProgramCaptionRow {
+    ProgramText text;
+    const wchar_t* spanish;
+    const wchar_t* english;
+};
+
+// In the order of ProgramText.
+constexpr ProgramCaptionRow kProgramCaptions[] = {
+    {ProgramText::PreviewTitle, L"Vista previa", L"Preview"},
+    {ProgramText::PreviewShowHeading, L"Mostrar", L"Show"},
+    {ProgramText::PreviewOnlyKind, L"Solo este tipo: ", L"Only this kind: "},
+    {ProgramText::PreviewWholeScreen, L"Toda la pantalla de t\u00EDtulo", L"The whole title screen"},
+    {ProgramText::PreviewFitHeading, L"Ajuste de la imagen", L"How the picture fits"},
+    {ProgramText::FitStretch, L"Estirar", L"Stretch"},
+    {ProgramText::FitCrop, L"Recortar para llenar", L"Crop to fill"},
+    {ProgramText::FitInside, L"Encajar dentro", L"Fit inside"},
+    {ProgramText::NoteStretch, L"La imagen llena todo y se\r\ndeforma si no tiene la misma\r\nforma.",
+     L"The picture fills it all and is\r\ndistorted when its shape\r\ndiffers."},
+    {ProgramText::NoteCrop, L"Arrastre la imagen para elegir\r\nla parte que se conserva.",
+     L"Drag the picture to choose\r\nthe part that is kept."},
+    {ProgramText::NoteInside, L"Toda la imagen; barras negras\r\nllenan el resto.",
+     L"The whole picture; black bars\r\nfill the rest."},
+    {ProgramText::PreviewCreate, L"Crear mi interface", L"Create my interface"},
+    {ProgramText::PreviewRestore, L"Restaurar copia", L"Restore a backup"},
+    {ProgramText::MenuRestore, L"Restaurar una copia de seguridad...", L"Restore a backup..."},
+    {ProgramText::FitStatus, L"Ajuste de la imagen: ", L"How the picture fits: "},
+    {ProgramText::BackupKept, L"Los archivos reemplazados se guardaron en ", L"The files it replaced were kept in "},
+    {ProgramText::RestorePrompt, L"Elija la carpeta cuya \u00FAltima copia de seguridad se restaurar\u00E1",
+     L"Choose the folder whose most recent backup is put back"},
+    {ProgramText::RestoreNone, L"No hay copias de seguridad en ", L"There is no backup in "},
+    {ProgramText::RestoreQuestion, L"\u00BFRestaurar estos archivos de la copia de seguridad en ",
+     L"Put these files of the backup back into "},
+    {ProgramText::RestoreUndo,
+     L"Los archivos que reemplacen se guardan antes en otra copia, as\u00ED que se puede deshacer.",
+     L"The files they replace are kept in a backup first, so this can be undone."},
+    {ProgramText::RestoreDone, L"Restaurados desde ", L"Put back from "},
+    {ProgramText::RestoreUndoKept, L"Los archivos que reemplazaron se guardaron en ",
+     L"The files they replaced were kept in "},
+    {ProgramText::RestoreFailed, L"No se pudo restaurar todo:", L"Not everything could be put back:"},
+    {ProgramText::PreviewFailed, L"No se pudo mostrar la vista previa: ", L"The preview could not be made: "},
+    {ProgramText::ScreenPrompt, L"Guardando toda la pantalla de t\u00EDtulo (cabecera, Loading 1 y 2, pie)",
+     L"Saving the whole title screen (headboard, Loading 1 and 2, footer)"},
+};
+
+constexpr bool InTheOrderOfProgramText() {
+    for (std::size_t i = 0; i < std::size(kProgramCaptions); ++i)
+        if (static_cast<std::size_t>(kProgramCaptions[i].text) != i) return false;
+    return true;
+}
+static_assert(InTheOrderOfProgramText(), "kProgramCaptions is looked up by ProgramText");
+
+constexpr std::array<ProgramText, std::size(kProgramCaptions)> AllProgramTexts() {
+    std::array<ProgramText, std::size(kProgramCaptions)> texts{};
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kProgramCaptions[i].text;
+    return texts;
+}
+constexpr auto kProgramTexts = AllProgramTexts();
+
 }  // namespace
 
 std::span<const Caption> CaptionTable() { return kCaptions; }
@@ -51,5 +110,12 @@ std::span<const Caption> CaptionTable() { return kCaptions; }
 const wchar_t* ExampleCaption(int example, int language) {
     return kExampleCaptions.at(static_cast<std::size_t>(example))[language == 0 ? 0 : 1];
 }
+
+const wchar_t* ProgramCaption(ProgramText text, int language) {
+    const ProgramCaptionRow& row = kProgramCaptions[static_cast<std::size_t>(text)];
+    return language == 0 ? row.spanish : row.english;
+}
+
+std::span<const ProgramText> ProgramTexts() { return kProgramTexts; }
 
 }  // namespace quorvane

@@ -24,4 +24,40 @@ std::span<const Caption> CaptionTable();
 // 2 Loading 2, 3 Footer, 4 Load): Spanish for language 0, else English.
 const wchar_t* ExampleCaption(int example, int language);
 
+// The texts the program added to the window's own: the preview window, the
+// fit the next run uses, backups and restore. Each in both languages.
+enum class ProgramText {
+    PreviewTitle,       // the preview window's caption, before " - " and what it shows
+    PreviewShowHeading, // what the preview shows
+    PreviewOnlyKind,    // followed by the kind's caption
+    PreviewWholeScreen,
+    PreviewFitHeading,
+    FitStretch,
+    FitCrop,
+    FitInside,
+    NoteStretch,        // what the chosen fit does, under the fit choices
+    NoteCrop,
+    NoteInside,
+    PreviewCreate,      // the preview window's create button
+    PreviewRestore,     // the preview window's restore button
+    MenuRestore,        // the item of the main window's window menu
+    FitStatus,          // the main window's line about the next run's fit, before the fit's name
+    BackupKept,         // the success message's second line, before the backup folder
+    RestorePrompt,      // the folder prompt of a restore
+    RestoreNone,        // before the folder
+    RestoreQuestion,    // before the folder; the files follow
+    RestoreUndo,        // after the files of the question
+    RestoreDone,        // before the backup folder; the files follow
+    RestoreUndoKept,    // before the folder that keeps what the restore replaced
+    RestoreFailed,      // before the causes
+    PreviewFailed,      // before the cause
+    ScreenPrompt,       // the folder prompt of a whole title screen run
+};
+
+// The text in Spanish for language 0, else English.
+const wchar_t* ProgramCaption(ProgramText text, int language);
+
+// Every ProgramText, for tests that go through them all.
+std::span<const ProgramText> ProgramTexts();
+
 }  // namespace quorvane

@@ -14,7 +14,9 @@ namespace quorvane::Files {
 // Shows the system folder browser over `owner` with `title` above the tree;
 // only file-system folders can be confirmed. Returns the chosen folder, or an
 // empty path when the user cancels or picks something without a path.
-std::filesystem::path BrowseForFolder(HWND owner, std::string_view title);
+// `initialFolder`, when given, is the folder selected as the prompt opens.
+std::filesystem::path BrowseForFolder(HWND owner, std::string_view title,
+                                      const std::filesystem::path& initialFolder = {});
 
 // Tests answer the folder prompt through this seam instead of a modal dialog.
 using FolderPrompt = std::function<std::filesystem::path(HWND owner, std::string_view title)>;

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <chrono>
+#include <cmath>
 #include <system_error>
 #include <utility>
 
@@ -12,11 +14,14 @@
 #include "app/Form2.h"
 #include "app/Form3.h"
 #include "app/PathEntry.h"
+#include "app/PreviewWindow.h"
 #include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
 #include "app/ProgramWindows.h"
 #include "app/ResourceIds.h"
+#include "generate/GameFileBackup.h"
 #include "imaging/PictureLoader.h"
+#include "platform/win32/Canvas.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/MessageBoxes.h"
 #include "platform/win32/Text.h"
@@ -35,6 +40,8 @@ constexpr COLORREF kPlainBackground = RGB(30, 36, 50);
 
 const FontDescription kWindowFont{"MS Sans Serif", 8.25};
 const FontDescription kBoldFont{"MS Sans Serif", 8.25, FW_BOLD};
+// The fit line, light on the skin's dark background.
+constexpr COLORREF kFitStatusColour = RGB(232, 222, 170);
 
 // The runs of the five kinds, in the order of the option buttons.
 struct KindRun {
@@ -88,6 +95,8 @@ Form1::Form1(fs::path programFolder, Form3& examples)
 
 Form1::~Form1() {
     // Controls first, while the window they live in still exists.
+    preview_.reset();
+    fitStatus_.reset();
     for (auto& label : labels_) label.reset();
     btonBuscar_.reset();
     btonMake_.reset();
@@ -165,12 +174,19 @@ void Form1::CreateControls() {
 
     // Third panel: create.
     const HWND third = framePanel3_->hwnd();
-    AddLabel(6, third, 80, 32, true);
+    // "¿Preview?" opens the preview window: a link, as the example links are.
+    Label& preview = AddLabel(6, third, 80, 32, true, GetSysColor(COLOR_HIGHLIGHT));
+    preview.SetMouseCursor(hand);
+    preview.Click = [this] { OnPreviewClick(); };
     // Five pixels lower than the classic layout's 40, where its first line
     // ran into the heading above it.
     AddLabel(7, third, 8, 45, true);
     btonMake_ = std::make_unique<ShapeButton>(third, 31, "BtonMake", Form1Settings("BtonMake"), 24, 80, 185, 33);
     btonMake_->events.Click = [this] { OnMakeClick(); };
+
+    // Under the panels, on the window's own background: the fit the next run
+    // uses, chosen in the preview window.
+    fitStatus_ = std::make_unique<Label>(hwnd(), "LabelFitStatus", 24, 196, L"", kBoldFont, kFitStatusColour);
 
     parts_.image1 = image1_.get(), parts_.image3 = image3_.get(), parts_.image4 = image4_.get();
     parts_.image5 = image5_.get(), parts_.image6 = image6_.get();
@@ -191,6 +207,9 @@ Label& Form1::AddLabel(int number, HWND parent, int x, int y, bool bold, COLORRE
 void Form1::StartUp() {
     workImagePath_ = programFolder_ / "Data" / "imgtemp.tkw";
     builder_ = std::make_unique<InterfaceBuilder>(programFolder_, services_);
+    // Every run keeps the game files it replaces (qvn restore and the window
+    // menu put them back).
+    builder_->SetKeepsBackups(true);
 
     skin_ = std::make_unique<ClsSkinner>();
     skin_->SetPaintClientArea(true);
@@ -199,6 +218,13 @@ void Form1::StartUp() {
 
     language_ = 1;
     ApplyLanguage();
+    const RECT client{0, 0, kClientWidth, kClientHeight};
+    Canvas background(kClientWidth, kClientHeight);
+    if (skin_->PaintClientBackground(background.dc(), client)) skinBrush_.Reset(CreatePatternBrush(background.bitmap()));
+    const std::wstring restore = ProgramCaption(ProgramText::MenuRestore, language_);
+    const HMENU menu = GetSystemMenu(hwnd(), FALSE);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kRestoreCommand, restore.c_str());
 
     // A working image left by an earlier run is never reused; one that
     // cannot be deleted stays, and the next choice reports it.
@@ -236,6 +262,27 @@ void Form1::ApplyLanguage() {
     if (language_ != 0 && language_ != 1) return;
     for (const Caption& caption : CaptionTable())
         SetCaptionOf(static_cast<int>(caption.target), language_ == 0 ? caption.spanish : caption.english);
+    // What the program added to the window speaks its language too.
+    services_.SetLanguage(language_);
+    ShowFitStatus();
+    ModifyMenuW(GetSystemMenu(hwnd(), FALSE), kRestoreCommand, MF_BYCOMMAND | MF_STRING, kRestoreCommand,
+                ProgramCaption(ProgramText::MenuRestore, language_));
+}
+
+void Form1::ShowFitStatus() {
+    if (!fitStatus_ || !builder_) return;
+    const PictureFit& fit = builder_->Fit();
+    std::wstring text = ProgramCaption(ProgramText::FitStatus, language_);
+    text += ProgramCaption(fit.mode == FitMode::Crop  ? ProgramText::FitCrop
+                           : fit.mode == FitMode::Pad ? ProgramText::FitInside
+                                                      : ProgramText::FitStretch,
+                           language_);
+    if (fit.mode == FitMode::Crop && !(fit.focusX == 0.5 && fit.focusY == 0.5)) {
+        wchar_t where[48];
+        swprintf(where, 48, L" (%d %%, %d %%)", int(std::lround(fit.focusX * 100)), int(std::lround(fit.focusY * 100)));
+        text += where;
+    }
+    fitStatus_->SetCaption(text);
 }
 
 void Form1::SetCaptionOf(int target, const wchar_t* text) {
@@ -298,11 +345,11 @@ bool Form1::ChoosePicture(const fs::path& picture) {
     return builder_->ChoosePicture(picture);
 }
 
-void Form1::OnMakeClick() {
+bool Form1::TakePictureFromBox() {
     const std::wstring file = FileText();
     if (file.empty()) {
         ShowMessageBox(hwnd(), "Please choose image file before create logo !!!", MB_ICONEXCLAMATION, kTitleLine);
-        return;
+        return false;
     }
     // A path typed or pasted into the box is the picture the user means: in
     // quotes as "Copy as path" gives it, or relative to the program folder.
@@ -311,17 +358,21 @@ void Form1::OnMakeClick() {
     if (entered.empty()) {
         ShowMessageBox(hwnd(), "The file box names no picture. Choose one with the search button, or type or paste "
                                "its path.", MB_ICONEXCLAMATION, kTitleLine);
-        return;
+        return false;
     }
     if (entered.wstring() != file) ShowPath(entered);
-    if (entered != builder_->PicturePath() && !ChoosePicture(entered)) return;
+    return entered == builder_->PicturePath() || ChoosePicture(entered);
+}
+
+void Form1::OnMakeClick() {
+    if (!TakePictureFromBox()) return;
     for (int i = 0; i < 5; ++i) {
         if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
         // The services show the wait cursor from the chosen folder to the
         // run's message; the scope takes it away however the run ends.
         const WorkingScope working(services_, false);
         try {
-            builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode);
+            RunEnded(builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode));
         } catch (const std::exception& failure) {
             services_.SetWorking(false);
             ShowMessageBox(hwnd(),
@@ -331,6 +382,83 @@ void Form1::OnMakeClick() {
                            MB_ICONEXCLAMATION, kTitleLine);
         }
         return;
+    }
+}
+
+void Form1::RunEnded(const RunReport& report) {
+    if (report.ran && !report.written.empty()) lastFolder_ = report.written.front().parent_path();
+}
+
+PreviewWindow* Form1::Preview() const { return preview_ && preview_->hwnd() ? preview_.get() : nullptr; }
+
+// The preview of the selected kind, made from the picture the box names.
+void Form1::OnPreviewClick() {
+    if (!TakePictureFromBox()) return;
+    int kind = 0;
+    for (int i = 0; i < 5; ++i)
+        if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) == BST_CHECKED) kind = i;
+    PreviewWindow::Context context;
+    context.programFolder = programFolder_;
+    context.owner = hwnd();
+    context.builder = builder_.get();
+    context.services = &services_;
+    context.language = language_;
+    context.kind = kind;
+    context.fitChanged = [this] { ShowFitStatus(); };
+    context.restore = [this](HWND owner) { RestoreBackup(owner); };
+    context.ran = [this](const RunReport& report) { RunEnded(report); };
+    EndTip();
+    preview_.reset();
+    try {
+        preview_ = std::make_unique<PreviewWindow>(std::move(context));
+    } catch (const std::exception& failure) {
+        preview_.reset();
+        services_.SetWorking(false);
+        EnableWindow(hwnd(), TRUE);
+        ShowMessageBox(hwnd(), Utf8FromWide(ProgramCaption(ProgramText::PreviewFailed, language_)) + failure.what(),
+                       MB_ICONEXCLAMATION, kTitleLine);
+    }
+}
+
+// ---- Backups ---------------------------------------------------------------------
+
+namespace {
+
+std::string Say(ProgramText text, int language) { return Utf8FromWide(ProgramCaption(text, language)); }
+
+}  // namespace
+
+void Form1::RestoreBackup(HWND owner) {
+    const fs::path folder = Files::BrowseForFolder(owner, Say(ProgramText::RestorePrompt, language_), lastFolder_);
+    if (folder.empty()) return;
+    const auto now = std::chrono::system_clock::now();
+    try {
+        const std::vector<Backup> backups = ListBackups(folder);
+        const Backup* chosen = MostRecentBackup(backups, now);
+        if (!chosen) {
+            ShowMessageBox(owner, Say(ProgramText::RestoreNone, language_) + PathText(folder) + ".",
+                           MB_ICONINFORMATION, kTitleLine);
+            return;
+        }
+        std::string question = Say(ProgramText::RestoreQuestion, language_) + PathText(folder) + " (" +
+                               chosen->name + " UTC)?\n";
+        for (const fs::path& file : chosen->files) question += "\n    " + PathText(file);
+        question += "\n\n" + Say(ProgramText::RestoreUndo, language_);
+        if (ShowMessageBox(owner, question, MB_YESNO | MB_ICONQUESTION, kTitleLine) != IDYES) return;
+
+        const RestoreReport report = quorvane::RestoreBackup(folder, *chosen, std::chrono::system_clock::now());
+        std::string text = Say(ProgramText::RestoreDone, language_) + PathText(chosen->folder) + ":\n";
+        for (const fs::path& file : report.restored) text += "\n    " + PathText(file);
+        if (report.undo) text += "\n\n" + Say(ProgramText::RestoreUndoKept, language_) + PathText(report.undo->folder);
+        if (!report.failures.empty()) {
+            text += "\n\n" + Say(ProgramText::RestoreFailed, language_);
+            for (const auto& [file, cause] : report.failures) text += "\n" + cause;
+        }
+        ShowMessageBox(owner, text, report.failures.empty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION, kTitleLine);
+    } catch (const FileError& failure) {
+        ShowMessageBox(owner, Say(ProgramText::RestoreFailed, language_) + "\n" + failure.what() +
+                                  "\n\nNothing was restored.",
+                       MB_ICONEXCLAMATION, kTitleLine);
     }
 }
 
@@ -391,6 +519,8 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: EndTip(); return 0;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
     case WM_DROPFILES: return OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    case WM_SYSCOMMAND: return OnSysCommand(wParam, lParam);
+    case WM_CTLCOLORSTATIC: return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_DESTROY: OnDestroy(); return 0;
     default: return Default(message, wParam, lParam);
     }
@@ -408,6 +538,25 @@ LRESULT Form1::OnSetCursor(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
     return Default(WM_SETCURSOR, wParam, lParam);
+}
+
+LRESULT Form1::OnSysCommand(WPARAM wParam, LPARAM lParam) {
+    if ((wParam & 0xFFF0) == kRestoreCommand) {
+        RestoreBackup(hwnd());
+        return 0;
+    }
+    return Default(WM_SYSCOMMAND, wParam, lParam);
+}
+
+// The fit line shows the skin's background behind its text, aligned to
+// where it sits.
+LRESULT Form1::OnCtlColorStatic(HDC dc, HWND control) {
+    if (!skinBrush_ || !fitStatus_ || control != fitStatus_->hwnd()) return Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+    RECT where{};
+    GetWindowRect(control, &where);
+    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&where), 2);
+    SetBrushOrgEx(dc, -where.left, -where.top, nullptr);
+    return reinterpret_cast<LRESULT>(skinBrush_.get());
 }
 
 // A picture dropped on the window is chosen as the search button would; a

@@ -26,6 +26,7 @@
 namespace quorvane {
 
 class Form3;
+class PreviewWindow;
 
 class Form1 : public Window {
 public:
@@ -65,6 +66,14 @@ public:
     bool Working() const { return services_.Working(); }
     // The builder the window drives; tests make its steps fail through it.
     InterfaceBuilder& Builder() { return *builder_; }
+    // The line under the panels that says how the next run fits the picture.
+    const Label* FitStatus() const { return fitStatus_.get(); }
+    // The preview window while it is open, else null.
+    PreviewWindow* Preview() const;
+    // The folder the last run wrote into, offered first by a restore.
+    const std::filesystem::path& LastFolderWritten() const { return lastFolder_; }
+    // The window menu's item that restores a backup (a WM_SYSCOMMAND value).
+    static constexpr UINT kRestoreCommand = 0x0100;
 
 private:
     void CreateControls();
@@ -76,6 +85,15 @@ private:
     // Event handlers.
     void OnSearchClick();
     void OnMakeClick();
+    // The picture the file box names, made the working image when it is
+    // another; false (and the user told why) when there is none.
+    bool TakePictureFromBox();
+    void OnPreviewClick();
+    void ShowFitStatus();
+    void RunEnded(const RunReport& report);
+    // Puts back the most recent backup of a folder the user picks, after
+    // asking; `owner` owns the prompt and the messages.
+    void RestoreBackup(HWND owner);
     void SelectOption(int index);
     void ShowExample(int example);
     void ShowAbout();
@@ -89,6 +107,8 @@ private:
     const char* ReportName() const override { return "Form1"; }
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
     LRESULT OnDropFiles(HDROP drop);
+    LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCtlColorStatic(HDC dc, HWND control);
     void OnDestroy();
 
     std::filesystem::path programFolder_;
@@ -107,6 +127,11 @@ private:
     std::unique_ptr<FramePanel> framePanel1_, framePanel2_, framePanel3_;
     std::unique_ptr<ShapeButton> btonBuscar_, btonMake_;
     std::array<std::unique_ptr<Label>, 14> labels_;
+    std::unique_ptr<Label> fitStatus_;
+    // The skin's client background as a brush, for the fit line that sits on it.
+    gdi::Brush skinBrush_;
+    std::unique_ptr<PreviewWindow> preview_;
+    std::filesystem::path lastFolder_;
     Parts parts_{};
 };
 

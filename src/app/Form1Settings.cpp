@@ -36,7 +36,7 @@ PropertyBag ButtonSettings(const char* caption, int picture) {
     // The program's own hand, as over every clickable control of the window.
     bag.WriteInteger("MousePointer", 99);
     bag.WritePicture("MouseIcon", ResourceBytes(IDR_HAND_POINTER_FILE));
-    bag.WritePicture("Picture", ResourceBytes(picture));
+    if (picture) bag.WritePicture("Picture", ResourceBytes(picture));
     return bag;
 }
 
@@ -51,6 +51,10 @@ PropertyBag PanelSettings(const char* caption) {
 }
 
 }  // namespace
+
+PropertyBag ProgramButtonSettings(const char* caption, int pictureResource) {
+    return ButtonSettings(caption, pictureResource);
+}
 
 PropertyBag Form1Settings(std::string_view controlName) {
     // Captions are those of the first language shown; ApplyLanguage sets them at start.

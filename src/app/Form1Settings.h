@@ -13,4 +13,8 @@ namespace quorvane {
 // custom controls.
 PropertyBag Form1Settings(std::string_view controlName);
 
+// The look of the main window's shape buttons with another caption and
+// picture (a resource id; 0 for none), for the program's other windows.
+PropertyBag ProgramButtonSettings(const char* caption, int pictureResource);
+
 }  // namespace quorvane

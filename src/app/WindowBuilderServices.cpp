@@ -1,9 +1,11 @@
 #include "app/WindowBuilderServices.h"
 
+#include "app/Captions.h"
 #include "app/Files.h"
 #include "app/PathEntry.h"
 #include "app/ProgramTitle.h"
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Text.h"
 
 namespace quorvane {
 
@@ -30,6 +32,13 @@ void WindowBuilderServices::SetWorking(bool working) {
 void WindowBuilderServices::ShowMessage(std::string_view text, int style, std::string_view title) {
     SetWorking(false);
     ShowMessageBox(owner_, text, style, title);
+}
+
+std::string WindowBuilderServices::SuccessMessage(const RunReport& report) {
+    std::string text(kSuccessMessage);
+    if (report.backup)
+        text += "\n" + Utf8FromWide(ProgramCaption(ProgramText::BackupKept, language_)) + PathText(report.backup->folder);
+    return text;
 }
 
 }  // namespace quorvane

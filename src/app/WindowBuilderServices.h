@@ -13,6 +13,10 @@ class WindowBuilderServices : public BuilderServices {
 public:
     explicit WindowBuilderServices(HWND owner) : owner_(owner) {}
     void SetOwner(HWND owner) { owner_ = owner; }
+    HWND Owner() const { return owner_; }
+    // The window's language (0 Spanish, 1 English) for the lines the
+    // program adds to a run's messages.
+    void SetLanguage(int language) { language_ = language; }
     // Between a chosen folder and the run's message: the window shows the
     // wait cursor while this holds.
     bool Working() const { return working_; }
@@ -20,9 +24,13 @@ public:
 
     std::filesystem::path BrowseForFolder(std::string_view title) override;
     void ShowMessage(std::string_view text, int style, std::string_view title) override;
+    // The success message, and a second line saying where the files the run
+    // replaced were kept when it kept any.
+    std::string SuccessMessage(const RunReport& report) override;
 
 private:
     HWND owner_;
+    int language_ = 1;
     bool working_ = false;
 };
 

@@ -34,6 +34,7 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted) {
         else if (takes(kSizeOption) && arg == "--size") parsed.size = value();
         else if (takes(kQualityOption) && arg == "--quality") parsed.quality = value();
         else if (takes(kChromaOption) && arg == "--chroma") parsed.chroma = value();
+        else if (takes(kFocusOption) && arg == "--focus") parsed.focus = value();
         else if (takes(kJsonOption) && arg == "--json") parsed.json = true;
         else if (takes(kListOption) && arg == "--list") parsed.list = true;
         else if (takes(kNoBackupOption) && arg == "--no-backup") parsed.noBackup = true;
@@ -61,6 +62,27 @@ bool ParseChroma(const std::string& text) {
     if (text == "full") return true;
     if (text == "half") return false;
     throw UsageError("--chroma takes half or full, not " + text);
+}
+
+std::pair<double, double> ParseFocus(const std::string& text) {
+    // A fraction written with a point, as a script or the window prints it,
+    // whatever the locale: std::from_chars ignores it.
+    auto fraction = [](const char* begin, const char* end) -> std::optional<double> {
+        double value = 0;
+        const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
+        if (error != std::errc() || stop != end || begin == end || !(value >= 0 && value <= 1)) return std::nullopt;
+        return value;
+    };
+    const std::size_t comma = text.find(',');
+    std::optional<double> x, y;
+    if (comma != std::string::npos) {
+        x = fraction(text.data(), text.data() + comma);
+        y = fraction(text.data() + comma + 1, text.data() + text.size());
+    }
+    if (!x || !y)
+        throw UsageError("--focus takes X,Y, each a fraction of the picture from 0 to 1 (0.5,0.5 is its middle), not " +
+                         text);
+    return {*x, *y};
 }
 
 KindChoice ParseKindChoice(const std::string& word, unsigned words) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generate/InterfaceBuilder.h"
@@ -29,11 +30,12 @@ enum OptionBit : unsigned {
     kForceOption = 1 << 6,     // --force
     kQualityOption = 1 << 7,   // --quality VALUE
     kChromaOption = 1 << 8,    // --chroma VALUE
+    kFocusOption = 1 << 9,     // --focus VALUE
 };
 
 struct Options {
     std::vector<std::string> positional;
-    std::optional<std::string> output, fit, size, quality, chroma;
+    std::optional<std::string> output, fit, size, quality, chroma, focus;
     bool json = false, list = false, noBackup = false, force = false;
 };
 
@@ -42,6 +44,8 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted);
 FitMode ParseFit(const std::string& text);
 int ParseQuality(const std::string& text);  // 1 to 100
 bool ParseChroma(const std::string& text);  // full: true, half: false
+// "X,Y", each a fraction from 0 to 1: the point of the picture a crop keeps in its middle.
+std::pair<double, double> ParseFocus(const std::string& text);
 
 // The words a command takes for KIND besides the kinds' own names.
 enum KindWord : unsigned {

@@ -36,8 +36,8 @@ namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands = {{
     {"make",
-     "usage: qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--quality N] [--chroma half|full]\n"
-     "                [--no-backup]\n"
+     "usage: qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--focus X,Y] [--quality N]\n"
+     "                [--chroma half|full] [--no-backup]\n"
      "\n"
      "Makes the game files of KIND from PICTURE (JPEG, PNG, GIF, BMP, TIFF, WebP) in DIR\n"
      "(default: the current folder): the picture is scaled onto the kind's canvas, cut\n"
@@ -50,6 +50,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands
      "  --fit stretch    fill the canvas, distorting the picture (the default, as the\n"
      "                   desktop program does)\n"
      "  --fit crop       fill the canvas, cutting the overhanging edges\n"
+     "  --focus X,Y      with --fit crop: the point of the picture the part kept is\n"
+     "                   centred on, as fractions of its width and height (default\n"
+     "                   0.5,0.5, the middle; 0,0.5 keeps the left edge)\n"
      "  --fit pad        the whole picture between black bars\n"
      "  --quality N      JPEG quality 1 to 100 (default 75, as the desktop program\n"
      "                   writes); higher quality means bigger files\n"

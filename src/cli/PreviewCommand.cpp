@@ -7,10 +7,10 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Qvn.h"
+#include "generate/InterfacePreview.h"
 #include "generate/OzjContainer.h"
 #include "generate/TitleScreen.h"
 #include "imaging/PictureLoader.h"
-#include "imaging/Surface.h"
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 
@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 // missing or unusable (each such tile is reported on `err`).
 std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path& folder, std::ostream& err) {
     DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24);
-    DrawingSurface to;
-    to.SelectBitmap(&canvas);
     bool whole = true;
     for (const Tile& tile : kind.tiles) {
         const fs::path container =
@@ -33,14 +31,7 @@ std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path&
             const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
             const OzjContents contents = ReadOzjTolerantly(bytes);
             if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
-            DibBitmap piece = DecodePicture(contents.jpeg);
-            if (piece.width() != tile.width || piece.height() != tile.height)
-                throw std::invalid_argument("holds a " + std::to_string(piece.width()) + "x" +
-                                            std::to_string(piece.height()) + " picture, not " +
-                                            std::to_string(tile.width) + "x" + std::to_string(tile.height));
-            DrawingSurface from;
-            from.SelectBitmap(&piece);
-            BitBlt(&to, tile.x, tile.y, tile.width, tile.height, &from, 0, 0);
+            PlaceTileJpeg(canvas, tile, contents.jpeg);
         } catch (const FileError& failure) {
             err << "qvn: " << failure.what() << "\n";
             whole = false;

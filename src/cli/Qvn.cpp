@@ -12,13 +12,14 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
 #include "generate/InterfaceBuilder.h"
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
-#include "generate/TitleScreen.h"
+#include "generate/TitleScreenRun.h"
 #include "imaging/JpegCheck.h"
 #include "imaging/JpegEnd.h"
 #include "imaging/JpegFrame.h"
@@ -207,12 +208,17 @@ private:
 };
 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption | kQualityOption | kChromaOption);
+    const Options parsed =
+        ParseOptions(args, kOutputOption | kFitOption | kFocusOption | kNoBackupOption | kQualityOption | kChromaOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
     const KindChoice choice = ParseKindChoice(parsed.positional[0], kAllWord | kScreenWord);
     const bool screen = choice.screen;
     const std::vector<const InterfaceKind*>& kinds = choice.kinds;
-    const FitMode fit = parsed.fit ? ParseFit(*parsed.fit) : FitMode::Stretch;
+    PictureFit fit(parsed.fit ? ParseFit(*parsed.fit) : FitMode::Stretch);
+    if (parsed.focus) {
+        if (fit.mode != FitMode::Crop) throw UsageError("--focus goes with --fit crop");
+        std::tie(fit.focusX, fit.focusY) = ParseFocus(*parsed.focus);
+    }
     TileJpegSettings jpegSettings;
     if (parsed.quality) jpegSettings.quality = ParseQuality(*parsed.quality);
     if (parsed.chroma) jpegSettings.fullChroma = ParseChroma(*parsed.chroma);
@@ -237,16 +243,11 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         fs::create_directory(programFolder.path() / "Data");
         CommandLineServices services(folder, out, err);
         InterfaceBuilder builder(programFolder.path(), services);
-        builder.SetFitMode(fit);
+        builder.SetFit(fit);
         builder.SetJpegSettings(jpegSettings);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
         // One screen for every kind of the run: the picture is scaled once.
-        std::optional<DibBitmap> titleScreen;
-        if (screen)
-            builder.SetCanvasMaker([&](const DibBitmap& picture, const InterfaceKind& kind) {
-                if (!titleScreen) titleScreen = FitOntoTitleScreen(picture, fit);
-                return TitleScreenCanvas(*titleScreen, kind);
-            });
+        if (screen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit));
         if (!builder.ChoosePicture(picture)) return kExitFailed;
         CommandBackup backup;
         if (!parsed.noBackup) {

@@ -925,6 +925,37 @@ TEST(Qvn, MakeScreenThenPreviewScreenShowsOnePicture) {
     }
 }
 
+// --focus moves the part a crop keeps: a picture red on its left third and
+// blue elsewhere, cropped to the load screen's 4:3, shows red at the left
+// edge and blue at the right.
+TEST(Qvn, MakeCropsAroundTheFocus) {
+    TempFolder folder;
+    DibBitmap picture(400, 100, 24);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 400; ++x) picture.SetPixel(x, y, x < 133 ? Rgb{250, 0, 0} : Rgb{0, 0, 250});
+    WriteBytes(folder / "wide.bmp", WriteBmp24(picture));
+    struct Case {
+        const char* focus;
+        bool red;
+    };
+    for (const Case c : {Case{"0,0.5", true}, Case{"1,0.5", false}, Case{"0.0001,0", true}}) {
+        const std::filesystem::path out = folder / (std::string("out") + c.focus);
+        const Result made = Qvn({"make", "load", Text(folder / "wide.bmp"), "-o", Text(out), "--fit", "crop", "--focus",
+                                 c.focus});
+        ASSERT_EQ(made.status, kExitOk) << made.err;
+        const std::vector<std::uint8_t> container = ReadBytes(out / "LSBg01.ozj");
+        const DibBitmap tile = DecodePicture(std::span<const std::uint8_t>(container).subspan(24, container.size() - 48));
+        EXPECT_EQ(tile.PixelAt(200, 200).red > 200, c.red) << c.focus;
+        EXPECT_EQ(tile.PixelAt(200, 200).blue > 200, !c.red) << c.focus;
+    }
+    // The middle is the default: --focus 0.5,0.5 makes the files --fit crop makes.
+    ASSERT_EQ(Qvn({"make", "load", Text(folder / "wide.bmp"), "-o", Text(folder / "a"), "--fit", "crop"}).status, kExitOk);
+    ASSERT_EQ(Qvn({"make", "load", Text(folder / "wide.bmp"), "-o", Text(folder / "b"), "--fit", "crop", "--focus",
+                   "0.5,0.5"}).status,
+              kExitOk);
+    EXPECT_EQ(ReadBytes(folder / "a" / "LSBg02.ozj"), ReadBytes(folder / "b" / "LSBg02.ozj"));
+}
+
 TEST(Qvn, UsageErrorsExitWithTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"wrap"}, {"wrap", "a.jpg", "-o"}, {"unwrap", "--bogus", "a.ozj"}, {"kinds", "x"},
@@ -933,7 +964,14 @@ TEST(Qvn, UsageErrorsExitWithTwo) {
              {"restore"}, {"restore", ".", "a", "b"}, {"restore", ".", "a", "--list"}, {"unwrap", "a.ozj", "--no-backup"},
              {"preview", "screen", ".", "--size", "1280x"}, {"preview", "screen", ".", "--size", "0x600"},
              {"preview", "screen", ".", "--size", "20000x600"}, {"preview", "load", ".", "--size", "800x600"},
-             {"make", "screen", "a.jpg", "--size", "800x600"}}) {
+             {"make", "screen", "a.jpg", "--size", "800x600"}, {"make", "load", "a.jpg", "--focus", "0.5,0.5"},
+             {"make", "load", "a.jpg", "--fit", "pad", "--focus", "0.5,0.5"},
+             {"make", "load", "a.jpg", "--fit", "crop", "--focus", "0.5"},
+             {"make", "load", "a.jpg", "--fit", "crop", "--focus", "1.5,0"},
+             {"make", "load", "a.jpg", "--fit", "crop", "--focus", "-0.1,0"},
+             {"make", "load", "a.jpg", "--fit", "crop", "--focus", "a,b"},
+             {"make", "load", "a.jpg", "--fit", "crop", "--focus", "0.5,0.5,"},
+             {"preview", "load", ".", "--focus", "0.5,0.5"}}) {
         EXPECT_EQ(Qvn(args).status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
     }
     EXPECT_EQ(Qvn({"--help"}).status, kExitOk);
