@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,11 +27,16 @@
 #include "app/Links.h"
 #include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
+#include "app/PreviewWindow.h"
 #include "app/ProgramWindows.h"
+#include "cli/Qvn.h"
+#include "generate/GameFileBackup.h"
+#include "generate/TitleScreenRun.h"
 #include "generate/InterfaceKinds.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/MessageBoxes.h"
 #include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 #include "support/ControlFixtures.h"
@@ -611,7 +618,13 @@ TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
         SetCurrentDirectoryW(current);
         EXPECT_EQ(p.main->FileText(), full.wstring());
         ASSERT_EQ(p.boxes.shown.size(), ++messages);
-        EXPECT_EQ(p.boxes.shown.back().text, kSuccessMessage);
+        // Each row replaces the last row's files: the second line names their backup.
+        const std::string& said = p.boxes.shown.back().text;
+        EXPECT_EQ(said.substr(0, said.find('\n')), kSuccessMessage);
+        const std::vector<Backup> backups = ListBackups(destination.path());
+        if (!backups.empty())
+            EXPECT_EQ(said.substr(said.find('\n') + 1),
+                      "The files it replaced were kept in " + PathText(backups.back().folder));
         const Rgb shown = ContainerPicture(destination / "lo_back_s5_03.ozj").PixelAt(200, 50);
         EXPECT_NEAR(shown.red, row.colour.red, 12);
         EXPECT_NEAR(shown.green, row.colour.green, 12);
@@ -1134,6 +1147,267 @@ TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, Abou
     EXPECT_EQ(GdiObjectCapacity(), capacity);
     EXPECT_EQ(ThreadWindows().size(), windows);
     EXPECT_EQ(p.boxes.shown.size(), 52u);  // one success message a run
+}
+
+// ---- The preview window, fits, backups and restore ---------------------------
+
+// The files qvn makes of `picture` with these arguments, into `folder`.
+void QvnMake(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunQvn(arguments, out, err), 0) << err.str();
+}
+
+std::string FocusArgument(const PictureFit& fit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g,%.17g", fit.focusX, fit.focusY);
+    return text;
+}
+
+// Every game file of `kinds` in `made` equals the one in `reference`, byte for byte.
+void ExpectSameGameFiles(const std::vector<const InterfaceKind*>& kinds, const fs::path& made, const fs::path& reference) {
+    for (const InterfaceKind* kind : kinds)
+        for (const Tile& tile : kind->tiles) {
+            ASSERT_TRUE(fs::exists(made / tile.ContainerName())) << tile.ContainerName();
+            EXPECT_EQ(ReadBytes(made / tile.ContainerName()), ReadBytes(reference / tile.ContainerName()))
+                << tile.ContainerName();
+        }
+}
+
+TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
+    Program p;
+    WritePicture(p.folder / "wide.bmp", 640, 240);  // 8:3, wider than every canvas
+    TempFolder destination, reference;
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    EXPECT_EQ(c.labels[6]->ForeColor(), GetSysColor(COLOR_HIGHLIGHT));
+    Program::Click(c.labels[6]->hwnd());
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, "Please choose image file before create logo !!!");
+    EXPECT_EQ(PreviewWindow::Current(), nullptr);
+
+    p.dialogAnswer = p.folder / "wide.bmp";
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    Program::Click(c.labels[3]->hwnd());  // Loading 1
+    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Stretch");
+    Program::Click(c.labels[6]->hwnd());
+    PreviewWindow* preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(p.main->hwnd()));
+    EXPECT_EQ(preview->Preview().width(), 1280);
+    EXPECT_EQ(preview->Preview().height(), 735);
+    wchar_t title[128]{};
+    GetWindowTextW(preview->hwnd(), title, 128);
+    EXPECT_EQ(std::wstring(title), L"Preview - Loading 1");
+
+    // Crop, then drag the picture to the right: the part kept moves left.
+    Program::Click(preview->Controls().crop, 8, 8);
+    EXPECT_EQ(p.main->Builder().Fit().mode, FitMode::Crop);
+    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Crop to fill");
+    const RECT shown = preview->ShownArea();
+    const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
+    MoveCursorTo(preview->Controls().picture, x, y);
+    PumpMessages(3);
+    MouseButton(true);
+    PumpMessages(3);
+    for (int step = 1; step <= 4; ++step) {
+        MoveCursorTo(preview->Controls().picture, x + 20 * step, y);
+        PumpMessages(2);
+    }
+    MouseButton(false);
+    PumpMessages(5);
+    const PictureFit fit = p.main->Builder().Fit();
+    EXPECT_LT(fit.focusX, 0.45);
+    EXPECT_EQ(fit.focusY, 0.5);
+    EXPECT_NE(p.main->FitStatus()->Caption().find(L"Crop to fill ("), std::wstring::npos);
+
+    // Create from the preview: qvn makes the same files from the same choice.
+    Program::Click(preview->Controls().create->hWnd(), 90, 16);
+    ASSERT_EQ(p.prompts.size(), 1u);
+    EXPECT_EQ(p.prompts[0], "Saving 6 Loadings parts");
+    EXPECT_EQ(p.boxes.shown.back().text, kSuccessMessage);  // nothing was there to replace
+    QvnMake({"make", "loading1", PathText(p.folder / "wide.bmp"), "-o", PathText(reference.path()), "--fit", "crop",
+             "--focus", FocusArgument(fit)});
+    ExpectSameGameFiles({KindByCliName("loading1")}, destination.path(), reference.path());
+
+    // Esc closes it and gives the main window its input back.
+    SetForegroundWindow(preview->hwnd());
+    PumpMessages(3);
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    EXPECT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+    EXPECT_TRUE(IsWindowEnabled(p.main->hwnd()));
+    // The fit holds for the main window's create button.
+    TempFolder again;
+    p.folderAnswer = again.path();
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ExpectSameGameFiles({KindByCliName("loading1")}, again.path(), reference.path());
+}
+
+TEST(Program, TheWholeTitleScreenIsPreviewedAndMadeInOneRun) {
+    Program p;
+    WritePicture(p.folder / "photo.bmp", 640, 360);  // 16:9
+    TempFolder destination, reference;
+    p.dialogAnswer = p.folder / "photo.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    Program::Click(c.labels[6]->hwnd());
+    PreviewWindow* preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    Program::Click(preview->Controls().wholeScreen, 8, 8);
+    EXPECT_EQ(preview->Shown(), PreviewWindow::View::Screen);
+    EXPECT_EQ(preview->Preview().width(), 1280);
+    EXPECT_EQ(preview->Preview().height(), 1024);
+    Program::Click(preview->Controls().inside, 8, 8);
+    EXPECT_EQ(p.main->Builder().Fit().mode, FitMode::Pad);
+
+    Program::Click(preview->Controls().create->hWnd(), 90, 16);
+    ASSERT_EQ(p.prompts.size(), 1u);
+    EXPECT_EQ(p.prompts[0], "Saving the whole title screen (headboard, Loading 1 and 2, footer)");
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, kSuccessMessage);
+    QvnMake({"make", "screen", PathText(p.folder / "photo.bmp"), "-o", PathText(reference.path()), "--fit", "pad"});
+    ExpectSameGameFiles(TitleScreenKinds(), destination.path(), reference.path());
+    EXPECT_EQ(destination.FileNames().size(), 16u);
+    preview->Close();
+    EXPECT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+}
+
+TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
+    Program p;
+    WritePicture(p.folder / "new.bmp", 320, 200);
+    WriteSolidPicture(p.folder / "old.bmp", 320, 200, Rgb{200, 40, 40});
+    TempFolder destination;
+    QvnMake({"make", "footer", PathText(p.folder / "old.bmp"), "-o", PathText(destination.path()), "--no-backup"});
+    const std::vector<std::uint8_t> old3 = ReadBytes(destination / "lo_back_s5_03.ozj");
+    const std::vector<std::uint8_t> old4 = ReadBytes(destination / "lo_back_s5_04.ozj");
+    p.dialogAnswer = p.folder / "new.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    Program::Click(c.labels[5]->hwnd());  // footer
+    Program::Click(c.image5->hwnd());     // Spanish
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    const std::vector<Backup> backups = ListBackups(destination.path());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadBytes(backups[0].folder / "lo_back_s5_03.ozj"), old3);
+    EXPECT_EQ(ReadBytes(backups[0].folder / "lo_back_s5_04.ozj"), old4);
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, std::string(kSuccessMessage) + "\nLos archivos reemplazados se guardaron en " +
+                                         PathText(backups[0].folder));
+    EXPECT_NE(ReadBytes(destination / "lo_back_s5_03.ozj"), old3);
+    EXPECT_EQ(p.main->LastFolderWritten(), destination.path());
+
+    // The window menu's restore: the question lists the files, Yes puts them back.
+    Program::Click(c.image6->hwnd());  // English
+    std::vector<std::string> asked;
+    SetMessageBoxHandlerForTesting([&](HWND, std::string_view text, int style, std::string_view) {
+        asked.emplace_back(text);
+        return (style & MB_YESNO) ? IDYES : IDOK;
+    });
+    SendMessageW(p.main->hwnd(), WM_SYSCOMMAND, Form1::kRestoreCommand, 0);
+    ASSERT_EQ(p.prompts.size(), 2u);
+    EXPECT_EQ(p.prompts[1], "Choose the folder whose most recent backup is put back");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("Put these files of the backup back into"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("lo_back_s5_03.ozj"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("lo_back_s5_04.ozj"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("The files they replaced were kept in"), std::string::npos) << asked[1];
+    EXPECT_EQ(ReadBytes(destination / "lo_back_s5_03.ozj"), old3);
+    EXPECT_EQ(ReadBytes(destination / "lo_back_s5_04.ozj"), old4);
+
+    // A backup that cannot be made (a file where its folder goes) stops the
+    // run with the client's files untouched.
+    p.boxes.shown.clear();
+    SetMessageBoxHandlerForTesting([&](HWND, std::string_view text, int style, std::string_view title) {
+        p.boxes.shown.push_back({std::string(text), style, std::string(title)});
+        return IDOK;
+    });
+    fs::rename(destination / ".quorvane-backup", p.folder / "moved-backups");
+    WriteBytes(destination / ".quorvane-backup", old3);
+    Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_NE(p.boxes.shown[0].text.find("could not be backed up"), std::string::npos) << p.boxes.shown[0].text;
+    EXPECT_EQ(ReadBytes(destination / "lo_back_s5_03.ozj"), old3);
+    EXPECT_EQ(ReadBytes(destination / "lo_back_s5_04.ozj"), old4);
+    EXPECT_FALSE(p.main->Working());
+}
+
+// Every caption the program added, in both languages, where it shows.
+TEST(Program, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 200, 120);
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    const auto text = [](HWND window) {
+        wchar_t buffer[256]{};
+        GetWindowTextW(window, buffer, 256);
+        return std::wstring(buffer);
+    };
+    for (int language : {0, 1}) {
+        Program::Click(language == 0 ? c.image5->hwnd() : c.image6->hwnd());
+        const auto say = [language](ProgramText t) { return std::wstring(ProgramCaption(t, language)); };
+        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitStretch));
+        const HMENU menu = GetSystemMenu(p.main->hwnd(), FALSE);
+        wchar_t item[128]{};
+        GetMenuStringW(menu, Form1::kRestoreCommand, item, 128, MF_BYCOMMAND);
+        EXPECT_EQ(std::wstring(item), say(ProgramText::MenuRestore));
+        Program::Click(c.labels[6]->hwnd());
+        PreviewWindow* preview = PreviewWindow::Current();
+        ASSERT_NE(preview, nullptr);
+        const PreviewWindow::Parts& w = preview->Controls();
+        EXPECT_EQ(text(preview->hwnd()), say(ProgramText::PreviewTitle) + (language == 0 ? L" - Cabecera" : L" - Headboard"));
+        EXPECT_EQ(w.showHeading->Caption(), say(ProgramText::PreviewShowHeading));
+        EXPECT_EQ(text(w.onlyKind), say(ProgramText::PreviewOnlyKind) + (language == 0 ? L"Cabecera" : L"Headboard"));
+        EXPECT_EQ(text(w.wholeScreen), say(ProgramText::PreviewWholeScreen));
+        EXPECT_EQ(w.fitHeading->Caption(), say(ProgramText::PreviewFitHeading));
+        EXPECT_EQ(text(w.stretch), say(ProgramText::FitStretch));
+        EXPECT_EQ(text(w.crop), say(ProgramText::FitCrop));
+        EXPECT_EQ(text(w.inside), say(ProgramText::FitInside));
+        EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteStretch));
+        EXPECT_EQ(w.create->Caption(), say(ProgramText::PreviewCreate));
+        EXPECT_EQ(w.restore->Caption(), say(ProgramText::PreviewRestore));
+        Program::Click(w.crop, 8, 8);
+        EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteCrop));
+        Program::Click(w.inside, 8, 8);
+        EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteInside));
+        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside));
+        Program::Click(w.stretch, 8, 8);
+        Program::Click(w.close->hwnd(), 20, 16);
+        EXPECT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+    }
+    // Spanish and English differ wherever a word is said.
+    for (ProgramText t : ProgramTexts()) EXPECT_STRNE(ProgramCaption(t, 0), ProgramCaption(t, 1)) << int(t);
+}
+
+TEST(Program, OpeningAndClosingThePreviewLeavesNoGdiObjectOrWindowBehind) {
+    Program p;
+    WritePicture(p.folder / "picture.bmp", 320, 180);
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    const auto workload = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            Program::Click(c.labels[6]->hwnd(), 4 + i % 2 * 6, 4);
+            ASSERT_NE(PreviewWindow::Current(), nullptr);
+            if (i % 10 == 0) Program::Click(PreviewWindow::Current()->Controls().wholeScreen, 8, 8);
+            Program::Click(PreviewWindow::Current()->Controls().close->hwnd(), 20, 16);
+            ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+        }
+    };
+    workload(2);
+    const int capacity = GdiObjectCapacity();
+    const std::size_t windows = ThreadWindows().size();
+    workload(50);
+    EXPECT_EQ(GdiObjectCapacity(), capacity);
+    EXPECT_EQ(ThreadWindows().size(), windows);
+    EXPECT_TRUE(p.boxes.shown.empty());
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 //
 //   gui-tour.exe OUTPUT-FOLDER
 // writes gui-main-en.png, gui-main-es.png (after the Spanish flag),
-// gui-tooltip.png (the About tip showing), gui-about.png and
-// gui-examples.png (the Loading 1 example).
+// gui-tooltip.png (the About tip showing), gui-about.png,
+// gui-examples.png (the Loading 1 example), gui-preview-kind.png (Loading 1
+// of a 3840 × 2160 photo, cropped and dragged), gui-preview-screen.png (the
+// whole title screen), gui-restore.png (the restore question) and prints
+// how long the previews took to build.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -16,8 +19,17 @@
 
 #include "app/Form1.h"
 #include "app/Form2.h"
+#include "app/Dialogo.h"
+#include "app/Files.h"
 #include "app/Form3.h"
 #include "app/Links.h"
+#include "app/PreviewWindow.h"
+#include "generate/InterfaceBuilder.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/PictureLoader.h"
+#include "platform/FileSystem.h"
+#include "platform/TemporaryFolder.h"
+#include "platform/win32/MessageBoxes.h"
 #include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 
@@ -63,6 +75,54 @@ void CALLBACK AboutTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!Form2::Current()) return;
     KillTimer(nullptr, timer);
     if (aboutStep) aboutStep();
+}
+
+// Presses the left button at one point of a window and lets it go at another,
+// moving in steps as a hand does.
+void Drag(HWND window, int x0, int y0, int x1, int y1) {
+    MoveTo(window, x0, y0);
+    Pump(50);
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Pump(50);
+    for (int step = 1; step <= 8; ++step) {
+        MoveTo(window, x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8);
+        Pump(40);
+    }
+    INPUT release{};
+    release.type = INPUT_MOUSE;
+    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &release, sizeof release);
+}
+
+// The message box of this thread that is up, if any.
+HWND MessageBoxUp() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM out) {
+            wchar_t name[16]{};
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The restore's question is a system message box: its picture is taken from
+// a timer inside its loop, then it is answered No.
+std::filesystem::path restoreShot;
+void CALLBACK RestoreTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND box = MessageBoxUp();
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    Pump(500);
+    SaveWindowScreenshot(box, restoreShot);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
 }
 
 }  // namespace
@@ -113,6 +173,80 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Pump(800);
         SaveWindowScreenshot(examples.hwnd(), out / "gui-examples.png");
         examples.Close();
+        Pump(300);
+
+        // A 3840 × 2160 photo (the bundled sample, enlarged) through the
+        // real search button; runs write into a scratch client folder.
+        const TemporaryFolder scratch("gui-tour-");
+        const std::filesystem::path photo = scratch.path() / "photo-3840x2160.bmp";
+        {
+            const DibBitmap sample = LoadPicture(ProgramFolder() / ".." / ".." / ".." / "assets" / "samples" / "dusk.jpg");
+            DibBitmap large(3840, 2160, 24, DibBitmap::Uninitialised);
+            ScaleOntoCanvas(sample, large, FitMode::Stretch);
+            SavePicture(large, photo);
+        }
+        const std::filesystem::path client = scratch.path() / "Interface";
+        std::filesystem::create_directories(client);
+        Dialogo::SetFileDialogForTesting([&](const Dialogo::FileDialogRequest&) { return photo; });
+        Files::SetFolderPromptForTesting([&](HWND, std::string_view) { return client; });
+        Click(main.Controls().btonBuscar->hWnd(), 90, 16);
+        Pump(300);
+        Click(main.Controls().labels[3]->hwnd(), 10, 5);  // Loading 1
+        Pump(200);
+
+        // The preview of the kind: opened, set to crop, dragged.
+        Click(main.Controls().labels[6]->hwnd(), 10, 5);
+        Pump(300);
+        PreviewWindow* preview = PreviewWindow::Current();
+        if (!preview) throw std::runtime_error("the preview window did not open");
+        std::printf("preview of Loading 1 (3840x2160 photo): built in %.3f s\n", preview->LastBuildSeconds());
+        Click(preview->Controls().crop, 8, 8);
+        Pump(300);
+        std::printf("preview after choosing Crop to fill: built in %.3f s\n", preview->LastBuildSeconds());
+        const RECT shown = preview->ShownArea();
+        const int cx = (shown.left + shown.right) / 2, cy = (shown.top + shown.bottom) / 2;
+        Drag(preview->Controls().picture, cx, cy, cx + 120, cy);
+        Pump(600);
+        std::printf("preview after the drag: built in %.3f s\n", preview->LastBuildSeconds());
+        MoveTo(preview->hwnd(), 700, 300);
+        Pump(300);
+        SaveWindowScreenshot(preview->hwnd(), out / "gui-preview-kind.png");
+
+        // The whole title screen, the same crop.
+        Click(preview->Controls().wholeScreen, 8, 8);
+        Pump(300);
+        std::printf("preview of the whole title screen: built in %.3f s\n", preview->LastBuildSeconds());
+        Drag(preview->Controls().picture, cx, cy, cx - 60, cy);
+        Pump(600);
+        MoveTo(preview->hwnd(), 700, 300);
+        Pump(300);
+        SaveWindowScreenshot(preview->hwnd(), out / "gui-preview-screen.png");
+        std::fflush(stdout);
+
+        // Written twice, so that the second run keeps a backup; then the
+        // restore button's question.
+        SetMessageBoxHandlerForTesting([](HWND, std::string_view, int, std::string_view) { return IDOK; });
+        Click(preview->Controls().create->hWnd(), 90, 16);
+        Pump(300);
+        preview->Close();
+        Pump(300);
+        Click(main.Controls().labels[6]->hwnd(), 10, 5);  // a new preview of the kind, the fit kept
+        Pump(300);
+        preview = PreviewWindow::Current();
+        if (!preview) throw std::runtime_error("the preview window did not open again");
+        Click(preview->Controls().stretch, 8, 8);
+        Pump(300);
+        Click(preview->Controls().create->hWnd(), 90, 16);
+        Pump(300);
+        SetMessageBoxHandlerForTesting({});
+        restoreShot = out / "gui-restore.png";
+        SetTimer(nullptr, 0, 200, &RestoreTimer);
+        Click(preview->Controls().restore->hWnd(), 90, 16);
+        Pump(1500);
+        preview->Close();
+        Pump(300);
+        Dialogo::SetFileDialogForTesting({});
+        Files::SetFolderPromptForTesting({});
         PostMessageW(main.hwnd(), WM_CLOSE, 0, 0);
         Pump(300);
     } catch (const std::exception& error) {

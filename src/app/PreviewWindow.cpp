@@ -1,0 +1,502 @@
+#include "app/PreviewWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "app/Captions.h"
+#include "app/Form1Settings.h"
+#include "app/ProgramResources.h"
+#include "app/ResourceIds.h"
+#include "generate/InterfacePreview.h"
+#include "generate/TitleScreen.h"
+#include "generate/TitleScreenRun.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Text.h"
+
+namespace quorvane {
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuorvanePreviewWindow";
+constexpr wchar_t kPictureClassName[] = L"QuorvanePreviewPicture";
+constexpr int kClientWidth = 793, kClientHeight = 480;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// The picture area: the title screen's 5:4 at 560 × 448.
+constexpr int kAreaX = 16, kAreaY = 16, kAreaWidth = 560, kAreaHeight = 448;
+constexpr int kColumnX = 592, kColumnWidth = 185;
+constexpr COLORREF kAreaBackground = RGB(32, 32, 32);
+enum ControlId { kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId };
+
+const FontDescription kHeadingFont{"MS Sans Serif", 9.75, FW_BOLD};
+const FontDescription kTextFont{"MS Sans Serif", 8.25};
+
+PreviewWindow* current = nullptr;  // one user-interface thread, one preview
+HHOOK escapeHook = nullptr;
+
+// Esc closes the preview whichever of its controls has the focus; not while
+// one of its message boxes or prompts is the active window.
+LRESULT CALLBACK EscapeHook(int code, WPARAM key, LPARAM flags) {
+    const bool pressed = (flags & 0x80000000) == 0;
+    if (code == HC_ACTION && key == VK_ESCAPE && pressed && current && GetActiveWindow() == current->hwnd()) {
+        current->Close();
+        return 1;
+    }
+    return CallNextHookEx(escapeHook, code, key, flags);
+}
+
+// The wait cursor while a preview is built, however the build ends.
+class Busy {
+public:
+    explicit Busy(WindowBuilderServices& services) : services_(services) { services_.SetWorking(true); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    ~Busy() { services_.SetWorking(false); }
+
+private:
+    WindowBuilderServices& services_;
+};
+
+// `inner` (width × height) scaled to fit inside `outer`, centred.
+RECT FitInside(int width, int height, const RECT& outer) {
+    const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
+    int w = ow, h = static_cast<int>(std::lround(double(ow) * height / width));
+    if (h > oh) h = oh, w = static_cast<int>(std::lround(double(oh) * width / height));
+    w = std::max(w, 1), h = std::max(h, 1);
+    const int x = outer.left + (ow - w) / 2, y = outer.top + (oh - h) / 2;
+    return RECT{x, y, x + w, y + h};
+}
+
+// A four-decimal fraction: what the window shows and qvn --focus takes back.
+double FourDecimals(double value) { return std::round(value * 10000.0) / 10000.0; }
+
+std::string FocusText(const PictureFit& fit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g,%.4g", fit.focusX, fit.focusY);
+    return text;
+}
+
+}  // namespace
+
+// The picture area: shows a bitmap of its own size, and reports drags.
+class PreviewPicture : public Window {
+public:
+    PreviewPicture(HWND parent, int x, int y, int width, int height) : shown_(width, height, 24) {
+        RegisterWindowClass(kPictureClassName, 0, LoadCursorW(nullptr, IDC_ARROW));
+        Create(kPictureClassName, 0, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr);
+    }
+    ~PreviewPicture() override { Destroy(); }
+
+    // Copies `picture` onto a dark area at `area` (client coordinates).
+    void Show(const DibBitmap& picture, const RECT& area) {
+        const Rgb dark{GetRValue(kAreaBackground), GetGValue(kAreaBackground), GetBValue(kAreaBackground)};
+        for (int y = 0; y < shown_.height(); ++y)
+            for (int x = 0; x < shown_.width(); ++x) shown_.SetPixel(x, y, dark);
+        for (int y = 0; y < picture.height() && area.top + y < shown_.height(); ++y)
+            std::copy_n(picture.row(y), 3 * std::min(picture.width(), shown_.width() - int(area.left)),
+                        shown_.row(area.top + y) + 3 * area.left);
+        InvalidateRect(hwnd(), nullptr, FALSE);
+        UpdateWindow(hwnd());
+    }
+    void SetDraggable(bool draggable) { draggable_ = draggable; }
+
+    // Called on every move while the button is held, and once when it is let
+    // go, with the distance from where it was pressed.
+    std::function<void(int dx, int dy, bool released)> Dragged;
+    std::function<bool()> Busy;
+
+private:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+        case WM_PAINT: return OnPaint();
+        case WM_ERASEBKGND: return 1;
+        case WM_SETCURSOR:
+            SetCursor(LoadCursorW(nullptr, Busy && Busy() ? IDC_WAIT : draggable_ ? IDC_SIZEALL : IDC_ARROW));
+            return TRUE;
+        case WM_LBUTTONDOWN: return OnButton(true, lParam);
+        case WM_LBUTTONUP: return OnButton(false, lParam);
+        case WM_MOUSEMOVE:
+            if (pressed_ && Dragged) Dragged(Dx(lParam), Dy(lParam), false);
+            return 0;
+        case WM_CAPTURECHANGED: pressed_ = false; return 0;
+        default: return Default(message, wParam, lParam);
+        }
+    }
+    const char* ReportName() const override { return "PreviewPicture"; }
+
+    static int X(LPARAM l) { return static_cast<short>(LOWORD(l)); }
+    static int Y(LPARAM l) { return static_cast<short>(HIWORD(l)); }
+    int Dx(LPARAM l) const { return X(l) - from_.x; }
+    int Dy(LPARAM l) const { return Y(l) - from_.y; }
+
+    LRESULT OnButton(bool down, LPARAM lParam) {
+        if (down) {
+            if (!draggable_) return 0;
+            pressed_ = true;
+            from_ = POINT{X(lParam), Y(lParam)};
+            SetCapture(hwnd());
+            if (Dragged) Dragged(0, 0, false);
+            return 0;
+        }
+        if (!pressed_) return 0;
+        pressed_ = false;
+        ReleaseCapture();
+        if (Dragged) Dragged(Dx(lParam), Dy(lParam), true);
+        return 0;
+    }
+
+    LRESULT OnPaint() {
+        const gdi::PaintDc paint(hwnd());
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = shown_.width();
+        info.bmiHeader.biHeight = shown_.height();  // bottom-up, as the bitmap's rows are
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(paint.get(), 0, 0, shown_.width(), shown_.height(), 0, 0, 0, shown_.height(), shown_.bits(),
+                          &info, DIB_RGB_COLORS);
+        return 0;
+    }
+
+    DibBitmap shown_;
+    bool draggable_ = false, pressed_ = false;
+    POINT from_{};
+};
+
+PreviewWindow* PreviewWindow::Current() { return current; }
+
+PreviewWindow::PreviewWindow(Context context) : context_(std::move(context)) {
+    RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW),
+                        static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), ProgramIcon(32), ProgramIcon(16));
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    Create(kClassName, 0, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+           frame.bottom - frame.top, context_.owner, nullptr);
+    try {
+        CreateControls();
+        ApplyLanguage();
+        UpdateFitControls();
+        Build();
+    } catch (...) {
+        Destroy();
+        throw;
+    }
+    skin_ = std::make_unique<ClsSkinner>();
+    skin_->SetPaintClientArea(false);
+    skin_->LoadSkinFromFile(context_.programFolder / "Data" / "Skins" / "Deluxe.tkw");
+    skin_->HookForm(hwnd());
+    current = this;
+    if (!escapeHook) escapeHook = SetWindowsHookExW(WH_KEYBOARD, &EscapeHook, nullptr, GetCurrentThreadId());
+    ShowCentred();
+}
+
+PreviewWindow::~PreviewWindow() {
+    OnWindowGone();
+    Destroy();
+}
+
+void PreviewWindow::CreateControls() {
+    const HWND me = hwnd();
+    picture_ = std::make_unique<PreviewPicture>(me, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
+    picture_->Dragged = [this](int dx, int dy, bool released) { OnDrag(dx, dy, released); };
+    picture_->Busy = [this] { return context_.services->Working(); };
+
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    showHeading_ = std::make_unique<Label>(me, "LabelShow", kColumnX, 16, L"", kHeadingFont, highlight);
+    fitHeading_ = std::make_unique<Label>(me, "LabelFit", kColumnX, 100, L"", kHeadingFont, highlight);
+    note_ = std::make_unique<Label>(me, "LabelNote", kColumnX, 190, L"", kTextFont, RGB(0, 0, 0));
+    command_ = std::make_unique<Label>(me, "LabelCommand", kColumnX, 240, L"", kTextFont, RGB(96, 96, 96));
+
+    static const gdi::Font textFont = kTextFont.Create();
+    const auto option = [&](int id, int y, bool first) {
+        const HWND button = CreateWindowExW(0, L"BUTTON", L"",
+                                            WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0),
+                                            kColumnX, y, kColumnWidth, 18, me, reinterpret_cast<HMENU>(INT_PTR(id)),
+                                            nullptr, nullptr);
+        if (!button) throw std::runtime_error("the preview window's option buttons could not be made");
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(textFont.get()), FALSE);
+        return button;
+    };
+    parts_.onlyKind = option(kOnlyKindId, 40, true);
+    parts_.wholeScreen = option(kWholeScreenId, 60, false);
+    parts_.stretch = option(kStretchId, 124, true);
+    parts_.crop = option(kCropId, 144, false);
+    parts_.inside = option(kInsideId, 164, false);
+    SendMessageW(parts_.onlyKind, BM_SETCHECK, BST_CHECKED, 0);
+
+    create_ = std::make_unique<ShapeButton>(me, 31, "BtonCreate", ProgramButtonSettings("", IDR_GEAR), kColumnX, 360,
+                                            kColumnWidth, 33);
+    create_->events.Click = [this] { OnCreateClick(); };
+    restore_ = std::make_unique<ShapeButton>(me, 32, "BtonRestore", ProgramButtonSettings("", 0), kColumnX, 400,
+                                             kColumnWidth, 33);
+    restore_->events.Click = [this] {
+        if (context_.restore) context_.restore(hwnd());
+    };
+    close_ = std::make_unique<PictureBox>(me, "ImageClose", kClientWidth - 48, kClientHeight - 38, 40, 32,
+                                          ResourcePicture(IDR_CLOSE_ICON));
+    close_->SetMouseCursor(HandPointer());
+    close_->Click = [this] { Close(); };
+
+    parts_.showHeading = showHeading_.get(), parts_.fitHeading = fitHeading_.get();
+    parts_.note = note_.get(), parts_.command = command_.get();
+    parts_.create = create_.get(), parts_.restore = restore_.get(), parts_.close = close_.get();
+    parts_.picture = picture_->hwnd();
+}
+
+void PreviewWindow::ApplyLanguage() {
+    const int language = context_.language;
+    const InterfaceKind& kind = InterfaceKinds()[static_cast<std::size_t>(context_.kind)];
+    const std::wstring kindCaption = WideFromUtf8(language == 0 ? kind.spanishCaption : kind.englishCaption);
+    const std::wstring shows = view_ == View::Kind ? kindCaption : ProgramCaption(ProgramText::PreviewWholeScreen, language);
+    SetWindowTextW(hwnd(), (std::wstring(ProgramCaption(ProgramText::PreviewTitle, language)) + L" - " + shows).c_str());
+    // The system draws a new caption over the skin's; the skin draws it again.
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    showHeading_->SetCaption(ProgramCaption(ProgramText::PreviewShowHeading, language));
+    fitHeading_->SetCaption(ProgramCaption(ProgramText::PreviewFitHeading, language));
+    SetWindowTextW(parts_.onlyKind, (ProgramCaption(ProgramText::PreviewOnlyKind, language) + kindCaption).c_str());
+    SetWindowTextW(parts_.wholeScreen, ProgramCaption(ProgramText::PreviewWholeScreen, language));
+    SetWindowTextW(parts_.stretch, ProgramCaption(ProgramText::FitStretch, language));
+    SetWindowTextW(parts_.crop, ProgramCaption(ProgramText::FitCrop, language));
+    SetWindowTextW(parts_.inside, ProgramCaption(ProgramText::FitInside, language));
+    create_->SetCaption(ProgramCaption(ProgramText::PreviewCreate, language));
+    restore_->SetCaption(ProgramCaption(ProgramText::PreviewRestore, language));
+}
+
+// The fit's option button, what it does, and what qvn takes for it.
+void PreviewWindow::UpdateFitControls() {
+    const PictureFit& fit = context_.builder->Fit();
+    SendMessageW(parts_.stretch, BM_SETCHECK, fit.mode == FitMode::Stretch ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(parts_.crop, BM_SETCHECK, fit.mode == FitMode::Crop ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(parts_.inside, BM_SETCHECK, fit.mode == FitMode::Pad ? BST_CHECKED : BST_UNCHECKED, 0);
+    const ProgramText note = fit.mode == FitMode::Crop  ? ProgramText::NoteCrop
+                             : fit.mode == FitMode::Pad ? ProgramText::NoteInside
+                                                        : ProgramText::NoteStretch;
+    note_->SetCaption(ProgramCaption(note, context_.language));
+    std::string command = "qvn: --fit ";
+    command += fit.mode == FitMode::Crop ? "crop --focus " + FocusText(fit) : fit.mode == FitMode::Pad ? "pad" : "stretch";
+    command_->SetCaption(WideFromUtf8(command));
+    picture_->SetDraggable(fit.mode == FitMode::Crop);
+}
+
+void PreviewWindow::ShowCentred() {
+    RECT mine{}, theirs{};
+    GetWindowRect(hwnd(), &mine);
+    GetWindowRect(context_.owner, &theirs);
+    const int width = mine.right - mine.left, height = mine.bottom - mine.top;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Centred on the main window, and whole on the screen where it can be.
+    const int x = std::clamp<int>(theirs.left + (theirs.right - theirs.left - width) / 2, work.left,
+                                  std::max<int>(work.left, work.right - width));
+    const int y = std::clamp<int>(theirs.top + (theirs.bottom - theirs.top - height) / 2, work.top,
+                                  std::max<int>(work.top, work.bottom - height));
+    SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EnableWindow(context_.owner, FALSE);
+    ShowWindow(hwnd(), SW_SHOW);
+    UpdateWindow(hwnd());
+}
+
+SIZE PreviewWindow::FitCanvas() const {
+    if (view_ == View::Screen) return SIZE{kTitleScreenWidth, kTitleScreenHeight};
+    const InterfaceKind& kind = InterfaceKinds()[static_cast<std::size_t>(context_.kind)];
+    return SIZE{kind.canvasWidth, kind.canvasHeight};
+}
+
+void PreviewWindow::Build() {
+    const Busy busy(*context_.services);
+    const auto start = std::chrono::steady_clock::now();
+    InterfaceBuilder& builder = *context_.builder;
+    if (view_ == View::Screen) {
+        const TitleScreenCanvases canvases(builder, builder.Fit());
+        preview_ = PreviewTitleScreen(builder, kTitleScreenWidth, kTitleScreenHeight);
+    } else {
+        preview_ = PreviewKind(builder, InterfaceKinds()[static_cast<std::size_t>(context_.kind)]);
+    }
+    // The reduced picture a drag draws from, made once per picture.
+    const DibBitmap& picture = builder.WorkingPicture();
+    const std::size_t size = std::size_t(picture.width()) * std::size_t(picture.height());
+    if (reduced_.empty() || reducedFrom_ != size) {
+        const double factor =
+            std::min(1.0, std::max(2.0 * kAreaWidth / picture.width(), 2.0 * kAreaHeight / picture.height()));
+        reduced_ = DibBitmap(std::max(1, int(std::lround(picture.width() * factor))),
+                             std::max(1, int(std::lround(picture.height() * factor))), 24, DibBitmap::Uninitialised);
+        ScaleOntoCanvas(picture, reduced_, FitMode::Stretch);
+        reducedFrom_ = size;
+    }
+    ShowScaled(preview_);
+    lastBuildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PreviewWindow::Rebuild() {
+    try {
+        Build();
+    } catch (const std::exception& failure) {
+        context_.services->SetWorking(false);
+        ShowMessageBox(hwnd(),
+                       Utf8FromWide(ProgramCaption(ProgramText::PreviewFailed, context_.language)) + failure.what(),
+                       MB_ICONEXCLAMATION, kProgramTitle);
+    }
+}
+
+// `picture` (the preview, or a drag's quick canvas) scaled smoothly into the
+// picture area, keeping its shape.
+void PreviewWindow::ShowScaled(const DibBitmap& picture) {
+    const SIZE canvas = FitCanvas();
+    shownArea_ = FitInside(canvas.cx, canvas.cy, RECT{0, 0, kAreaWidth, kAreaHeight});
+    DibBitmap shown(shownArea_.right - shownArea_.left, shownArea_.bottom - shownArea_.top, 24, DibBitmap::Uninitialised);
+    ScaleOntoCanvas(picture, shown, FitMode::Stretch);
+    picture_->Show(shown, shownArea_);
+}
+
+// The fit a drag of (dx, dy) picture-area pixels makes: the picture follows
+// the mouse, so the part kept moves the other way. The focus stays where it
+// still moves the part kept, and is kept to four decimals.
+PictureFit PreviewWindow::DraggedFit(int dx, int dy) const {
+    const DibBitmap& picture = reduced_;
+    const SIZE canvas = FitCanvas();
+    const SourceArea kept = FitSourceArea(picture.width(), picture.height(), canvas.cx, canvas.cy, dragStart_);
+    const double shownWidth = shownArea_.right - shownArea_.left, shownHeight = shownArea_.bottom - shownArea_.top;
+    PictureFit fit = dragStart_;
+    const double halfX = 0.5 * double(kept.width) / picture.width(), halfY = 0.5 * double(kept.height) / picture.height();
+    fit.focusX = std::clamp(fit.focusX - dx * (double(kept.width) / shownWidth) / picture.width(), halfX, 1 - halfX);
+    fit.focusY = std::clamp(fit.focusY - dy * (double(kept.height) / shownHeight) / picture.height(), halfY, 1 - halfY);
+    fit.focusX = FourDecimals(fit.focusX), fit.focusY = FourDecimals(fit.focusY);
+    return fit;
+}
+
+// While dragging, the reduced picture is fitted straight onto the area: the
+// canvas as the crop will make it. When the mouse is let go the preview is
+// built again by the run's pipeline.
+void PreviewWindow::OnDrag(int dx, int dy, bool released) {
+    if (reduced_.empty()) return;
+    if (dx == 0 && dy == 0 && !released) {
+        dragStart_ = context_.builder->Fit();
+        return;
+    }
+    const PictureFit fit = DraggedFit(dx, dy);
+    if (!released) {
+        DibBitmap quick(shownArea_.right - shownArea_.left, shownArea_.bottom - shownArea_.top, 24,
+                        DibBitmap::Uninitialised);
+        ScaleOntoCanvas(reduced_, quick, fit);
+        picture_->Show(quick, shownArea_);
+        return;
+    }
+    context_.builder->SetFit(fit);
+    dragStart_ = fit;
+    UpdateFitControls();
+    if (context_.fitChanged) context_.fitChanged();
+    Rebuild();
+}
+
+void PreviewWindow::SetView(View view) {
+    if (view == view_) return;
+    view_ = view;
+    SendMessageW(parts_.onlyKind, BM_SETCHECK, view == View::Kind ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(parts_.wholeScreen, BM_SETCHECK, view == View::Screen ? BST_CHECKED : BST_UNCHECKED, 0);
+    ApplyLanguage();
+    Rebuild();
+}
+
+void PreviewWindow::SetFitMode(FitMode mode) {
+    PictureFit fit = context_.builder->Fit();
+    if (fit.mode == mode) return;
+    fit.mode = mode;  // a crop keeps where it was dragged to
+    context_.builder->SetFit(fit);
+    dragStart_ = fit;
+    UpdateFitControls();
+    if (context_.fitChanged) context_.fitChanged();
+    Rebuild();
+}
+
+// Runs what the window shows: the kind, or the whole title screen with one
+// folder prompt and one message.
+void PreviewWindow::OnCreateClick() {
+    InterfaceBuilder& builder = *context_.builder;
+    WindowBuilderServices& services = *context_.services;
+    const HWND owner = services.Owner();
+    services.SetOwner(hwnd());
+    RunReport report;
+    try {
+        if (view_ == View::Screen) {
+            const TitleScreenCanvases canvases(builder, builder.Fit());
+            const std::vector<const InterfaceKind*> kinds = TitleScreenKinds();
+            const std::string prompt = Utf8FromWide(ProgramCaption(ProgramText::ScreenPrompt, context_.language));
+            report = builder.RunKinds(kinds, prompt);
+        } else {
+            const InterfaceKind& kind = InterfaceKinds()[static_cast<std::size_t>(context_.kind)];
+            const InterfaceKind* const kinds[] = {&kind};
+            report = builder.RunKinds(kinds, kind.folderPromptTitle);
+        }
+    } catch (const std::exception& failure) {
+        services.SetWorking(false);
+        ShowMessageBox(hwnd(),
+                       std::string("The interface could not be made: ") + failure.what() +
+                           ".\n\nFiles written before the failure are in the chosen folder; make the interface "
+                           "again to replace them.",
+                       MB_ICONEXCLAMATION, kProgramTitle);
+    }
+    services.SetWorking(false);
+    services.SetOwner(owner);
+    if (context_.ran) context_.ran(report);
+}
+
+void PreviewWindow::Close() {
+    if (hwnd()) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+}
+
+LRESULT PreviewWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    case WM_COMMAND: return OnCommand(wParam, lParam);
+    case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
+    // However it closes (its icon, the frame's button, Esc, Alt+F4), the
+    // owner takes input again first, so the activation goes back to it.
+    case WM_CLOSE: EnableWindow(context_.owner, TRUE); return Default(message, wParam, lParam);
+    case WM_DESTROY: OnDestroy(); return 0;
+    default: return Default(message, wParam, lParam);
+    }
+}
+
+LRESULT PreviewWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) != BN_CLICKED) return Default(WM_COMMAND, wParam, lParam);
+    switch (LOWORD(wParam)) {
+    case kOnlyKindId: SetView(View::Kind); break;
+    case kWholeScreenId: SetView(View::Screen); break;
+    case kStretchId: SetFitMode(FitMode::Stretch); break;
+    case kCropId: SetFitMode(FitMode::Crop); break;
+    case kInsideId: SetFitMode(FitMode::Pad); break;
+    default: return Default(WM_COMMAND, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT PreviewWindow::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+    if (context_.services->Working()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+    }
+    return Default(WM_SETCURSOR, wParam, lParam);
+}
+
+void PreviewWindow::OnDestroy() {
+    EnableWindow(context_.owner, TRUE);
+    if (skin_) skin_->UnHookForm(hwnd());
+    releasedSkin_ = std::move(skin_);
+}
+
+void PreviewWindow::OnWindowGone() {
+    showHeading_.reset(), fitHeading_.reset(), note_.reset(), command_.reset();
+    create_.reset(), restore_.reset(), close_.reset(), picture_.reset();
+    if (current == this) {
+        current = nullptr;
+        if (escapeHook) UnhookWindowsHookEx(escapeHook);
+        escapeHook = nullptr;
+    }
+}
+
+}  // namespace quorvane

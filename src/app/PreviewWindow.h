@@ -1,0 +1,119 @@
+// The preview window: the chosen picture as the game client will show it,
+// made by the pipeline of a run (the tiles encoded as they will be written,
+// then put back together as the client lays them out), either the selected
+// kind's canvas or the whole title screen. It chooses how the picture fits
+// (the choice holds for every later run of the program), lets the user drag
+// a cropped picture to choose the part kept, creates what it shows and
+// restores backups. Owned by the main window, which takes no input while it
+// is open; its frame skinned like the About window's.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/WindowBuilderServices.h"
+#include "controls/Label.h"
+#include "controls/PictureBox.h"
+#include "controls/ShapeButton.h"
+#include "generate/InterfaceBuilder.h"
+#include "imaging/Dib.h"
+#include "platform/win32/Window.h"
+#include "skin/ClsSkinner.h"
+
+namespace quorvane {
+
+class PreviewPicture;
+
+class PreviewWindow : public Window {
+public:
+    struct Context {
+        std::filesystem::path programFolder;
+        HWND owner = nullptr;
+        InterfaceBuilder* builder = nullptr;
+        WindowBuilderServices* services = nullptr;
+        int language = 1;
+        int kind = 0;  // the main window's selected kind, an index of InterfaceKinds()
+        std::function<void()> fitChanged;                // the builder's fit was changed here
+        std::function<void(HWND owner)> restore;         // the restore button
+        std::function<void(const RunReport&)> ran;       // a run from this window ended
+    };
+    enum class View { Kind, Screen };
+
+    // Builds the window and its first preview, then shows it centred on the
+    // owner and disables the owner. Throws std::runtime_error with the
+    // message to show when the preview cannot be made (no window is left).
+    explicit PreviewWindow(Context context);
+    ~PreviewWindow() override;
+
+    void Close();
+
+    // What the option buttons do.
+    void SetView(View view);
+    void SetFitMode(FitMode mode);
+    View Shown() const { return view_; }
+
+    // For tests and tools.
+    struct Parts {
+        Label *showHeading, *fitHeading, *note, *command;
+        HWND onlyKind, wholeScreen, stretch, crop, inside;
+        ShapeButton *create, *restore;
+        PictureBox* close;
+        HWND picture;
+    };
+    const Parts& Controls() const { return parts_; }
+    const ClsSkinner* Skin() const { return skin_.get(); }
+    // The preview as last built, at its own size (the kind's canvas, or the
+    // title screen at 1280 × 1024), and where it shows in the picture area.
+    const DibBitmap& Preview() const { return preview_; }
+    RECT ShownArea() const { return shownArea_; }
+    // How long the last full build took, in seconds.
+    double LastBuildSeconds() const { return lastBuildSeconds_; }
+    // The preview window open at this moment, if any.
+    static PreviewWindow* Current();
+
+private:
+    void CreateControls();
+    void ApplyLanguage();
+    void ShowCentred();
+    // Builds the preview by the run's pipeline and shows it; throws on failure.
+    void Build();
+    // Builds, and tells the user when it fails.
+    void Rebuild();
+    void ShowScaled(const DibBitmap& picture);
+    void OnDrag(int dx, int dy, bool released);
+    void OnCreateClick();
+    void UpdateFitControls();
+    PictureFit DraggedFit(int dx, int dy) const;
+    // The canvas the fit is made onto: the kind's, or the title screen.
+    SIZE FitCanvas() const;
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const char* ReportName() const override { return "PreviewWindow"; }
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
+    void OnWindowGone() override;
+
+    Context context_;
+    View view_ = View::Kind;
+    std::unique_ptr<ClsSkinner> skin_, releasedSkin_;
+    std::unique_ptr<Label> showHeading_, fitHeading_, note_, command_;
+    std::unique_ptr<ShapeButton> create_, restore_;
+    std::unique_ptr<PictureBox> close_;
+    std::unique_ptr<PreviewPicture> picture_;
+    Parts parts_{};
+    DibBitmap preview_;
+    // The working picture reduced once to about the picture area's size, so
+    // that a drag redraws at once.
+    DibBitmap reduced_;
+    std::size_t reducedFrom_ = 0;  // the full picture's width × height it was made from
+    RECT shownArea_{};
+    PictureFit dragStart_;
+    double lastBuildSeconds_ = 0;
+};
+
+}  // namespace quorvane
