@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generate/InterfaceBuilder.h"
@@ -29,11 +30,12 @@ enum OptionBit : unsigned {
     kForceOption = 1 << 6,     // --force
     kQualityOption = 1 << 7,   // --quality VALUE
     kChromaOption = 1 << 8,    // --chroma VALUE
+    kForOption = 1 << 9,       // --for VALUE
 };
 
 struct Options {
     std::vector<std::string> positional;
-    std::optional<std::string> output, fit, size, quality, chroma;
+    std::optional<std::string> output, fit, size, quality, chroma, forScreen;
     bool json = false, list = false, noBackup = false, force = false;
 };
 
@@ -61,7 +63,7 @@ KindChoice ParseKindChoice(const std::string& word, unsigned words);
 struct ScreenSize {
     int width, height;
 };
-// "WxH", each side 1 to 16384 pixels.
-ScreenSize ParseScreenSize(const std::string& text);
+// "WxH", each side 1 to 16384 pixels; `option` names the option in a usage error.
+ScreenSize ParseScreenSize(const std::string& text, std::string_view option = "--size");
 
 }  // namespace quorvane

@@ -207,12 +207,15 @@ private:
 };
 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption | kQualityOption | kChromaOption);
+    const Options parsed =
+        ParseOptions(args, kOutputOption | kFitOption | kNoBackupOption | kQualityOption | kChromaOption | kForOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
     const KindChoice choice = ParseKindChoice(parsed.positional[0], kAllWord | kScreenWord);
     const bool screen = choice.screen;
     const std::vector<const InterfaceKind*>& kinds = choice.kinds;
     const FitMode fit = parsed.fit ? ParseFit(*parsed.fit) : FitMode::Stretch;
+    std::optional<ScreenSize> forScreen;
+    if (parsed.forScreen) forScreen = ParseScreenSize(*parsed.forScreen, "--for");
     TileJpegSettings jpegSettings;
     if (parsed.quality) jpegSettings.quality = ParseQuality(*parsed.quality);
     if (parsed.chroma) jpegSettings.fullChroma = ParseChroma(*parsed.chroma);
@@ -240,12 +243,16 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         builder.SetFitMode(fit);
         builder.SetJpegSettings(jpegSettings);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
-        // One screen for every kind of the run: the picture is scaled once.
-        std::optional<DibBitmap> titleScreen;
-        if (screen)
+        // The picture is placed once on the players' screen (the loading
+        // basis for the title screen when none is named) and every kind is
+        // cut from its region of it.
+        std::optional<DibBitmap> playerScreen;
+        if (screen || forScreen)
             builder.SetCanvasMaker([&](const DibBitmap& picture, const InterfaceKind& kind) {
-                if (!titleScreen) titleScreen = FitOntoTitleScreen(picture, fit);
-                return TitleScreenCanvas(*titleScreen, kind);
+                if (!playerScreen)
+                    playerScreen = forScreen ? FitOntoScreen(picture, fit, forScreen->width, forScreen->height)
+                                             : FitOntoTitleScreen(picture, fit);
+                return KindCanvasFromScreen(*playerScreen, kind);
             });
         if (!builder.ChoosePicture(picture)) return kExitFailed;
         CommandBackup backup;
