@@ -35,6 +35,7 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted) {
         else if (takes(kQualityOption) && arg == "--quality") parsed.quality = value();
         else if (takes(kChromaOption) && arg == "--chroma") parsed.chroma = value();
         else if (takes(kFocusOption) && arg == "--focus") parsed.focus = value();
+        else if (takes(kForOption) && arg == "--for") parsed.forScreen = value();
         else if (takes(kJsonOption) && arg == "--json") parsed.json = true;
         else if (takes(kListOption) && arg == "--list") parsed.list = true;
         else if (takes(kNoBackupOption) && arg == "--no-backup") parsed.noBackup = true;
@@ -110,7 +111,7 @@ KindChoice ParseKindChoice(const std::string& word, unsigned words) {
 }
 
 
-ScreenSize ParseScreenSize(const std::string& text) {
+ScreenSize ParseScreenSize(const std::string& text, std::string_view option) {
     const std::size_t cross = text.find_first_of("xX");
     std::optional<int> width, height;
     if (cross != std::string::npos) {
@@ -119,7 +120,7 @@ ScreenSize ParseScreenSize(const std::string& text) {
     }
     auto fits = [](const std::optional<int>& side) { return side && *side >= 1 && *side <= kMaxPictureSide; };
     if (!fits(width) || !fits(height))
-        throw UsageError("--size takes WIDTHxHEIGHT, each 1 to 16384 pixels, not " + text);
+        throw UsageError(std::string(option) + " takes WIDTHxHEIGHT, each 1 to 16384 pixels, not " + text);
     return {*width, *height};
 }
 

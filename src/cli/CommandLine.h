@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 #include "generate/InterfaceBuilder.h"
@@ -31,11 +32,12 @@ enum OptionBit : unsigned {
     kQualityOption = 1 << 7,   // --quality VALUE
     kChromaOption = 1 << 8,    // --chroma VALUE
     kFocusOption = 1 << 9,     // --focus VALUE
+    kForOption = 1 << 10,      // --for VALUE
 };
 
 struct Options {
     std::vector<std::string> positional;
-    std::optional<std::string> output, fit, size, quality, chroma, focus;
+    std::optional<std::string> output, fit, size, quality, chroma, focus, forScreen;
     bool json = false, list = false, noBackup = false, force = false;
 };
 
@@ -65,7 +67,7 @@ KindChoice ParseKindChoice(const std::string& word, unsigned words);
 struct ScreenSize {
     int width, height;
 };
-// "WxH", each side 1 to 16384 pixels.
-ScreenSize ParseScreenSize(const std::string& text);
+// "WxH", each side 1 to 16384 pixels; `option` names the option in a usage error.
+ScreenSize ParseScreenSize(const std::string& text, std::string_view option = "--size");
 
 }  // namespace quorvane

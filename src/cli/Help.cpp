@@ -36,8 +36,8 @@ namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands = {{
     {"make",
-     "usage: qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--focus X,Y] [--quality N]\n"
-     "                [--chroma half|full] [--no-backup]\n"
+     "usage: qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--focus X,Y] [--for WxH]\n"
+     "                [--quality N] [--chroma half|full] [--no-backup]\n"
      "\n"
      "Makes the game files of KIND from PICTURE (JPEG, PNG, GIF, BMP, TIFF, WebP) in DIR\n"
      "(default: the current folder): the picture is scaled onto the kind's canvas, cut\n"
@@ -54,6 +54,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands
      "                   centred on, as fractions of its width and height (default\n"
      "                   0.5,0.5, the middle; 0,0.5 keeps the left edge)\n"
      "  --fit pad        the whole picture between black bars\n"
+     "  --for WxH        the players' window size: the picture is placed on a WxH screen\n"
+     "                   and every kind cut from its region of it, so that the client's\n"
+     "                   stretch to a WxH window shows it undistorted (default: the\n"
+     "                   client's own layout; make screen then uses 1280x1024)\n"
      "  --quality N      JPEG quality 1 to 100 (default 75, as the desktop program\n"
      "                   writes); higher quality means bigger files\n"
      "  --chroma full    colour at full resolution (4:4:4), as a client's own title\n"

@@ -209,7 +209,8 @@ private:
 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed =
-        ParseOptions(args, kOutputOption | kFitOption | kFocusOption | kNoBackupOption | kQualityOption | kChromaOption);
+        ParseOptions(args, kOutputOption | kFitOption | kFocusOption | kForOption | kNoBackupOption | kQualityOption |
+                               kChromaOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
     const KindChoice choice = ParseKindChoice(parsed.positional[0], kAllWord | kScreenWord);
     const bool screen = choice.screen;
@@ -219,6 +220,8 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         if (fit.mode != FitMode::Crop) throw UsageError("--focus goes with --fit crop");
         std::tie(fit.focusX, fit.focusY) = ParseFocus(*parsed.focus);
     }
+    std::optional<ScreenSize> forScreen;
+    if (parsed.forScreen) forScreen = ParseScreenSize(*parsed.forScreen, "--for");
     TileJpegSettings jpegSettings;
     if (parsed.quality) jpegSettings.quality = ParseQuality(*parsed.quality);
     if (parsed.chroma) jpegSettings.fullChroma = ParseChroma(*parsed.chroma);
@@ -246,8 +249,11 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         builder.SetFit(fit);
         builder.SetJpegSettings(jpegSettings);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
-        // One screen for every kind of the run: the picture is scaled once.
-        if (screen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit));
+        // The picture is placed once on the players' screen (the loading
+        // basis for the title screen when none is named) and every kind is
+        // cut from its region of it.
+        if (forScreen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit, forScreen->width, forScreen->height));
+        else if (screen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit));
         if (!builder.ChoosePicture(picture)) return kExitFailed;
         CommandBackup backup;
         if (!parsed.noBackup) {

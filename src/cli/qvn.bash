@@ -16,11 +16,11 @@ _qvn() {
         --focus) COMPREPLY=($(compgen -W "0.5,0.5 0,0.5 1,0.5 0.5,0 0.5,1" -- "$cur")); return ;;
         --chroma) COMPREPLY=($(compgen -W "half full" -- "$cur")); return ;;
         --quality) COMPREPLY=($(compgen -W "75 85 95 99" -- "$cur")); return ;;
-        --size) COMPREPLY=($(compgen -W "800x600 1024x768 1280x1024 1366x768 1600x900 1920x1080 2560x1440" -- "$cur")); return ;;
+        --size|--for) COMPREPLY=($(compgen -W "800x600 1024x768 1280x1024 1366x768 1600x900 1920x1080 2560x1440" -- "$cur")); return ;;
     esac
     local options
     case $command in
-        make) options="-o --fit --focus --quality --chroma --no-backup --help" ;;
+        make) options="-o --fit --focus --for --quality --chroma --no-backup --help" ;;
         preview) options="-o --size --force --help" ;;
         check) options="--json --help" ;;
         restore) options="--list --help" ;;

@@ -43,17 +43,22 @@ constexpr std::array kLoadTiles{
     Tile{400, 512, 400, 88, "LSBg04", "LSBg04(copia).jpg"},
 };
 
+// The placements, as the client's title scene draws them: the headboard (two
+// 400 × 69 pictures at y 0) and the footer (two 400 × 100 at y 500) on an
+// 800 × 600 basis, the loading picture (1280 × 735 in six pieces at y 119) on
+// a 1280 × 1024 basis, and the load screen (800 × 600 in four pieces) over the
+// whole of an 800 × 600 basis.
 const std::array kKinds{
     InterfaceKind{"headboard", "Headboard", "Cabecera", RunProcedure::MakeHeadboard, 10,
-                  "Saving 2 headers parts", 800, 69, kHeadboardTiles, false},
+                  "Saving 2 headers parts", 800, 69, kHeadboardTiles, false, {800, 600, 0, true}},
     InterfaceKind{"loading1", "Loading 1", "Loading 1", RunProcedure::MakeLoading, 10,
-                  "Saving 6 Loadings parts", 1280, 735, kLoading1Tiles, false},
+                  "Saving 6 Loadings parts", 1280, 735, kLoading1Tiles, false, {1280, 1024, 119, true}},
     InterfaceKind{"loading2", "Loading 2", "Loading 2", RunProcedure::MakeLoading, 11,
-                  "Saving 6 Loadings parts", 1280, 735, kLoading2Tiles, false},
+                  "Saving 6 Loadings parts", 1280, 735, kLoading2Tiles, false, {1280, 1024, 119, true}},
     InterfaceKind{"footer", "Footer", "Pie", RunProcedure::MakeFooter, 10,
-                  "Saving 2 footers parts", 800, 100, kFooterTiles, false},
+                  "Saving 2 footers parts", 800, 100, kFooterTiles, false, {800, 600, 500, true}},
     InterfaceKind{"load", "Load", "Carga", RunProcedure::MakeLoad, 10,
-                  "Saving 4 Loads parts", 800, 600, kLoadTiles, true},
+                  "Saving 4 Loads parts", 800, 600, kLoadTiles, true, {800, 600, 0, false}},
 };
 
 }  // namespace

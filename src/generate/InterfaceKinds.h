@@ -27,6 +27,17 @@ struct Tile {
     std::string CleanupCopyName() const { return std::string(baseName) + "(copia).jpg"; }
 };
 
+// Where the game client shows a kind. The client draws every kind as one
+// picture whose size and position are given on a basis screen of its own and
+// stretches it to its window, each axis on its own and without bars: W /
+// basisWidth across and H / basisHeight down for a W × H window. The canvas
+// spans the basis's width, its top row at `top`.
+struct ScreenPlacement {
+    int basisWidth, basisHeight;
+    int top;
+    bool titleScreen;  // drawn on the title screen (the load screen is a scene of its own)
+};
+
 struct InterfaceKind {
     std::string_view cliName;         // "headboard", "loading1", ...
     std::string_view englishCaption;  // "Headboard", ...
@@ -37,6 +48,7 @@ struct InterfaceKind {
     int canvasWidth, canvasHeight;
     std::span<const Tile> tiles;
     bool keepsTileCopies;
+    ScreenPlacement placement;
 };
 
 // In the order in which the create button tests its option buttons.

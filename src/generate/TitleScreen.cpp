@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 #include "imaging/Surface.h"
@@ -66,27 +65,28 @@ const PlacedBand& BandAt(std::span<const PlacedBand> bands, double centre) {
 }  // namespace
 
 std::optional<TitleScreenBand> TitleScreenBandOf(const InterfaceKind& kind) {
-    for (const TitleScreenBand& band : kTitleScreenBands)
-        if (band.kind == kind.cliName) return band;
-    return std::nullopt;
+    if (!kind.placement.titleScreen) return std::nullopt;
+    return TitleScreenBand{kind.cliName, kind.placement.basisWidth, kind.placement.basisHeight, kind.placement.top};
 }
 
-DibBitmap FitOntoTitleScreen(const DibBitmap& picture, const PictureFit& fit) {
-    DibBitmap screen(kTitleScreenWidth, kTitleScreenHeight, 24);
+DibBitmap FitOntoScreen(const DibBitmap& picture, const PictureFit& fit, int width, int height) {
+    DibBitmap screen(width, height, 24);
     ScaleOntoCanvas(picture, screen, fit);
     return screen;
 }
 
-DibBitmap TitleScreenCanvas(const DibBitmap& screen, const InterfaceKind& kind) {
-    const std::optional<TitleScreenBand> band = TitleScreenBandOf(kind);
-    if (!band) throw std::invalid_argument(std::string(kind.cliName) + " is not part of the title screen");
-    assert(band->basisWidth == kind.canvasWidth && band->top + kind.canvasHeight <= band->basisHeight);
-    const DibBitmap basis = Resized(screen, band->basisWidth, band->basisHeight);
+DibBitmap KindCanvasFromScreen(const DibBitmap& screen, const InterfaceKind& kind) {
+    // Brought to the kind's basis, the screen holds the region at the
+    // canvas's own scale; the region's fractional edges are weighted by the
+    // resampler.
+    const ScreenPlacement& placement = kind.placement;
+    assert(placement.basisWidth == kind.canvasWidth && placement.top + kind.canvasHeight <= placement.basisHeight);
+    const DibBitmap basis = Resized(screen, placement.basisWidth, placement.basisHeight);
     DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24, DibBitmap::Uninitialised);
     DrawingSurface from, to;
     from.SelectBitmap(const_cast<DibBitmap*>(&basis));
     to.SelectBitmap(&canvas);
-    BitBlt(&to, 0, 0, kind.canvasWidth, kind.canvasHeight, &from, 0, band->top);
+    BitBlt(&to, 0, 0, kind.canvasWidth, kind.canvasHeight, &from, 0, placement.top);
     return canvas;
 }
 

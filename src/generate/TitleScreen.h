@@ -1,14 +1,12 @@
 // The game client's title screen, drawn from four kinds at once: the loading
 // set (either of the two) as the background band, the headboard across the
-// top and the footer across the bottom. Each kind's position is given on a
-// basis screen of its own and stretched with it to the whole screen:
+// top and the footer across the bottom, each stretched from its own basis
+// screen to the client's window (the kinds' placements).
 //
-//   headboard  800 × 69   at y = 0   of an 800 × 600 basis
-//   loading    1280 × 735 at y = 119 of a 1280 × 1024 basis
-//   footer     800 × 100  at y = 500 of an 800 × 600 basis
-//
-// so one picture shows seamlessly across the screen when the picture is
-// scaled once onto a screen and every kind is cut from its own band of it.
+// A picture shows as it should when it is placed once on a screen of the
+// players' window shape and every kind is cut from its own region of that
+// screen: the client's stretch then gives back the screen. Without a window
+// shape, the screen is the loading basis, 1280 × 1024.
 #pragma once
 
 #include <optional>
@@ -26,27 +24,26 @@ struct TitleScreenBand {
     int top;                      // first row of the band on the basis; the band is as high as the kind's canvas
 };
 
-// In the order the client draws them: the background first.
-inline constexpr TitleScreenBand kTitleScreenBands[] = {
-    {"loading1", 1280, 1024, 119},
-    {"loading2", 1280, 1024, 119},
-    {"headboard", 800, 600, 0},
-    {"footer", 800, 600, 500},
-};
-
-// The screen the picture is scaled onto: the loading basis, so that the
-// loading sets, the largest part of the screen, are cut from it 1:1.
+// The screen the picture is scaled onto when no window shape is given: the
+// loading basis, so that the loading sets, the largest part of the screen,
+// are cut from it 1:1.
 inline constexpr int kTitleScreenWidth = 1280, kTitleScreenHeight = 1024;
 
 // The band of a kind, or nothing for a kind the title screen does not show.
 std::optional<TitleScreenBand> TitleScreenBandOf(const InterfaceKind& kind);
 
-// `picture` scaled by `fit` onto a screen of kTitleScreenWidth × kTitleScreenHeight.
-DibBitmap FitOntoTitleScreen(const DibBitmap& picture, const PictureFit& fit);
+// `picture` placed by `fit` on a screen of width × height, as a player with a
+// window of that size sees it.
+DibBitmap FitOntoScreen(const DibBitmap& picture, const PictureFit& fit, int width, int height);
+inline DibBitmap FitOntoTitleScreen(const DibBitmap& picture, const PictureFit& fit) {
+    return FitOntoScreen(picture, fit, kTitleScreenWidth, kTitleScreenHeight);
+}
 
-// The canvas of a title-screen kind cut from `screen` (any size): the screen
-// is brought to the kind's basis and the band is copied from it.
-DibBitmap TitleScreenCanvas(const DibBitmap& screen, const InterfaceKind& kind);
+// The canvas of `kind` cut from `screen` (any size): the region the client
+// covers with the kind on a window of the screen's size, scaled into the
+// kind's canvas, which is the exact inverse of the client's stretch. Every
+// kind has a region; the load screen's is the whole screen.
+DibBitmap KindCanvasFromScreen(const DibBitmap& screen, const InterfaceKind& kind);
 
 // The title screen at width × height as the client lays it out, from the
 // canvases of the headboard, a loading set and the footer. Each band covers

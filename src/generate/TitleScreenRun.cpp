@@ -14,12 +14,12 @@ std::vector<const InterfaceKind*> TitleScreenKinds() {
     return kinds;
 }
 
-InterfaceBuilder::CanvasMaker TitleScreenCanvasMaker(const PictureFit& fit) {
+InterfaceBuilder::CanvasMaker TitleScreenCanvasMaker(const PictureFit& fit, int width, int height) {
     // Shared by the copies the builder keeps of the maker.
     auto screen = std::make_shared<std::optional<DibBitmap>>();
-    return [screen, fit](const DibBitmap& picture, const InterfaceKind& kind) {
-        if (!*screen) *screen = FitOntoTitleScreen(picture, fit);
-        return TitleScreenCanvas(**screen, kind);
+    return [screen, fit, width, height](const DibBitmap& picture, const InterfaceKind& kind) {
+        if (!*screen) *screen = FitOntoScreen(picture, fit, width, height);
+        return KindCanvasFromScreen(**screen, kind);
     };
 }
 

@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "generate/InterfaceBuilder.h"
+#include "generate/TitleScreen.h"
 
 namespace quorvane {
 
 // The kinds the title screen shows, in the order of InterfaceKinds().
 std::vector<const InterfaceKind*> TitleScreenKinds();
 
-// A canvas maker (InterfaceBuilder::SetCanvasMaker) that fits the first
-// picture it is given onto the title screen by `fit` and cuts every kind
-// from that one screen. It keeps the screen: make a new one for each run.
-InterfaceBuilder::CanvasMaker TitleScreenCanvasMaker(const PictureFit& fit);
+// A canvas maker (InterfaceBuilder::SetCanvasMaker) that places the first
+// picture it is given by `fit` on a screen of width × height (the players'
+// window; by default the title screen's own basis) and cuts every kind from
+// its region of that one screen. It keeps the screen: make a new one for
+// each run.
+InterfaceBuilder::CanvasMaker TitleScreenCanvasMaker(const PictureFit& fit, int width = kTitleScreenWidth,
+                                                     int height = kTitleScreenHeight);
 
 // While it lives, `builder` makes the title screen's kinds from one screen
 // fitted by `fit`; afterwards it scales each kind by its own fit again.

@@ -485,6 +485,8 @@ TEST(Program, ARunThatFailsPartWayIsReportedAndTakesTheWaitCursorAway) {
         throw std::runtime_error("no memory for the canvas");
     });
     Program::Click(c.btonMake->hWnd(), 90, 16);
+    // A busy machine may deliver the click later than the click's own pumping.
+    ASSERT_TRUE(PumpUntil([&] { return !p.boxes.shown.empty(); }, 10000));
     EXPECT_TRUE(busyDuringRun);
     EXPECT_FALSE(p.main->Working());
     ASSERT_EQ(p.boxes.shown.size(), 1u);
@@ -498,6 +500,7 @@ TEST(Program, ARunThatFailsPartWayIsReportedAndTakesTheWaitCursorAway) {
     // The next run, its step mended, succeeds.
     p.main->Builder().SetCanvasMaker({});
     Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() >= 2; }, 10000));
     ASSERT_EQ(p.boxes.shown.size(), 2u);
     EXPECT_EQ(p.boxes.shown[1].text, kSuccessMessage);
 }
@@ -615,6 +618,7 @@ TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
         // Another folder is current, as the open dialog may leave it.
         SetCurrentDirectoryW(elsewhere.path().c_str());
         Program::Click(c.btonMake->hWnd(), 90, 16);
+        ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() > messages; }, 10000));
         SetCurrentDirectoryW(current);
         EXPECT_EQ(p.main->FileText(), full.wstring());
         ASSERT_EQ(p.boxes.shown.size(), ++messages);
@@ -635,6 +639,7 @@ TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
     SetWindowTextW(c.txtFile, L"");
     TypeInto(c.txtFile, L" \"\" ");
     Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() > messages; }, 10000));
     ASSERT_EQ(p.boxes.shown.size(), messages + 1);
     EXPECT_EQ(p.boxes.shown.back().style, 48);
     EXPECT_EQ(p.prompts.size(), messages);

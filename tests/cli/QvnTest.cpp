@@ -327,7 +327,8 @@ TEST(Qvn, QualityAndChromaReachEveryTile) {
         const Result made = Qvn(args);
         ASSERT_EQ(made.status, kExitOk) << run.name << ": " << made.err;
         EXPECT_EQ(Qvn({"check", Text(folder / run.name), "footer"}).status, kExitOk) << run.name;
-        const auto tile = JpegInOzj(ReadBytes(folder / run.name / "lo_back_s5_03.ozj"));
+        const std::vector<std::uint8_t> container = ReadBytes(folder / run.name / "lo_back_s5_03.ozj");
+        const auto tile = JpegInOzj(container);
         EXPECT_EQ(LuminanceSampling({tile.begin(), tile.end()}), run.sampling) << run.name;
         sizes.push_back(std::filesystem::file_size(folder / run.name / "lo_back_s5_03.ozj"));
     }

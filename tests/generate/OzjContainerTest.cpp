@@ -104,9 +104,10 @@ TEST(OzjContainer, UnwrapReturnsTheEmbeddedJpeg) {
 TEST(OzjContainer, TolerantReadFindsTheJpegInEitherLayoutAndEndsItAtItsEndMarker) {
     const Bytes jpeg = FakeJpeg(300);
     auto headed = [&](const Bytes& trailer) {
-        Bytes container(jpeg.begin(), jpeg.begin() + 24);
-        container.insert(container.end(), jpeg.begin(), jpeg.end());
-        container.insert(container.end(), trailer.begin(), trailer.end());
+        Bytes container(24 + jpeg.size() + trailer.size());
+        std::copy_n(jpeg.begin(), 24, container.begin());
+        std::copy(jpeg.begin(), jpeg.end(), container.begin() + 24);
+        std::copy(trailer.begin(), trailer.end(), container.begin() + 24 + static_cast<long>(jpeg.size()));
         return container;
     };
     auto bare = [&](const Bytes& trailer) {

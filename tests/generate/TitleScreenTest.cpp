@@ -60,7 +60,7 @@ TEST(TitleScreen, KindsAreCutFromTheirBandsOfTheScreen) {
         for (int x = 0; x < screen.width(); ++x) screen.SetPixel(x, y, {static_cast<std::uint8_t>(2 * y), 0, 0});
     const double step = 1024.0 / 600;
 
-    const DibBitmap loading = TitleScreenCanvas(screen, Kind("loading2"));
+    const DibBitmap loading = KindCanvasFromScreen(screen, Kind("loading2"));
     ASSERT_EQ(loading.width(), 1280);
     ASSERT_EQ(loading.height(), 735);
     for (int r = 0; r < 735; ++r) ASSERT_EQ(loading.PixelAt(640, r).red, 2 * (119 + r) % 256) << "loading row " << r;
@@ -70,7 +70,7 @@ TEST(TitleScreen, KindsAreCutFromTheirBandsOfTheScreen) {
         int basisTop;
     } bands[] = {{"headboard", 0}, {"footer", 500}};
     for (const auto& band : bands) {
-        const DibBitmap canvas = TitleScreenCanvas(screen, Kind(band.kind));
+        const DibBitmap canvas = KindCanvasFromScreen(screen, Kind(band.kind));
         ASSERT_EQ(canvas.width(), 800);
         for (int r = 0; r < canvas.height(); ++r) {
             // The mean of the screen's values over [top, bottom), each screen
