@@ -231,7 +231,7 @@ const DibBitmap& InterfaceBuilder::WorkingPicture() {
         // run of the same working image serves again.
         if (working != picBufferSource_ || picBuffer_.empty()) {
             picBufferSource_.clear();
-            picBuffer_ = DecodePicture(working);
+            picBuffer_ = DecodePictureWeMade(working);  // bytes this builder encoded and checked against
             picBufferSource_ = std::move(working);
         }
         if (imageInfo_.Width() != picBuffer_.width() || imageInfo_.Height() != picBuffer_.height())

@@ -11,12 +11,15 @@
 namespace quorvane {
 
 void PlaceTileJpeg(DibBitmap& canvas, const Tile& tile, std::span<const std::uint8_t> jpeg) {
-    DibBitmap piece = DecodePicture(jpeg);
+    PlaceTilePicture(canvas, tile, DecodePicture(jpeg));
+}
+
+void PlaceTilePicture(DibBitmap& canvas, const Tile& tile, const DibBitmap& piece) {
     if (piece.width() != tile.width || piece.height() != tile.height)
         throw std::invalid_argument("holds a " + std::to_string(piece.width()) + "x" + std::to_string(piece.height()) +
                                     " picture, not " + std::to_string(tile.width) + "x" + std::to_string(tile.height));
     DrawingSurface from, to;
-    from.SelectBitmap(&piece);
+    from.SelectBitmap(const_cast<DibBitmap*>(&piece));
     to.SelectBitmap(&canvas);
     BitBlt(&to, tile.x, tile.y, tile.width, tile.height, &from, 0, 0);
 }
@@ -27,7 +30,7 @@ DibBitmap PreviewKind(InterfaceBuilder& builder, const InterfaceKind& kind) {
     DibBitmap shown(kind.canvasWidth, kind.canvasHeight, 24);
     for (const Tile& tile : kind.tiles) {
         const std::vector<std::uint8_t> jpeg = builder.EncodeTile(CutTile(canvas, tile));
-        PlaceTileJpeg(shown, tile, jpeg);
+        PlaceTilePicture(shown, tile, DecodePictureWeMade(jpeg));  // encoded just now, in memory
     }
     return shown;
 }

@@ -17,6 +17,8 @@ namespace quorvane {
 // std::invalid_argument when it is not the tile's size, PictureError when it
 // does not decode.
 void PlaceTileJpeg(DibBitmap& canvas, const Tile& tile, std::span<const std::uint8_t> jpeg);
+// The same for a tile already decoded.
+void PlaceTilePicture(DibBitmap& canvas, const Tile& tile, const DibBitmap& piece);
 
 // The canvas of `kind` as the client will show it: made from the builder's
 // working picture as a run makes it, every tile encoded as a run encodes

@@ -5,18 +5,81 @@
 #include "imaging/Orientation.h"
 #include "platform/FileSystem.h"
 
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+
 namespace quorvane {
+
+namespace {
+
+bool IsJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+// The damage check on a thread of its own, or on the calling thread when the
+// system has no thread to spare.
+class DamageCheck {
+public:
+    explicit DamageCheck(std::span<const std::uint8_t> jpeg) : jpeg_(jpeg) {
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            Run();
+        }
+    }
+    DamageCheck(const DamageCheck&) = delete;
+    DamageCheck& operator=(const DamageCheck&) = delete;
+    ~DamageCheck() { Wait(); }
+
+    // Empty when the data is sound.
+    const std::string& Damage() {
+        Wait();
+        return damage_;
+    }
+
+private:
+    void Run() {
+        try {
+            damage_ = FindJpegDamage(jpeg_);
+        } catch (const std::bad_alloc&) {
+            damage_ = "not enough memory to check it";
+        }
+    }
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::span<const std::uint8_t> jpeg_;
+    std::string damage_;
+    std::thread thread_;
+};
+
+}  // namespace
 
 DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw PictureError("empty file");
     if (LooksLikeBmp(bytes)) return ReadBmp(bytes);
-    // Decoders disagree on damaged JPEG data; one check decides for all.
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-        const std::string damage = FindJpegDamage(bytes);
-        if (!damage.empty()) throw PictureError("damaged or incomplete JPEG file (" + damage + ")");
-        return Upright(DecodeWithPlatform(bytes), ExifOrientation(bytes));
+    if (!IsJpeg(bytes)) return DecodeWithPlatform(bytes);
+    // Decoders disagree on damaged JPEG data; one check decides for all. It
+    // runs beside the decoder, and its verdict comes first: what a decoder
+    // made of damaged data, or how it failed on it, is never used.
+    DamageCheck check(bytes);
+    DibBitmap decoded;
+    try {
+        decoded = DecodeWithPlatform(bytes);
+    } catch (const std::exception&) {
+        if (!check.Damage().empty()) throw PictureError("damaged or incomplete JPEG file (" + check.Damage() + ")");
+        throw;
     }
-    return DecodeWithPlatform(bytes);
+    if (!check.Damage().empty()) throw PictureError("damaged or incomplete JPEG file (" + check.Damage() + ")");
+    return Upright(std::move(decoded), ExifOrientation(bytes));
+}
+
+DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg) {
+    if (!IsJpeg(jpeg)) throw PictureError("not a JPEG file");
+    return Upright(DecodeWithPlatform(jpeg), ExifOrientation(jpeg));
 }
 
 DibBitmap LoadPicture(const std::filesystem::path& file) { return DecodePicture(ReadWholeFile(file)); }

@@ -17,8 +17,16 @@ namespace quorvane {
 
 // Throws FileError when the file cannot be read and PictureError when it is
 // not a picture we can decode (the message says why, not which file).
+// A JPEG's data is checked for damage (JpegCheck.h) on a second thread while
+// the platform decodes it; a damaged file is refused whatever the decoder
+// made of it.
 DibBitmap LoadPicture(const std::filesystem::path& file);
 DibBitmap DecodePicture(std::span<const std::uint8_t> bytes);
+
+// A JPEG this program encoded itself and has kept in memory since (the
+// working image, a tile made for a preview): decoded without the damage
+// check, which only outside files need. Gives the pixels DecodePicture gives.
+DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg);
 
 // Writes a 24-bit BMP file, replacing an existing one. Throws FileError.
 void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
