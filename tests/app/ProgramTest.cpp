@@ -435,7 +435,8 @@ TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
     Program::Click(c.labels[5]->hwnd());  // footer
     p.dialogAnswer = p.folder / "blue.bmp";
     Program::Click(c.btonBuscar->hWnd(), 90, 16);
-    ASSERT_TRUE(fs::exists(p.main->WorkImagePath()));
+    // Each click's effect is awaited: a busy machine may deliver it late.
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(p.main->WorkImagePath()); }, 10000));
 
     // Held open for reading by another program, without leave to delete it.
     HANDLE holder = CreateFileW(p.main->WorkImagePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -443,11 +444,13 @@ TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     p.dialogAnswer = p.folder / "red.bmp";
     Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    ASSERT_TRUE(PumpUntil([&] { return !p.boxes.shown.empty(); }, 10000));
     EXPECT_EQ(p.main->FileText(), (p.folder / "red.bmp").wstring());
     ASSERT_EQ(p.boxes.shown.size(), 1u);
     EXPECT_EQ(p.boxes.shown[0].style, 48);
 
     Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() >= 2; }, 10000));
     EXPECT_EQ(p.prompts.size(), 1u);
     EXPECT_TRUE(destination.FileNames().empty());
     ASSERT_EQ(p.boxes.shown.size(), 2u);
@@ -459,6 +462,7 @@ TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
     // Let go of, the working image is made from the red picture.
     CloseHandle(holder);
     Program::Click(c.btonMake->hWnd(), 90, 16);
+    ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() >= 3; }, 10000));
     ASSERT_EQ(p.boxes.shown.size(), 3u);
     EXPECT_EQ(p.boxes.shown[2].text, kSuccessMessage);
     const DibBitmap tile = ContainerPicture(destination / "lo_back_s5_03.ozj");
