@@ -114,6 +114,7 @@ bool ClsSkinner::HookForm(HWND hWnd) {
     style_ = GetWindowLongW(hWnd, GWL_STYLE);
     exStyle_ = GetWindowLongW(hWnd, GWL_EXSTYLE);
     menu_ = GetMenu(hWnd);
+    menuBar_.Reset();
     ApplyMenuColours();
     BuildFrameResources();
     if (mdiClient_) HookMdiClient();
@@ -161,6 +162,7 @@ void ClsSkinner::UnHookForm(HWND hWnd) {
     hooks_.ssc_UnhookAll();
     hooks_.scb_ReleaseAll();
     FreeFrameResources();
+    ReleaseMenuColours();
     RestoreWindow(hWnd);
     window_ = nullptr;
     mdiClient_ = nullptr;
@@ -179,6 +181,7 @@ void ClsSkinner::RestoreWindow(HWND hWnd) {
     menuBarPresent_ = false;
     menuBar_.SetMenu(nullptr);
     menuBar_.Layout(0);
+    menuBar_.Reset();
     buttonState_.fill(kNormal);
     width_ = height_ = 0;
     style_ = exStyle_ = 0;
@@ -219,19 +222,41 @@ HBRUSH ClsSkinner::MenuBrush() {
     const auto colour = static_cast<COLORREF>(skin_.record.menuBackColour);
     if (!menuBrush_ || menuBrushColour_ != colour) {
         gdi::Brush brush(CreateSolidBrush(colour));
-        for (HMENU menu : colouredMenus_)
-            if (IsMenu(menu)) SetMenuBackground(menu, brush.get());
+        ForgetDeadMenus();
+        for (HMENU menu : colouredMenus_) SetMenuBackground(menu, brush.get());
         menuBrush_ = std::move(brush);
         menuBrushColour_ = colour;
     }
     return menuBrush_.get();
 }
 
+// The list holds the menus of the hooked window only (its menu, its system
+// menu): a menu handle outlives nothing, and a destroyed menu's handle may
+// come back as another window's menu, which must not get our brush.
 void ClsSkinner::ColourMenu(HMENU menu, HBRUSH brush) {
     if (!menu) return;
+    ForgetDeadMenus();
     SetMenuBackground(menu, brush);
     if (std::find(colouredMenus_.begin(), colouredMenus_.end(), menu) == colouredMenus_.end())
         colouredMenus_.push_back(menu);
+}
+
+void ClsSkinner::ForgetDeadMenus() {
+    std::erase_if(colouredMenus_, [](HMENU menu) { return !IsMenu(menu); });
+}
+
+// The window's menu is replaced (a new one set, the MDI frame's menu
+// switched): the old one gets the system's colour back and leaves the list.
+void ClsSkinner::AdoptMenu(HMENU menu) {
+    if (menu_ && menu_ != menu) {
+        const auto listed = std::find(colouredMenus_.begin(), colouredMenus_.end(), menu_);
+        if (listed != colouredMenus_.end()) {
+            if (IsMenu(menu_)) SetMenuBackground(menu_, GetSysColorBrush(COLOR_MENU));
+            colouredMenus_.erase(listed);
+        }
+        menuTaken_ = false;
+    }
+    menu_ = menu;
 }
 
 // Menus still alive get the system's brush back before ours is deleted.
@@ -549,9 +574,18 @@ void ClsSkinner::OnClientPaint(HookCall& c) {
     else c.result = 0;
 }
 
+// The skin has taken the window's menu off it: a window without a menu
+// still has the one the skin holds. Only a menu set since is a new one.
 void ClsSkinner::OnShowWindow(HookCall& c) {
-    menu_ = GetMenu(c.window);
-    ApplyMenuColours();
+    HMENU current = GetMenu(c.window);
+    if (current && current != menu_) {
+        AdoptMenu(current);
+        ApplyMenuColours();
+        LayOutMenuBar();
+        SetWindowPos(c.window, nullptr, 0, 0, 0, 0, kFrameChanged);
+    } else {
+        ApplyMenuColours();
+    }
     c.handled = false;
 }
 
@@ -707,7 +741,7 @@ void ClsSkinner::OnNcLButtonUp(HookCall& c) {
 // An Alt key that opens no item of the skinned bar keeps its usual meaning
 // (Alt+F4, Alt+Space).
 void ClsSkinner::OnMenuKey(HookCall& c) {
-    if (menuBarPresent_ && menuBar_.OnMenuKey(c.message, c.wParam)) c.result = 0;
+    if (menuBarPresent_ && menuBar_.OnMenuKey(c.message, c.wParam, c.lParam)) c.result = 0;
     else c.handled = false;
 }
 
@@ -752,7 +786,7 @@ void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window
         HMENU menu = reinterpret_cast<HMENU>(wParam);
         if (menu && GetMenuItemCount(menu) > 0) {
             if (skin_.record.menuBackColour != -1) ColourMenu(menu, MenuBrush());
-            menu_ = menu;
+            AdoptMenu(menu);
             menuBarPresent_ = true;
             SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
             LayOutMenuBar();

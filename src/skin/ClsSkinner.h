@@ -56,6 +56,8 @@ public:
     const std::wstring& CaptionText() const { return caption_; }
     bool HasHookedWindow() const { return window_ != nullptr; }
     bool MenuBarPresent() const { return menuBarPresent_; }
+    // The menus given the skin's popup colour: those of the hooked window.
+    std::size_t ColouredMenuCount() const { return colouredMenus_.size(); }
     const SkinMenuBar& MenuBar() const { return menuBar_; }
     SkinMenuBar& MenuBar() { return menuBar_; }
     const Skin& LoadedSkin() const { return skin_; }
@@ -129,6 +131,8 @@ private:
     void RestoreWindow(HWND hWnd);
     HBRUSH MenuBrush();
     void ColourMenu(HMENU menu, HBRUSH brush);
+    void ForgetDeadMenus();
+    void AdoptMenu(HMENU menu);
     void ReleaseMenuColours();
     void ReadCaption();
     void CopyWindowIcon();
