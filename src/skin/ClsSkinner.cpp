@@ -49,22 +49,38 @@ ClsSkinner::~ClsSkinner() {
 // The new skin is read and built aside; only a complete one replaces the
 // skin in use, so a failed load leaves a hooked window as it was.
 bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
+    const std::string name = Utf8FromWide(path.wstring());
+    loadError_.clear();
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return false;
+    if (!std::filesystem::exists(path, error)) {
+        loadError_ = name + ": no such file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaximumSkinFileSize) {
+        loadError_ = name + ": the file is " + std::to_string(size) + " bytes long; a skin is at most " +
+                     std::to_string(kMaximumSkinFileSize);
+        return false;
+    }
     std::vector<std::uint8_t> file;
     try {
         file = ReadWholeFile(path);
-    } catch (const FileError&) {
+    } catch (const FileError& failure) {
+        loadError_ = failure.what();
         return false;
     }
     SkinParseResult parsed = ParseSkinFile(file);
     if (parsed.error == SkinLoadError::BadSignature)
         ShowMessageBox(window_, "Error: El arhivo no es válido o puede estar dañado", MB_ICONSTOP, kProgramTitle);
-    if (parsed.error != SkinLoadError::None) return false;
+    if (parsed.error != SkinLoadError::None) {
+        loadError_ = name + ": " + parsed.reason;
+        return false;
+    }
     std::unique_ptr<SkinResources> resources;
     try {
         resources = SkinResources::Build(parsed.skin);
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& failure) {
+        loadError_ = name + ": " + failure.what();
         return false;
     }
     if (window_) FreeFrameResources();
@@ -331,14 +347,14 @@ void ClsSkinner::MeasureWindow() {
 // every piece where the frame places it, made into one region at once.
 void ClsSkinner::BuildWindowRegion() {
     const int W = width_, H = height_;
-    const std::vector<FrameRect> rects = WindowShape(skin_.record.frameActive, resources_->pieceRuns, W, H);
+    const FrameSet& frame = skin_.record.frameActive;
     try {
-        gdi::Region shape = RegionFromRects(rects);
-        // Tiled pieces multiply: a shape the system cannot hand on whole
-        // gives way to the plain window.
-        const DWORD size = GetRegionData(shape.get(), 0, nullptr);
-        if (size > sizeof(RGNDATAHEADER) + kMaximumShapeRects * sizeof(RECT))
-            shape.Reset(CreateRectRgn(0, 0, W, H));
+        // Tiled pieces multiply with the window's size: a shape the system
+        // cannot hand on whole gives way to the plain window, and is never
+        // made (half a million rectangles take seconds).
+        gdi::Region shape = WindowShapeSize(frame, resources_->pieceRuns, W, H) > kMaximumShapeRects
+                                ? gdi::Region(CreateRectRgn(0, 0, W, H))
+                                : RegionFromRects(WindowShape(frame, resources_->pieceRuns, W, H));
         if (SetWindowRgn(window_, shape.get(), TRUE)) shape.Release();  // the window owns the region now
     } catch (const std::runtime_error&) {
         // The window keeps the shape it had.
@@ -427,17 +443,15 @@ bool ClsSkinner::PaintClientBackground(HDC dc, const RECT& area) const {
         FillRect(dc, &area, brush.get());
         return true;
     }
-    const int tw = r.clientTile.width, th = r.clientTile.height;
-    if (tw <= 0 || th <= 0) return true;  // refused when loading; never divide by it
-    // Tiles start at the client origin, whatever part is asked for.
-    const int x0 = area.left - ((area.left % tw) + tw) % tw, y0 = area.top - ((area.top % th) + th) % th;
-    const int w = area.right - x0, h = area.bottom - y0;
-    if (w > 0 && h > 0) {
-        SkinScratch tiles(dc, w, h);
-        FillWithPiece(tiles.dc.get(), resources_->picture.dc(), 0, 0, w, h, r.clientTile);
-        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, tiles.dc.get(), area.left - x0,
-               area.top - y0, SRCCOPY);
-    }
+    // Tiles start at the client origin, whatever part is asked for: the
+    // brush is anchored where the DC puts the point (0, 0), and the area is
+    // filled in place (no copy of it is made on the way).
+    POINT origin{0, 0};
+    LPtoDP(dc, &origin, 1);
+    POINT previous{};
+    SetBrushOrgEx(dc, origin.x, origin.y, &previous);
+    FillRect(dc, &area, resources_->TileBrush(r.clientTile));
+    SetBrushOrgEx(dc, previous.x, previous.y, nullptr);
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
     ~ClsSkinner() override;
 
     bool LoadSkinFromFile(const std::filesystem::path& path);
+    // Why the last load returned false ("" after a successful one): the
+    // file, and what in it the engine cannot use. Loading itself shows a
+    // message only for a file that is no skin at all.
+    const std::string& LoadError() const { return loadError_; }
     // A skin stored among the program's resources, by way of a temporary file
     // "TempResourceSkin.skin" in the program folder that is always removed.
     bool LoadSkinFromResource(const wchar_t* id, const wchar_t* type);
@@ -78,6 +82,7 @@ private:
     HWND BarMdiClient() const override { return mdiClient_; }
     const SkinRecord& BarSkin() const override { return skin_.record; }
     HDC BarPicture() const override { return resources_->picture.dc(); }
+    HBRUSH BarTileBrush() const override { return resources_->TileBrush(skin_.record.menuBar.middle); }
     HFONT BarFont() const override { return resources_->menuFont.get(); }
     bool BarWindowActive() const override { return active_; }
     void StartBarHover() override { StartHoverTimer(); }
@@ -158,6 +163,7 @@ private:
     gdi::Brush menuBrush_;
     COLORREF menuBrushColour_ = 0;
     std::vector<HMENU> colouredMenus_;
+    std::string loadError_;
 
     HWND window_ = nullptr, mdiClient_ = nullptr;
     LONG style_ = 0, exStyle_ = 0;

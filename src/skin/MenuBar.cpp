@@ -92,8 +92,8 @@ void SkinMenuBar::PaintBar(Canvas& canvas, int hot, bool pressed, int windowWidt
     HDC dc = canvas.dc();
     HDC skin = host_.BarPicture();
     SetBkMode(dc, TRANSPARENT);
-    FillWithPiece(dc, skin, r.menuBar.first.width, 0, width - r.menuBar.first.width - r.menuBar.last.width,
-                  r.menuBar.middle.height, r.menuBar.middle);
+    FillWithPiece(dc, host_.BarTileBrush(), r.menuBar.first.width, 0,
+                  width - r.menuBar.first.width - r.menuBar.last.width, r.menuBar.middle.height);
     const gdi::Font webdings(CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, L"Webdings"));
     const int count = static_cast<int>(items_.size());
     for (int i = 0; i < count; ++i) {

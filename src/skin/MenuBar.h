@@ -24,6 +24,7 @@ public:
     virtual HWND BarMdiClient() const = 0;
     virtual const SkinRecord& BarSkin() const = 0;
     virtual HDC BarPicture() const = 0;  // the skin picture
+    virtual HBRUSH BarTileBrush() const = 0;  // the bar's middle piece as a pattern
     virtual HFONT BarFont() const = 0;
     virtual bool BarWindowActive() const = 0;
     virtual void StartBarHover() = 0;
