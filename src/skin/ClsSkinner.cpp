@@ -22,7 +22,6 @@ namespace {
 
 constexpr UINT kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
 constexpr UINT kCaptionDrawMessage = 0xAE;  // undocumented: the system draws caption parts
-constexpr UINT kMenuBarTracking = 0x555;
 constexpr std::size_t kMaximumShapeRects = 20000;  // below what X11's shape requests hold
 
 // The menu keeps using the brush: its owner must outlive the menu's use of it.
@@ -136,9 +135,9 @@ bool ClsSkinner::HookForm(HWND hWnd) {
     if (mdiClient_) HookMdiClient();
 
     bool result = false;
-    if (hooks_.ssc_Subclass(hWnd, 0, 1)) {
+    if (hooks_.ssc_Subclass(hWnd, 0, kFrameWindowProcOrdinal)) {
         for (int message : {WM_CREATE, WM_DESTROY, WM_SHOWWINDOW, WM_STYLECHANGED, WM_GETICON, WM_SETICON,
-                            int(kMenuBarTracking)})
+                            int(kMenuBarReopen)})
             hooks_.ssc_HookMessage(hWnd, message, WHEN_AFTER);
         for (int message : {WM_SIZE, WM_PAINT, WM_ERASEBKGND, WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT,
                             WM_NCMOUSEMOVE, WM_NCLBUTTONUP, int(kCaptionDrawMessage), WM_SYSKEYDOWN, WM_SYSCHAR,
@@ -328,7 +327,7 @@ void ClsSkinner::CopyWindowIcon() {
 
 void ClsSkinner::HookMdiClient() {
     SetWindowLongW(mdiClient_, GWL_EXSTYLE, GetWindowLongW(mdiClient_, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
-    if (hooks_.ssc_Subclass(mdiClient_, 0, 3)) {
+    if (hooks_.ssc_Subclass(mdiClient_, 0, kMdiClientProcOrdinal)) {
         for (int message : {WM_ERASEBKGND, WM_PAINT, WM_MDISETMENU}) hooks_.ssc_HookMessage(mdiClient_, message, WHEN_BEFORE);
         mdiClientHooked_ = true;
     }
@@ -459,7 +458,7 @@ bool ClsSkinner::PaintClientBackground(HDC dc, const RECT& area) const {
 
 void ClsSkinner::StartHoverTimer() {
     if (hoverTimerRunning_ || !window_) return;
-    void* callback = hooks_.scb_SetCallbackAddr(4, 2);
+    void* callback = hooks_.scb_SetCallbackAddr(4, kHoverTimerProcOrdinal);
     if (callback && SetTimer(window_, timerId_, 1, reinterpret_cast<TIMERPROC>(callback))) hoverTimerRunning_ = true;
 }
 
@@ -503,20 +502,22 @@ void ClsSkinner::HoverTimerProc() {
 
 // ---- Messages -------------------------------------------------------------
 
+// The one place where a handler's answer becomes the hook's handled flag and
+// result. An answer before the window's own procedure replaces it (the
+// procedure does not run); after it, an answer replaces its result. No
+// answer lets the procedure run, or keeps its result.
 void ClsSkinner::WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
                                WPARAM wParam, LPARAM lParam, LONG_PTR&) {
-    if (ordinal == 3) MdiClientProc(before, handled, result, window, message, wParam, lParam);
-    else FrameWindowProc(before, handled, result, window, message, wParam, lParam);
+    const HookCall call{before, window, message, wParam, lParam};
+    const std::optional<LRESULT> answer =
+        ordinal == kMdiClientProcOrdinal ? MdiClientProc(call) : FrameWindowProc(call);
+    handled = answer.has_value();
+    if (answer) result = *answer;
 }
 
-// Each message of the hooked window to its handler. A handler leaves
-// `handled` false to let the window's own procedure run (before-calls) or
-// keep its result (after-calls).
-void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message,
-                                 WPARAM wParam, LPARAM lParam) {
-    HookCall call{before, handled, result, window, message, wParam, lParam};
-    handled = true;
-    switch (message) {
+// Each message of the hooked window to its handler.
+std::optional<LRESULT> ClsSkinner::FrameWindowProc(const HookCall& call) {
+    switch (call.message) {
     case WM_CREATE: return OnCreate(call);
     case WM_DESTROY: return OnDestroy(call);
     case WM_SIZE: return OnSize(call);
@@ -543,54 +544,56 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
     case WM_MENUSELECT: return OnMenuSelect(call);
     case WM_ENTERIDLE: return OnEnterIdle(call);
     case WM_HOTKEY: return OnHotKey(call);
-    case kMenuBarTracking: return OnMenuReopen(call);
+    case kMenuBarReopen: return OnMenuReopen(call);
     case WM_TIMER: return OnTimer(call);
     case WM_SYSCOMMAND: return OnSysCommand(call);
-    default: handled = false; return;
+    default: return std::nullopt;
     }
 }
 
-void ClsSkinner::OnCreate(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnCreate(const HookCall& c) {
     if (!mdiClient_) {
         mdiClient_ = FindWindowExW(c.window, nullptr, L"MDIClient", nullptr);
         if (mdiClient_) HookMdiClient();
     }
-    c.handled = false;
+    return std::nullopt;
 }
 
 // After the window's own handling, while it still exists: give back what the skin took.
-void ClsSkinner::OnDestroy(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnDestroy(const HookCall& c) {
     UnHookForm(c.window);
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnSize(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnSize(const HookCall&) {
     if (HasStyle(WS_DLGFRAME)) {
         buttonState_.fill(kNormal);
         MeasureWindow();
         if (menuBarPresent_) menuBar_.Layout(width_);
         BuildWindowRegion();
     }
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnActivation(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnActivation(const HookCall& c) {
     active_ = c.wParam != 0;
     ResetButtonStates();
     if (c.before) InvalidateRect(c.window, nullptr, TRUE);
     SendMessageW(c.window, WM_NCPAINT, 0, 0);
-    c.result = 1;
-    c.handled = false;
+    // Before: the window's own procedure answers; after: the frame has been
+    // drawn, and the message is answered as processed.
+    if (c.before) return std::nullopt;
+    return 1;
 }
 
-void ClsSkinner::OnClientPaint(HookCall& c) {
-    if (!paintClientArea_ || mdiClient_ || !PaintClient(c.window)) c.handled = false;
-    else c.result = 0;
+std::optional<LRESULT> ClsSkinner::OnClientPaint(const HookCall& c) {
+    if (!paintClientArea_ || mdiClient_ || !PaintClient(c.window)) return std::nullopt;
+    return 0;
 }
 
 // The skin has taken the window's menu off it: a window without a menu
 // still has the one the skin holds. Only a menu set since is a new one.
-void ClsSkinner::OnShowWindow(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnShowWindow(const HookCall& c) {
     HMENU current = GetMenu(c.window);
     if (current && current != menu_) {
         AdoptMenu(current);
@@ -600,19 +603,19 @@ void ClsSkinner::OnShowWindow(HookCall& c) {
     } else {
         ApplyMenuColours();
     }
-    c.handled = false;
+    return std::nullopt;
 }
 
 // The system fills in its own minimum before asking: the skin's replaces it
 // whenever the skin gives one.
-void ClsSkinner::OnGetMinMaxInfo(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnGetMinMaxInfo(const HookCall& c) {
     auto* info = reinterpret_cast<MINMAXINFO*>(c.lParam);
     if (c.before && (skin_.record.minTrackWidth > 0 || skin_.record.minTrackHeight > 0))
         info->ptMinTrackSize = {skin_.record.minTrackWidth, skin_.record.minTrackHeight};
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnStyleChanged(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnStyleChanged(const HookCall& c) {
     if (static_cast<int>(c.wParam) == GWL_STYLE) style_ = GetWindowLongW(c.window, GWL_STYLE);
     if (static_cast<int>(c.wParam) == GWL_EXSTYLE) exStyle_ = GetWindowLongW(c.window, GWL_EXSTYLE);
     ReadCaption();
@@ -622,9 +625,10 @@ void ClsSkinner::OnStyleChanged(HookCall& c) {
         LayOutMenuBar();
     }
     PaintFrame();
+    return std::nullopt;
 }
 
-void ClsSkinner::OnGetIcon(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnGetIcon(const HookCall& c) {
     if (menu_ && skin_.record.menuBackColour != -1) {
         const bool items = GetMenuItemCount(menu_) > 0;
         if (items != menuBarPresent_) {
@@ -635,20 +639,17 @@ void ClsSkinner::OnGetIcon(HookCall& c) {
     }
     ReadCaption();
     PaintFrame();
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnSetIcon(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnSetIcon(const HookCall&) {
     CopyWindowIcon();
     PaintFrame();
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnNcCalcSize(HookCall& c) {
-    if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(c.window)) {
-        c.handled = false;
-        return;
-    }
+std::optional<LRESULT> ClsSkinner::OnNcCalcSize(const HookCall& c) {
+    if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(c.window)) return std::nullopt;
     if (HasStyle(WS_DLGFRAME)) {
         if (c.wParam) {
             CalcClientRect(c.lParam);
@@ -659,59 +660,53 @@ void ClsSkinner::OnNcCalcSize(HookCall& c) {
             *r = RECT{r->left + area.left, r->top + area.top, r->left + area.right, r->top + area.bottom};
         }
     }
-    c.result = 0;
+    return 0;
 }
 
-void ClsSkinner::OnNcHitTest(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcHitTest(const HookCall& c) {
     const POINT p = CursorInWindow(c.lParam);
     ResetButtonStates();
     const int button = HitButton(p);
     if (button >= 0) {
         buttonState_[button] = GetKeyState(VK_LBUTTON) < 0 ? kPressed : kHot;
         if (button == kMaximize) buttonState_[kRestore] = buttonState_[kMaximize];
-        c.result = button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
         StopHoverTimer();
         StartHoverTimer();
         PaintFrame();
-        return;
+        return button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
     }
     // The skinned bar is where the system's menu bar would be: answer
     // HTMENU, so that the mouse over it comes as non-client messages.
     const int barTop = skin_.record.frameActive.top.middle.height;
     if (menuBarPresent_ && p.y >= barTop && p.y < barTop + skin_.record.menuBar.first.height &&
         p.x >= skin_.record.frameActive.left.middle.width && p.x < width_ - skin_.record.frameActive.right.middle.width) {
-        c.result = HTMENU;
-        return;
+        return HTMENU;
     }
     const int code = HitTestFrame(p, static_cast<int>(c.wParam));
-    if (code == static_cast<int>(c.wParam)) c.handled = false;  // the window's own answer
-    else c.result = code;
+    if (code == static_cast<int>(c.wParam)) return std::nullopt;  // the window's own answer
+    return code;
 }
 
-void ClsSkinner::OnNcPaint(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcPaint(const HookCall&) {
     PaintFrame();
-    c.result = 0;
+    return 0;
 }
 
-void ClsSkinner::OnNcMouseMove(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcMouseMove(const HookCall& c) {
     if (c.wParam != lastHitCode_) {
         PaintFrame();
         lastHitCode_ = c.wParam;
     }
     if (menuBarPresent_) menuBar_.OnNcMouseMove();
-    c.result = 1;
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnNcLButtonDown(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
     if (!c.before) {
         PaintFrame();
-        return;
+        return std::nullopt;
     }
-    if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) {
-        c.result = 0;
-        return;
-    }
+    if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) return 0;
     const POINT p = CursorInWindow(c.lParam);
     if (HasStyle(WS_SYSMENU)) {
         ResetButtonStates();
@@ -720,7 +715,7 @@ void ClsSkinner::OnNcLButtonDown(HookCall& c) {
             buttonState_[button] = kPressed;
             if (button == kMaximize) buttonState_[kRestore] = kPressed;
             PaintFrame();
-            return;
+            return 0;
         }
     }
     const SkinRect& icon = skin_.record.iconBox;
@@ -732,17 +727,14 @@ void ClsSkinner::OnNcLButtonDown(HookCall& c) {
         if (command) PostMessageW(c.window, WM_SYSCOMMAND, command, 0);
     }
     const WPARAM hit = c.wParam;
-    if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP) {
-        c.result = DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
-        return;
-    }
-    c.handled = false;
+    if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP)
+        return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
+    return std::nullopt;
 }
 
-void ClsSkinner::OnNcLButtonUp(HookCall& c) {
-    c.result = 0;
+std::optional<LRESULT> ClsSkinner::OnNcLButtonUp(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnNcLButtonUp();
-    if (!HasStyle(WS_SYSMENU)) return;
+    if (!HasStyle(WS_SYSMENU)) return 0;
     const int button = HitButton(CursorInWindow(c.lParam));
     if (button == kMinimize && HasStyle(WS_MINIMIZEBOX))
         SendMessageW(c.window, WM_SYSCOMMAND, IsIconic(c.window) ? SC_RESTORE : SC_MINIMIZE, 0);
@@ -750,54 +742,56 @@ void ClsSkinner::OnNcLButtonUp(HookCall& c) {
         SendMessageW(c.window, WM_SYSCOMMAND, IsZoomed(c.window) ? SC_RESTORE : SC_MAXIMIZE, 0);
     else if (button == kClose)
         SendMessageW(c.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
 }
 
 // An Alt key that opens no item of the skinned bar keeps its usual meaning
 // (Alt+F4, Alt+Space).
-void ClsSkinner::OnMenuKey(HookCall& c) {
-    if (menuBarPresent_ && menuBar_.OnMenuKey(c.message, c.wParam, c.lParam)) c.result = 0;
-    else c.handled = false;
+std::optional<LRESULT> ClsSkinner::OnMenuKey(const HookCall& c) {
+    if (menuBarPresent_ && menuBar_.OnMenuKey(c.message, c.wParam, c.lParam)) return 0;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnMenuSelect(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnMenuSelect(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnMenuSelect(c.wParam, c.lParam);
-    c.handled = c.wParam == kMenuSelectOpen;
+    if (c.wParam == kMenuSelectOpen) return 0;  // the engine's own request, answered
+    return std::nullopt;
 }
 
-void ClsSkinner::OnEnterIdle(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnEnterIdle(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnEnterIdle(c.lParam);
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnHotKey(HookCall& c) {
-    if (menuBarPresent_ && menuBar_.Tracking()) menuBar_.OnHotKey(c.wParam);
-    else c.handled = false;
+std::optional<LRESULT> ClsSkinner::OnHotKey(const HookCall& c) {
+    if (!menuBarPresent_ || !menuBar_.Tracking()) return std::nullopt;
+    menuBar_.OnHotKey(c.wParam);
+    return 0;
 }
 
-void ClsSkinner::OnMenuReopen(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnMenuReopen(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnReopen(c.lParam);
+    return std::nullopt;
 }
 
-void ClsSkinner::OnTimer(HookCall& c) {
-    if (c.wParam == kMenuTrackTimer) menuBar_.OnTrackTimer();
-    else c.handled = false;
+std::optional<LRESULT> ClsSkinner::OnTimer(const HookCall& c) {
+    if (c.wParam != kMenuTrackTimer) return std::nullopt;
+    menuBar_.OnTrackTimer();
+    return 0;
 }
 
-void ClsSkinner::OnSysCommand(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnSysCommand(const HookCall&) {
     PaintFrame();
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
-                               LPARAM) {
-    handled = false;
-    if (message == WM_PAINT || message == WM_ERASEBKGND) {
-        if (paintClientArea_ && PaintClient(window)) {
-            handled = true;
-            result = 0;
-        }
-    } else if (message == WM_MDISETMENU) {
-        HMENU menu = reinterpret_cast<HMENU>(wParam);
+// The MDI client paints the skin's background and reports its frame's new
+// menu; everything else is its own.
+std::optional<LRESULT> ClsSkinner::MdiClientProc(const HookCall& c) {
+    if (c.message == WM_PAINT || c.message == WM_ERASEBKGND) {
+        if (paintClientArea_ && PaintClient(c.window)) return 0;
+    } else if (c.message == WM_MDISETMENU) {
+        HMENU menu = reinterpret_cast<HMENU>(c.wParam);
         if (menu && GetMenuItemCount(menu) > 0) {
             if (skin_.record.menuBackColour != -1) ColourMenu(menu, MenuBrush());
             AdoptMenu(menu);
@@ -809,6 +803,7 @@ void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window
             LayOutMenuBar();
         }
     }
+    return std::nullopt;
 }
 
 }  // namespace quorvane
