@@ -92,14 +92,15 @@ std::vector<HostileSkin> MakeHostileSkins(const Skin& base) {
     }
     // The worst the reader accepts: every bound reached at once.
     {
+        // The base picture stays in the top-left 256 x 256 corner.
         Skin s = Widened(base, kMaximumSkinPictureSide, kMaximumSkinPictureSide);
-        s.record.clientTile = Noise(s, 0, 512, kMaximumTileSide, kMaximumTileSide);
+        s.record.clientTile = Noise(s, 0, 256, kMaximumTileSide, kMaximumTileSide);
         s.record.frameActive.top.middle = s.record.frameInactive.top.middle =
-            Noise(s, 512, 512, kMaximumTileSide, kMaximumFrameThickness);
+            Noise(s, 256, 0, kMaximumTileSide, kMaximumFrameThickness);
         s.record.frameActive.left.middle = s.record.frameInactive.left.middle =
-            Noise(s, 512, 576, kMaximumFrameThickness, 400);
-        s.record.menuBar.middle = Noise(s, 600, 542, kMaximumTileSide / 2, 20);
-        skins.push_back({"largest-picture-and-tiles", "1024 x 1024 picture, 512 x 512 client tile, 512 x 64 caption, 64 x 400 left side", s});
+            Noise(s, 704, 64, kMaximumFrameThickness, 256);
+        s.record.menuBar.middle = Noise(s, 256, 64, kMaximumTileSide / 2, 20);
+        skins.push_back({"largest-picture-and-tiles", "768 x 768 picture, 512 x 512 client tile, 512 x 64 caption, 64 x 256 left side", s});
     }
     {
         Skin s = Widened(base, std::max(bw, 4 * kMaximumButtonSide), bh + 4 * kMaximumButtonSide);

@@ -1,5 +1,6 @@
 #include "skin/SkinFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -224,10 +225,13 @@ SkinParseResult ParseSkinFile(std::span<const std::uint8_t> file) {
         bag.SetContents(file.subspan(kSkinPictureOffset));
         const auto picture = bag.ReadPicture(kPictureProperty);
         if (!picture) throw PictureError("the skin has no picture (\"SkinPicture\")");
-        // Refused by its header, before its pixels are decoded.
+        // Refused by its header, before its pixels are decoded. The size of
+        // every format the decoders know lies in its first bytes (a JPEG's
+        // frame header after long metadata may not: that picture is
+        // measured once decoded).
         clsImage header;
         try {
-            header.ReadImageInfo(*picture);
+            header.ReadImageInfo(std::span<const std::uint8_t>(*picture).first(std::min<std::size_t>(picture->size(), 65536)));
         } catch (const NumberedError&) {
             // Too short for the header reader: the decoder says what is wrong.
         }

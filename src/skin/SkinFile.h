@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kSkinTransparentKey = 0xFF00FF;
 // small: loading a skin at the limits and painting a 1000 x 700 window with
 // it take milliseconds (bench/SkinBenchmark.cpp measures it).
 // The skin picture is decoded and copied onto a drawing surface at load.
-inline constexpr std::int32_t kMaximumSkinPictureSide = 1024;
+inline constexpr std::int32_t kMaximumSkinPictureSide = 768;
 // Caption buttons are hit-tested by the region of their opaque pixels, made
 // at load from up to one rectangle per two pixels.
 inline constexpr std::int32_t kMaximumButtonSide = 64;
@@ -32,9 +32,9 @@ inline constexpr std::int32_t kMaximumTileSide = 512;
 // painted: its sides are at most this thick (the middle pieces' width on the
 // left and right, their height along the caption and the bottom).
 inline constexpr std::int32_t kMaximumFrameThickness = 64;
-// A file larger than a 1024 x 1024 picture at 32 bits a pixel, with room for
+// A file larger than the largest picture at 32 bits a pixel, with room for
 // its headers, is no skin; it is refused before it is read.
-inline constexpr std::uint64_t kMaximumSkinFileSize = 5'000'000;
+inline constexpr std::uint64_t kMaximumSkinFileSize = 2'500'000;
 // Places and sizes on the window (caption box, icon box, button offsets,
 // minimum size) stay within the 16-bit coordinates of mouse messages, so
 // that any sum of two of them fits an int.

@@ -196,7 +196,7 @@ TEST(SkinFile, FilesAndPicturesBeyondTheBoundsAreRefusedWithTheirSize) {
     wide.picture = DibBitmap(kMaximumSkinPictureSide + 1, 2, 24);
     parsed = ParseSkinFile(WriteSkinFile(wide));
     EXPECT_EQ(parsed.error, SkinLoadError::BadPicture);
-    EXPECT_NE(parsed.reason.find("1025 x 2"), std::string::npos) << parsed.reason;
+    EXPECT_NE(parsed.reason.find(std::to_string(kMaximumSkinPictureSide + 1) + " x 2"), std::string::npos) << parsed.reason;
 
     Skin bigButton = SampleSkin();
     bigButton.picture = DibBitmap(kMaximumButtonSide + 1, kMaximumButtonSide + 1, 24);
