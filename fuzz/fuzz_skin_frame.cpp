@@ -9,23 +9,10 @@
 
 namespace {
 
-// At most how many rectangles WindowShape gives for a W × H window: the
-// middle pieces' runs once per repetition along their edge, the other pieces'
-// runs once. A pathological skin (a one-pixel middle piece of many runs)
-// reaches millions at the largest sizes; such sizes are skipped so that one
-// input costs milliseconds, not a quarter of a second.
-std::size_t ShapeBound(const quorvane::FrameSet& f, const quorvane::PieceRuns& runs, int W, int H) {
-    using namespace quorvane;
-    auto repeats = [](int length, int step) { return step > 0 ? std::size_t(length) / std::size_t(step) + 1 : 0; };
-    std::size_t bound = 1;
-    for (int piece = 0; piece < kFramePieceCount; ++piece) bound += runs[piece].size();
-    bound += runs[kLeftMiddle].size() * repeats(H, f.left.middle.height);
-    bound += runs[kRightMiddle].size() * repeats(H, f.right.middle.height);
-    bound += runs[kTopMiddle].size() * repeats(W, f.top.middle.width);
-    bound += runs[kBottomMiddle].size() * repeats(W, f.bottom.middle.width);
-    return bound;
-}
-
+// A pathological skin (a one-pixel middle piece of many runs) makes millions
+// of rectangles at the largest sizes; such sizes are counted (the engine
+// gives them the plain window) but not made, so that one input costs
+// milliseconds, not a quarter of a second.
 constexpr std::size_t kShapeBudget = 1 << 14;
 
 }  // namespace
@@ -48,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int derivedHeight = size >= 4 ? 1 + (data[size - 3] | (data[size - 4] << 8)) % 8192 : 200;
     const int sizes[][2] = {{1, 1}, {312, 236}, {derivedWidth, derivedHeight}, {16384, 16384}};
     for (const auto& [W, H] : sizes) {
-        if (ShapeBound(skin.record.frameActive, runs, W, H) <= kShapeBudget)
+        if (WindowShapeSize(skin.record.frameActive, runs, W, H) <= kShapeBudget)
             for (const FrameRect& r : WindowShape(skin.record.frameActive, runs, W, H))
                 if (r.empty()) __builtin_trap();
         const FrameRect client = ClientArea(skin.record.frameActive, W, H, skin.record.menuBar.first.height);

@@ -29,4 +29,24 @@ for target in fuzz_header_reader fuzz_bmp_reader fuzz_picture_loader fuzz_ozj_un
   fi
   rm -rf "$corpus" "$log"
 done
+# The skin painter is GDI's: its target is a Windows program, run under Wine
+# by our own mutation driver (fuzz/WindowsFuzzDriver.cpp); a failing input is
+# written to crash-* in this folder.
+target=fuzz_skin_paint
+echo "== $target ($seconds s, under Wine)"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw --target "$target"
+corpus=$(mktemp -d)
+cp fuzz/seeds/"$target"/* "$corpus"/
+log=$(mktemp)
+status=0
+tools/wine-run.sh build/mingw/fuzz/"$target".exe -max_total_time="$seconds" -artifact_prefix="Z:$(pwd)/" "Z:$corpus" \
+  >"$log" 2>&1 || status=$?
+grep -v '^X connection' "$log" | tail -n 1
+if [ "$status" -ne 0 ]; then
+  grep -E 'ERROR|fuzz_skin_paint:' "$log" || tail -n 30 "$log"
+  echo "FAILED: $target"
+  exit 1
+fi
+rm -rf "$corpus" "$log"
 echo "Fuzzers passed."

@@ -22,7 +22,6 @@ namespace {
 
 constexpr UINT kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
 constexpr UINT kCaptionDrawMessage = 0xAE;  // undocumented: the system draws caption parts
-constexpr UINT kMenuBarTracking = 0x555;
 constexpr std::size_t kMaximumShapeRects = 20000;  // below what X11's shape requests hold
 
 // The menu keeps using the brush: its owner must outlive the menu's use of it.
@@ -49,22 +48,38 @@ ClsSkinner::~ClsSkinner() {
 // The new skin is read and built aside; only a complete one replaces the
 // skin in use, so a failed load leaves a hooked window as it was.
 bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
+    const std::string name = Utf8FromWide(path.wstring());
+    loadError_.clear();
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return false;
+    if (!std::filesystem::exists(path, error)) {
+        loadError_ = name + ": no such file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaximumSkinFileSize) {
+        loadError_ = name + ": the file is " + std::to_string(size) + " bytes long; a skin is at most " +
+                     std::to_string(kMaximumSkinFileSize);
+        return false;
+    }
     std::vector<std::uint8_t> file;
     try {
         file = ReadWholeFile(path);
-    } catch (const FileError&) {
+    } catch (const FileError& failure) {
+        loadError_ = failure.what();
         return false;
     }
     SkinParseResult parsed = ParseSkinFile(file);
     if (parsed.error == SkinLoadError::BadSignature)
         ShowMessageBox(window_, "Error: El arhivo no es válido o puede estar dañado", MB_ICONSTOP, kProgramTitle);
-    if (parsed.error != SkinLoadError::None) return false;
+    if (parsed.error != SkinLoadError::None) {
+        loadError_ = name + ": " + parsed.reason;
+        return false;
+    }
     std::unique_ptr<SkinResources> resources;
     try {
         resources = SkinResources::Build(parsed.skin);
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& failure) {
+        loadError_ = name + ": " + failure.what();
         return false;
     }
     if (window_) FreeFrameResources();
@@ -114,14 +129,15 @@ bool ClsSkinner::HookForm(HWND hWnd) {
     style_ = GetWindowLongW(hWnd, GWL_STYLE);
     exStyle_ = GetWindowLongW(hWnd, GWL_EXSTYLE);
     menu_ = GetMenu(hWnd);
+    menuBar_.Reset();
     ApplyMenuColours();
     BuildFrameResources();
     if (mdiClient_) HookMdiClient();
 
     bool result = false;
-    if (hooks_.ssc_Subclass(hWnd, 0, 1)) {
+    if (hooks_.ssc_Subclass(hWnd, 0, kFrameWindowProcOrdinal)) {
         for (int message : {WM_CREATE, WM_DESTROY, WM_SHOWWINDOW, WM_STYLECHANGED, WM_GETICON, WM_SETICON,
-                            int(kMenuBarTracking)})
+                            int(kMenuBarReopen)})
             hooks_.ssc_HookMessage(hWnd, message, WHEN_AFTER);
         for (int message : {WM_SIZE, WM_PAINT, WM_ERASEBKGND, WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT,
                             WM_NCMOUSEMOVE, WM_NCLBUTTONUP, int(kCaptionDrawMessage), WM_SYSKEYDOWN, WM_SYSCHAR,
@@ -161,6 +177,7 @@ void ClsSkinner::UnHookForm(HWND hWnd) {
     hooks_.ssc_UnhookAll();
     hooks_.scb_ReleaseAll();
     FreeFrameResources();
+    ReleaseMenuColours();
     RestoreWindow(hWnd);
     window_ = nullptr;
     mdiClient_ = nullptr;
@@ -179,6 +196,7 @@ void ClsSkinner::RestoreWindow(HWND hWnd) {
     menuBarPresent_ = false;
     menuBar_.SetMenu(nullptr);
     menuBar_.Layout(0);
+    menuBar_.Reset();
     buttonState_.fill(kNormal);
     width_ = height_ = 0;
     style_ = exStyle_ = 0;
@@ -219,19 +237,41 @@ HBRUSH ClsSkinner::MenuBrush() {
     const auto colour = static_cast<COLORREF>(skin_.record.menuBackColour);
     if (!menuBrush_ || menuBrushColour_ != colour) {
         gdi::Brush brush(CreateSolidBrush(colour));
-        for (HMENU menu : colouredMenus_)
-            if (IsMenu(menu)) SetMenuBackground(menu, brush.get());
+        ForgetDeadMenus();
+        for (HMENU menu : colouredMenus_) SetMenuBackground(menu, brush.get());
         menuBrush_ = std::move(brush);
         menuBrushColour_ = colour;
     }
     return menuBrush_.get();
 }
 
+// The list holds the menus of the hooked window only (its menu, its system
+// menu): a menu handle outlives nothing, and a destroyed menu's handle may
+// come back as another window's menu, which must not get our brush.
 void ClsSkinner::ColourMenu(HMENU menu, HBRUSH brush) {
     if (!menu) return;
+    ForgetDeadMenus();
     SetMenuBackground(menu, brush);
     if (std::find(colouredMenus_.begin(), colouredMenus_.end(), menu) == colouredMenus_.end())
         colouredMenus_.push_back(menu);
+}
+
+void ClsSkinner::ForgetDeadMenus() {
+    std::erase_if(colouredMenus_, [](HMENU menu) { return !IsMenu(menu); });
+}
+
+// The window's menu is replaced (a new one set, the MDI frame's menu
+// switched): the old one gets the system's colour back and leaves the list.
+void ClsSkinner::AdoptMenu(HMENU menu) {
+    if (menu_ && menu_ != menu) {
+        const auto listed = std::find(colouredMenus_.begin(), colouredMenus_.end(), menu_);
+        if (listed != colouredMenus_.end()) {
+            if (IsMenu(menu_)) SetMenuBackground(menu_, GetSysColorBrush(COLOR_MENU));
+            colouredMenus_.erase(listed);
+        }
+        menuTaken_ = false;
+    }
+    menu_ = menu;
 }
 
 // Menus still alive get the system's brush back before ours is deleted.
@@ -287,7 +327,7 @@ void ClsSkinner::CopyWindowIcon() {
 
 void ClsSkinner::HookMdiClient() {
     SetWindowLongW(mdiClient_, GWL_EXSTYLE, GetWindowLongW(mdiClient_, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
-    if (hooks_.ssc_Subclass(mdiClient_, 0, 3)) {
+    if (hooks_.ssc_Subclass(mdiClient_, 0, kMdiClientProcOrdinal)) {
         for (int message : {WM_ERASEBKGND, WM_PAINT, WM_MDISETMENU}) hooks_.ssc_HookMessage(mdiClient_, message, WHEN_BEFORE);
         mdiClientHooked_ = true;
     }
@@ -306,14 +346,14 @@ void ClsSkinner::MeasureWindow() {
 // every piece where the frame places it, made into one region at once.
 void ClsSkinner::BuildWindowRegion() {
     const int W = width_, H = height_;
-    const std::vector<FrameRect> rects = WindowShape(skin_.record.frameActive, resources_->pieceRuns, W, H);
+    const FrameSet& frame = skin_.record.frameActive;
     try {
-        gdi::Region shape = RegionFromRects(rects);
-        // Tiled pieces multiply: a shape the system cannot hand on whole
-        // gives way to the plain window.
-        const DWORD size = GetRegionData(shape.get(), 0, nullptr);
-        if (size > sizeof(RGNDATAHEADER) + kMaximumShapeRects * sizeof(RECT))
-            shape.Reset(CreateRectRgn(0, 0, W, H));
+        // Tiled pieces multiply with the window's size: a shape the system
+        // cannot hand on whole gives way to the plain window, and is never
+        // made (half a million rectangles take seconds).
+        gdi::Region shape = WindowShapeSize(frame, resources_->pieceRuns, W, H) > kMaximumShapeRects
+                                ? gdi::Region(CreateRectRgn(0, 0, W, H))
+                                : RegionFromRects(WindowShape(frame, resources_->pieceRuns, W, H));
         if (SetWindowRgn(window_, shape.get(), TRUE)) shape.Release();  // the window owns the region now
     } catch (const std::runtime_error&) {
         // The window keeps the shape it had.
@@ -402,17 +442,15 @@ bool ClsSkinner::PaintClientBackground(HDC dc, const RECT& area) const {
         FillRect(dc, &area, brush.get());
         return true;
     }
-    const int tw = r.clientTile.width, th = r.clientTile.height;
-    if (tw <= 0 || th <= 0) return true;  // refused when loading; never divide by it
-    // Tiles start at the client origin, whatever part is asked for.
-    const int x0 = area.left - ((area.left % tw) + tw) % tw, y0 = area.top - ((area.top % th) + th) % th;
-    const int w = area.right - x0, h = area.bottom - y0;
-    if (w > 0 && h > 0) {
-        SkinScratch tiles(dc, w, h);
-        FillWithPiece(tiles.dc.get(), resources_->picture.dc(), 0, 0, w, h, r.clientTile);
-        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, tiles.dc.get(), area.left - x0,
-               area.top - y0, SRCCOPY);
-    }
+    // Tiles start at the client origin, whatever part is asked for: the
+    // brush is anchored where the DC puts the point (0, 0), and the area is
+    // filled in place (no copy of it is made on the way).
+    POINT origin{0, 0};
+    LPtoDP(dc, &origin, 1);
+    POINT previous{};
+    SetBrushOrgEx(dc, origin.x, origin.y, &previous);
+    FillRect(dc, &area, resources_->TileBrush(r.clientTile));
+    SetBrushOrgEx(dc, previous.x, previous.y, nullptr);
     return true;
 }
 
@@ -420,7 +458,7 @@ bool ClsSkinner::PaintClientBackground(HDC dc, const RECT& area) const {
 
 void ClsSkinner::StartHoverTimer() {
     if (hoverTimerRunning_ || !window_) return;
-    void* callback = hooks_.scb_SetCallbackAddr(4, 2);
+    void* callback = hooks_.scb_SetCallbackAddr(4, kHoverTimerProcOrdinal);
     if (callback && SetTimer(window_, timerId_, 1, reinterpret_cast<TIMERPROC>(callback))) hoverTimerRunning_ = true;
 }
 
@@ -464,20 +502,22 @@ void ClsSkinner::HoverTimerProc() {
 
 // ---- Messages -------------------------------------------------------------
 
+// The one place where a handler's answer becomes the hook's handled flag and
+// result. An answer before the window's own procedure replaces it (the
+// procedure does not run); after it, an answer replaces its result. No
+// answer lets the procedure run, or keeps its result.
 void ClsSkinner::WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
                                WPARAM wParam, LPARAM lParam, LONG_PTR&) {
-    if (ordinal == 3) MdiClientProc(before, handled, result, window, message, wParam, lParam);
-    else FrameWindowProc(before, handled, result, window, message, wParam, lParam);
+    const HookCall call{before, window, message, wParam, lParam};
+    const std::optional<LRESULT> answer =
+        ordinal == kMdiClientProcOrdinal ? MdiClientProc(call) : FrameWindowProc(call);
+    handled = answer.has_value();
+    if (answer) result = *answer;
 }
 
-// Each message of the hooked window to its handler. A handler leaves
-// `handled` false to let the window's own procedure run (before-calls) or
-// keep its result (after-calls).
-void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message,
-                                 WPARAM wParam, LPARAM lParam) {
-    HookCall call{before, handled, result, window, message, wParam, lParam};
-    handled = true;
-    switch (message) {
+// Each message of the hooked window to its handler.
+std::optional<LRESULT> ClsSkinner::FrameWindowProc(const HookCall& call) {
+    switch (call.message) {
     case WM_CREATE: return OnCreate(call);
     case WM_DESTROY: return OnDestroy(call);
     case WM_SIZE: return OnSize(call);
@@ -504,67 +544,78 @@ void ClsSkinner::FrameWindowProc(bool before, bool& handled, LRESULT& result, HW
     case WM_MENUSELECT: return OnMenuSelect(call);
     case WM_ENTERIDLE: return OnEnterIdle(call);
     case WM_HOTKEY: return OnHotKey(call);
-    case kMenuBarTracking: return OnMenuReopen(call);
+    case kMenuBarReopen: return OnMenuReopen(call);
     case WM_TIMER: return OnTimer(call);
     case WM_SYSCOMMAND: return OnSysCommand(call);
-    default: handled = false; return;
+    default: return std::nullopt;
     }
 }
 
-void ClsSkinner::OnCreate(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnCreate(const HookCall& c) {
     if (!mdiClient_) {
         mdiClient_ = FindWindowExW(c.window, nullptr, L"MDIClient", nullptr);
         if (mdiClient_) HookMdiClient();
     }
-    c.handled = false;
+    return std::nullopt;
 }
 
 // After the window's own handling, while it still exists: give back what the skin took.
-void ClsSkinner::OnDestroy(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnDestroy(const HookCall& c) {
     UnHookForm(c.window);
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnSize(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnSize(const HookCall&) {
     if (HasStyle(WS_DLGFRAME)) {
         buttonState_.fill(kNormal);
         MeasureWindow();
         if (menuBarPresent_) menuBar_.Layout(width_);
         BuildWindowRegion();
     }
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnActivation(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnActivation(const HookCall& c) {
     active_ = c.wParam != 0;
     ResetButtonStates();
     if (c.before) InvalidateRect(c.window, nullptr, TRUE);
     SendMessageW(c.window, WM_NCPAINT, 0, 0);
-    c.result = 1;
-    c.handled = false;
+    // Before: the window's own procedure answers; after: the frame has been
+    // drawn, and the message is answered as processed.
+    if (c.before) return std::nullopt;
+    return 1;
 }
 
-void ClsSkinner::OnClientPaint(HookCall& c) {
-    if (!paintClientArea_ || mdiClient_ || !PaintClient(c.window)) c.handled = false;
-    else c.result = 0;
+std::optional<LRESULT> ClsSkinner::OnClientPaint(const HookCall& c) {
+    if (!paintClientArea_ || mdiClient_ || !PaintClient(c.window)) return std::nullopt;
+    return 0;
 }
 
-void ClsSkinner::OnShowWindow(HookCall& c) {
-    menu_ = GetMenu(c.window);
-    ApplyMenuColours();
-    c.handled = false;
+// The skin has taken the window's menu off it: a window without a menu
+// still has the one the skin holds. Only a menu set since is a new one.
+std::optional<LRESULT> ClsSkinner::OnShowWindow(const HookCall& c) {
+    HMENU current = GetMenu(c.window);
+    if (current && current != menu_) {
+        AdoptMenu(current);
+        ApplyMenuColours();
+        LayOutMenuBar();
+        SetWindowPos(c.window, nullptr, 0, 0, 0, 0, kFrameChanged);
+    } else {
+        ApplyMenuColours();
+    }
+    return std::nullopt;
 }
 
 // The system fills in its own minimum before asking: the skin's replaces it
 // whenever the skin gives one.
-void ClsSkinner::OnGetMinMaxInfo(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnGetMinMaxInfo(const HookCall& c) {
     auto* info = reinterpret_cast<MINMAXINFO*>(c.lParam);
     if (c.before && (skin_.record.minTrackWidth > 0 || skin_.record.minTrackHeight > 0))
         info->ptMinTrackSize = {skin_.record.minTrackWidth, skin_.record.minTrackHeight};
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnStyleChanged(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnStyleChanged(const HookCall& c) {
     if (static_cast<int>(c.wParam) == GWL_STYLE) style_ = GetWindowLongW(c.window, GWL_STYLE);
     if (static_cast<int>(c.wParam) == GWL_EXSTYLE) exStyle_ = GetWindowLongW(c.window, GWL_EXSTYLE);
     ReadCaption();
@@ -574,9 +625,10 @@ void ClsSkinner::OnStyleChanged(HookCall& c) {
         LayOutMenuBar();
     }
     PaintFrame();
+    return std::nullopt;
 }
 
-void ClsSkinner::OnGetIcon(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnGetIcon(const HookCall& c) {
     if (menu_ && skin_.record.menuBackColour != -1) {
         const bool items = GetMenuItemCount(menu_) > 0;
         if (items != menuBarPresent_) {
@@ -587,20 +639,17 @@ void ClsSkinner::OnGetIcon(HookCall& c) {
     }
     ReadCaption();
     PaintFrame();
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnSetIcon(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnSetIcon(const HookCall&) {
     CopyWindowIcon();
     PaintFrame();
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnNcCalcSize(HookCall& c) {
-    if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(c.window)) {
-        c.handled = false;
-        return;
-    }
+std::optional<LRESULT> ClsSkinner::OnNcCalcSize(const HookCall& c) {
+    if ((exStyle_ & WS_EX_MDICHILD) && IsZoomed(c.window)) return std::nullopt;
     if (HasStyle(WS_DLGFRAME)) {
         if (c.wParam) {
             CalcClientRect(c.lParam);
@@ -611,59 +660,53 @@ void ClsSkinner::OnNcCalcSize(HookCall& c) {
             *r = RECT{r->left + area.left, r->top + area.top, r->left + area.right, r->top + area.bottom};
         }
     }
-    c.result = 0;
+    return 0;
 }
 
-void ClsSkinner::OnNcHitTest(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcHitTest(const HookCall& c) {
     const POINT p = CursorInWindow(c.lParam);
     ResetButtonStates();
     const int button = HitButton(p);
     if (button >= 0) {
         buttonState_[button] = GetKeyState(VK_LBUTTON) < 0 ? kPressed : kHot;
         if (button == kMaximize) buttonState_[kRestore] = buttonState_[kMaximize];
-        c.result = button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
         StopHoverTimer();
         StartHoverTimer();
         PaintFrame();
-        return;
+        return button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
     }
     // The skinned bar is where the system's menu bar would be: answer
     // HTMENU, so that the mouse over it comes as non-client messages.
     const int barTop = skin_.record.frameActive.top.middle.height;
     if (menuBarPresent_ && p.y >= barTop && p.y < barTop + skin_.record.menuBar.first.height &&
         p.x >= skin_.record.frameActive.left.middle.width && p.x < width_ - skin_.record.frameActive.right.middle.width) {
-        c.result = HTMENU;
-        return;
+        return HTMENU;
     }
     const int code = HitTestFrame(p, static_cast<int>(c.wParam));
-    if (code == static_cast<int>(c.wParam)) c.handled = false;  // the window's own answer
-    else c.result = code;
+    if (code == static_cast<int>(c.wParam)) return std::nullopt;  // the window's own answer
+    return code;
 }
 
-void ClsSkinner::OnNcPaint(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcPaint(const HookCall&) {
     PaintFrame();
-    c.result = 0;
+    return 0;
 }
 
-void ClsSkinner::OnNcMouseMove(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcMouseMove(const HookCall& c) {
     if (c.wParam != lastHitCode_) {
         PaintFrame();
         lastHitCode_ = c.wParam;
     }
     if (menuBarPresent_) menuBar_.OnNcMouseMove();
-    c.result = 1;
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnNcLButtonDown(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
     if (!c.before) {
         PaintFrame();
-        return;
+        return std::nullopt;
     }
-    if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) {
-        c.result = 0;
-        return;
-    }
+    if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) return 0;
     const POINT p = CursorInWindow(c.lParam);
     if (HasStyle(WS_SYSMENU)) {
         ResetButtonStates();
@@ -672,7 +715,7 @@ void ClsSkinner::OnNcLButtonDown(HookCall& c) {
             buttonState_[button] = kPressed;
             if (button == kMaximize) buttonState_[kRestore] = kPressed;
             PaintFrame();
-            return;
+            return 0;
         }
     }
     const SkinRect& icon = skin_.record.iconBox;
@@ -684,17 +727,14 @@ void ClsSkinner::OnNcLButtonDown(HookCall& c) {
         if (command) PostMessageW(c.window, WM_SYSCOMMAND, command, 0);
     }
     const WPARAM hit = c.wParam;
-    if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP) {
-        c.result = DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
-        return;
-    }
-    c.handled = false;
+    if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP)
+        return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
+    return std::nullopt;
 }
 
-void ClsSkinner::OnNcLButtonUp(HookCall& c) {
-    c.result = 0;
+std::optional<LRESULT> ClsSkinner::OnNcLButtonUp(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnNcLButtonUp();
-    if (!HasStyle(WS_SYSMENU)) return;
+    if (!HasStyle(WS_SYSMENU)) return 0;
     const int button = HitButton(CursorInWindow(c.lParam));
     if (button == kMinimize && HasStyle(WS_MINIMIZEBOX))
         SendMessageW(c.window, WM_SYSCOMMAND, IsIconic(c.window) ? SC_RESTORE : SC_MINIMIZE, 0);
@@ -702,57 +742,59 @@ void ClsSkinner::OnNcLButtonUp(HookCall& c) {
         SendMessageW(c.window, WM_SYSCOMMAND, IsZoomed(c.window) ? SC_RESTORE : SC_MAXIMIZE, 0);
     else if (button == kClose)
         SendMessageW(c.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
 }
 
 // An Alt key that opens no item of the skinned bar keeps its usual meaning
 // (Alt+F4, Alt+Space).
-void ClsSkinner::OnMenuKey(HookCall& c) {
-    if (menuBarPresent_ && menuBar_.OnMenuKey(c.message, c.wParam)) c.result = 0;
-    else c.handled = false;
+std::optional<LRESULT> ClsSkinner::OnMenuKey(const HookCall& c) {
+    if (menuBarPresent_ && menuBar_.OnMenuKey(c.message, c.wParam, c.lParam)) return 0;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnMenuSelect(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnMenuSelect(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnMenuSelect(c.wParam, c.lParam);
-    c.handled = c.wParam == kMenuSelectOpen;
+    if (c.wParam == kMenuSelectOpen) return 0;  // the engine's own request, answered
+    return std::nullopt;
 }
 
-void ClsSkinner::OnEnterIdle(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnEnterIdle(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnEnterIdle(c.lParam);
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::OnHotKey(HookCall& c) {
-    if (menuBarPresent_ && menuBar_.Tracking()) menuBar_.OnHotKey(c.wParam);
-    else c.handled = false;
+std::optional<LRESULT> ClsSkinner::OnHotKey(const HookCall& c) {
+    if (!menuBarPresent_ || !menuBar_.Tracking()) return std::nullopt;
+    menuBar_.OnHotKey(c.wParam);
+    return 0;
 }
 
-void ClsSkinner::OnMenuReopen(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnMenuReopen(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnReopen(c.lParam);
+    return std::nullopt;
 }
 
-void ClsSkinner::OnTimer(HookCall& c) {
-    if (c.wParam == kMenuTrackTimer) menuBar_.OnTrackTimer();
-    else c.handled = false;
+std::optional<LRESULT> ClsSkinner::OnTimer(const HookCall& c) {
+    if (c.wParam != kMenuTrackTimer) return std::nullopt;
+    menuBar_.OnTrackTimer();
+    return 0;
 }
 
-void ClsSkinner::OnSysCommand(HookCall& c) {
+std::optional<LRESULT> ClsSkinner::OnSysCommand(const HookCall&) {
     PaintFrame();
-    c.handled = false;
+    return std::nullopt;
 }
 
-void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
-                               LPARAM) {
-    handled = false;
-    if (message == WM_PAINT || message == WM_ERASEBKGND) {
-        if (paintClientArea_ && PaintClient(window)) {
-            handled = true;
-            result = 0;
-        }
-    } else if (message == WM_MDISETMENU) {
-        HMENU menu = reinterpret_cast<HMENU>(wParam);
+// The MDI client paints the skin's background and reports its frame's new
+// menu; everything else is its own.
+std::optional<LRESULT> ClsSkinner::MdiClientProc(const HookCall& c) {
+    if (c.message == WM_PAINT || c.message == WM_ERASEBKGND) {
+        if (paintClientArea_ && PaintClient(c.window)) return 0;
+    } else if (c.message == WM_MDISETMENU) {
+        HMENU menu = reinterpret_cast<HMENU>(c.wParam);
         if (menu && GetMenuItemCount(menu) > 0) {
             if (skin_.record.menuBackColour != -1) ColourMenu(menu, MenuBrush());
-            menu_ = menu;
+            AdoptMenu(menu);
             menuBarPresent_ = true;
             SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);
             LayOutMenuBar();
@@ -761,6 +803,7 @@ void ClsSkinner::MdiClientProc(bool, bool& handled, LRESULT& result, HWND window
             LayOutMenuBar();
         }
     }
+    return std::nullopt;
 }
 
 }  // namespace quorvane

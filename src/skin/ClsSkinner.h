@@ -37,6 +37,10 @@ public:
     ~ClsSkinner() override;
 
     bool LoadSkinFromFile(const std::filesystem::path& path);
+    // Why the last load returned false ("" after a successful one): the
+    // file, and what in it the engine cannot use. Loading itself shows a
+    // message only for a file that is no skin at all.
+    const std::string& LoadError() const { return loadError_; }
     // A skin stored among the program's resources, by way of a temporary file
     // "TempResourceSkin.skin" in the program folder that is always removed.
     bool LoadSkinFromResource(const wchar_t* id, const wchar_t* type);
@@ -56,6 +60,8 @@ public:
     const std::wstring& CaptionText() const { return caption_; }
     bool HasHookedWindow() const { return window_ != nullptr; }
     bool MenuBarPresent() const { return menuBarPresent_; }
+    // The menus given the skin's popup colour: those of the hooked window.
+    std::size_t ColouredMenuCount() const { return colouredMenus_.size(); }
     const SkinMenuBar& MenuBar() const { return menuBar_; }
     SkinMenuBar& MenuBar() { return menuBar_; }
     const Skin& LoadedSkin() const { return skin_; }
@@ -64,10 +70,14 @@ public:
 
     // HookOwner.
     const char* ClassName() const override { return "ClsSkinner"; }
-    bool HasWindowHandler(int ordinal) const override { return ordinal == 1 || ordinal == 3; }
+    // The handlers, by the ordinals the hooks know them by.
+    static constexpr int kFrameWindowProcOrdinal = 1, kHoverTimerProcOrdinal = 2, kMdiClientProcOrdinal = 3;
+    bool HasWindowHandler(int ordinal) const override {
+        return ordinal == kFrameWindowProcOrdinal || ordinal == kMdiClientProcOrdinal;
+    }
     void WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
                        WPARAM wParam, LPARAM lParam, LONG_PTR& userValue) override;
-    bool HasCallbackHandler(int ordinal) const override { return ordinal == 2; }
+    bool HasCallbackHandler(int ordinal) const override { return ordinal == kHoverTimerProcOrdinal; }
     void CallbackHandler(int ordinal, std::span<const std::uintptr_t> parameters, LRESULT& result) override;
 
 private:
@@ -76,6 +86,7 @@ private:
     HWND BarMdiClient() const override { return mdiClient_; }
     const SkinRecord& BarSkin() const override { return skin_.record; }
     HDC BarPicture() const override { return resources_->picture.dc(); }
+    HBRUSH BarTileBrush() const override { return resources_->TileBrush(skin_.record.menuBar.middle); }
     HFONT BarFont() const override { return resources_->menuFont.get(); }
     bool BarWindowActive() const override { return active_; }
     void StartBarHover() override { StartHoverTimer(); }
@@ -86,41 +97,40 @@ private:
 
     // One hooked message, as the hook hands it over.
     struct HookCall {
-        bool before;
-        bool& handled;
-        LRESULT& result;
+        bool before;  // before the window's own procedure, or after it
         HWND window;
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
     };
-    void OnCreate(HookCall& c);
-    void OnDestroy(HookCall& c);
-    void OnSize(HookCall& c);
-    void OnActivation(HookCall& c);
-    void OnClientPaint(HookCall& c);
-    void OnShowWindow(HookCall& c);
-    void OnGetMinMaxInfo(HookCall& c);
-    void OnStyleChanged(HookCall& c);
-    void OnGetIcon(HookCall& c);
-    void OnSetIcon(HookCall& c);
-    void OnNcCalcSize(HookCall& c);
-    void OnNcHitTest(HookCall& c);
-    void OnNcPaint(HookCall& c);
-    void OnNcMouseMove(HookCall& c);
-    void OnNcLButtonDown(HookCall& c);
-    void OnNcLButtonUp(HookCall& c);
-    void OnMenuKey(HookCall& c);
-    void OnMenuSelect(HookCall& c);
-    void OnEnterIdle(HookCall& c);
-    void OnHotKey(HookCall& c);
-    void OnMenuReopen(HookCall& c);
-    void OnTimer(HookCall& c);
-    void OnSysCommand(HookCall& c);
-    void FrameWindowProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
-                         LPARAM lParam);
-    void MdiClientProc(bool before, bool& handled, LRESULT& result, HWND window, UINT message, WPARAM wParam,
-                       LPARAM lParam);
+    // Each handler returns its answer to the message, or nothing to let the
+    // window's own procedure run (before it) or keep its result (after it).
+    using Answer = std::optional<LRESULT>;
+    Answer OnCreate(const HookCall& c);
+    Answer OnDestroy(const HookCall& c);
+    Answer OnSize(const HookCall& c);
+    Answer OnActivation(const HookCall& c);
+    Answer OnClientPaint(const HookCall& c);
+    Answer OnShowWindow(const HookCall& c);
+    Answer OnGetMinMaxInfo(const HookCall& c);
+    Answer OnStyleChanged(const HookCall& c);
+    Answer OnGetIcon(const HookCall& c);
+    Answer OnSetIcon(const HookCall& c);
+    Answer OnNcCalcSize(const HookCall& c);
+    Answer OnNcHitTest(const HookCall& c);
+    Answer OnNcPaint(const HookCall& c);
+    Answer OnNcMouseMove(const HookCall& c);
+    Answer OnNcLButtonDown(const HookCall& c);
+    Answer OnNcLButtonUp(const HookCall& c);
+    Answer OnMenuKey(const HookCall& c);
+    Answer OnMenuSelect(const HookCall& c);
+    Answer OnEnterIdle(const HookCall& c);
+    Answer OnHotKey(const HookCall& c);
+    Answer OnMenuReopen(const HookCall& c);
+    Answer OnTimer(const HookCall& c);
+    Answer OnSysCommand(const HookCall& c);
+    Answer FrameWindowProc(const HookCall& c);
+    Answer MdiClientProc(const HookCall& c);
     void HoverTimerProc();
 
     void BuildFrameResources();
@@ -129,6 +139,8 @@ private:
     void RestoreWindow(HWND hWnd);
     HBRUSH MenuBrush();
     void ColourMenu(HMENU menu, HBRUSH brush);
+    void ForgetDeadMenus();
+    void AdoptMenu(HMENU menu);
     void ReleaseMenuColours();
     void ReadCaption();
     void CopyWindowIcon();
@@ -154,6 +166,7 @@ private:
     gdi::Brush menuBrush_;
     COLORREF menuBrushColour_ = 0;
     std::vector<HMENU> colouredMenus_;
+    std::string loadError_;
 
     HWND window_ = nullptr, mdiClient_ = nullptr;
     LONG style_ = 0, exStyle_ = 0;

@@ -75,6 +75,19 @@ std::vector<FrameRect> WindowShape(const FrameSet& f, const PieceRuns& runs, int
     return rects;
 }
 
+std::size_t WindowShapeSize(const FrameSet& f, const PieceRuns& runs, int W, int H) {
+    auto copies = [](int length, int step) {
+        return step > 0 && length > 0 ? std::size_t(length) / std::size_t(step) + 1 : 0;
+    };
+    std::size_t size = 1;
+    for (const auto& piece : runs) size += piece.size();
+    size += runs[kLeftMiddle].size() * copies(H, f.left.middle.height);
+    size += runs[kRightMiddle].size() * copies(H, f.right.middle.height);
+    size += runs[kTopMiddle].size() * copies(W, f.top.middle.width);
+    size += runs[kBottomMiddle].size() * copies(W, f.bottom.middle.width);
+    return size;
+}
+
 FrameRect ClientArea(const FrameSet& f, int W, int H, int menuBarHeight) {
     return FrameRect{f.left.middle.width, f.top.middle.height + menuBarHeight, W - f.right.middle.width,
                      H - f.bottom.middle.height};

@@ -38,6 +38,11 @@ PieceRuns FramePieceRuns(const Skin& skin);
 // edges, the last copy cut at the end piece). Empty rectangles are left out.
 std::vector<FrameRect> WindowShape(const FrameSet& frame, const PieceRuns& runs, int W, int H);
 
+// How many rectangles WindowShape gives at most for a W x H window, counted
+// without making them: a middle piece's runs once for each of its copies
+// along the edge, every other piece's runs once.
+std::size_t WindowShapeSize(const FrameSet& frame, const PieceRuns& runs, int W, int H);
+
 // The client area of a W x H window, relative to its top-left.
 FrameRect ClientArea(const FrameSet& frame, int W, int H, int menuBarHeight);
 

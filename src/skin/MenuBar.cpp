@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -91,8 +92,8 @@ void SkinMenuBar::PaintBar(Canvas& canvas, int hot, bool pressed, int windowWidt
     HDC dc = canvas.dc();
     HDC skin = host_.BarPicture();
     SetBkMode(dc, TRANSPARENT);
-    FillWithPiece(dc, skin, r.menuBar.first.width, 0, width - r.menuBar.first.width - r.menuBar.last.width,
-                  r.menuBar.middle.height, r.menuBar.middle);
+    FillWithPiece(dc, host_.BarTileBrush(), r.menuBar.first.width, 0,
+                  width - r.menuBar.first.width - r.menuBar.last.width, r.menuBar.middle.height);
     const gdi::Font webdings(CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, L"Webdings"));
     const int count = static_cast<int>(items_.size());
     for (int i = 0; i < count; ++i) {
@@ -232,6 +233,13 @@ void SkinMenuBar::PostOpen(int item) {
     PostMessageW(host_.BarWindow(), WM_MENUSELECT, kMenuSelectOpen, item);
 }
 
+void SkinMenuBar::Reset() {
+    hot_ = tracked_ = lastMnemonic_ = underAtOpen_ = -1;
+    tracking_ = keyboardOpen_ = false;
+    lastPopup_ = nullptr;
+    lastIdleWindow_ = nullptr;
+}
+
 void SkinMenuBar::ClearHot() {
     if (hot_ < 0) return;
     Paint(-1, false);
@@ -285,7 +293,48 @@ bool SkinMenuBar::OnNcLButtonUp() {
     return true;
 }
 
-bool SkinMenuBar::OnMenuKey(UINT message, WPARAM wParam) {
+namespace {
+
+// The character a menu key message carries, if any. WM_SYSCHAR and
+// WM_MENUCHAR carry one. WM_SYSKEYDOWN carries a virtual-key code, which is
+// a character only for the letters and digits of the main keyboard (their
+// codes are their upper-case characters): VK_F4 (0x73) is not an "s", nor
+// VK_NUMPAD5 (0x65) an "e", and Alt with the keypad types a character code.
+std::optional<wchar_t> MenuKeyCharacter(UINT message, WPARAM wParam) {
+    if (message != WM_SYSKEYDOWN) return static_cast<wchar_t>(LOWORD(wParam));
+    if ((wParam >= 'A' && wParam <= 'Z') || (wParam >= '0' && wParam <= '9')) return static_cast<wchar_t>(wParam);
+    return std::nullopt;
+}
+
+// Bit 30 of a key message's lParam: the key was already down (auto-repeat).
+constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
+
+}  // namespace
+
+int SkinMenuBar::ItemWithMnemonic(wchar_t character) const {
+    // Alt+Space stays the system menu's, whatever the items say.
+    if (std::iswspace(static_cast<wint_t>(character)) || character == L'\0') return -1;
+    const auto key = std::towlower(static_cast<wint_t>(character));
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const std::wstring& text = items_[i].text;
+        for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+            if (text[k] != L'&') continue;
+            if (text[k + 1] == L'&') {  // "&&" is a plain ampersand
+                ++k;
+                continue;
+            }
+            if (std::towlower(static_cast<wint_t>(text[k + 1])) == key) return static_cast<int>(i);
+            break;
+        }
+    }
+    return -1;
+}
+
+// One key press comes as WM_SYSKEYDOWN and, for a key that types, the
+// WM_SYSCHAR made from it: the item opens once per press. A new press (not
+// an auto-repeat) forgets what the previous one opened, so the same item
+// opens again, whether it has a popup or is a plain command.
+bool SkinMenuBar::OnMenuKey(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = host_.BarWindow();
     if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_MDICHILD) {
         if (message == WM_SYSKEYDOWN && wParam == VK_F4) PostMessageW(window, WM_CLOSE, 0, 0);
@@ -293,24 +342,16 @@ bool SkinMenuBar::OnMenuKey(UINT message, WPARAM wParam) {
         host_.RepaintFrame();
         return true;
     }
-    const wchar_t key = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(LOWORD(wParam))));
-    int found = -1;
-    for (std::size_t i = 0; i < items_.size() && found < 0; ++i) {
-        const std::wstring& text = items_[i].text;
-        for (std::size_t k = 0; k + 1 < text.size(); ++k)
-            if (text[k] == L'&' && std::towlower(static_cast<wint_t>(text[k + 1])) == key) {
-                found = static_cast<int>(i);
-                break;
-            }
-    }
+    if (message == WM_SYSKEYDOWN && !(lParam & kKeyWasDown)) lastMnemonic_ = -1;
+    const std::optional<wchar_t> character = MenuKeyCharacter(message, wParam);
+    const int found = character ? ItemWithMnemonic(*character) : -1;
+    if (found < 0) return false;
     if (found != lastMnemonic_) {
         lastMnemonic_ = found;
-        if (found >= 0) {
-            EndMenu();
-            if (!tracking_) PostOpen(found);
-        }
+        EndMenu();
+        if (!tracking_) PostOpen(found);
     }
-    return found >= 0;
+    return true;
 }
 
 void SkinMenuBar::OnMenuSelect(WPARAM wParam, LPARAM lParam) {

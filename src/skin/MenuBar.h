@@ -24,6 +24,7 @@ public:
     virtual HWND BarMdiClient() const = 0;
     virtual const SkinRecord& BarSkin() const = 0;
     virtual HDC BarPicture() const = 0;  // the skin picture
+    virtual HBRUSH BarTileBrush() const = 0;  // the bar's middle piece as a pattern
     virtual HFONT BarFont() const = 0;
     virtual bool BarWindowActive() const = 0;
     virtual void StartBarHover() = 0;
@@ -75,7 +76,7 @@ public:
     void OnNcMouseMove();
     bool OnNcLButtonDown();
     bool OnNcLButtonUp();
-    bool OnMenuKey(UINT message, WPARAM wParam);
+    bool OnMenuKey(UINT message, WPARAM wParam, LPARAM lParam);
     void OnMenuSelect(WPARAM wParam, LPARAM lParam);
     void OnReopen(LPARAM item);
     void OnEnterIdle(LPARAM window);
@@ -83,6 +84,8 @@ public:
     void OnTrackTimer();
     // The cursor left every item: nothing hot.
     void ClearHot();
+    // Nothing hot, tracked or remembered: the bar as a newly hooked window has it.
+    void Reset();
 
 private:
     void Track(int start);
@@ -91,6 +94,7 @@ private:
     UINT ItemState(int item) const;
     void Highlight(HDC dc, const RECT& item, bool pressed, int barHeight);
     int NeighbourOf(int item, int step) const;
+    int ItemWithMnemonic(wchar_t character) const;
     void SendKey(HWND window, WPARAM key) const;
 
     MenuBarHost& host_;
@@ -98,7 +102,8 @@ private:
     std::vector<Item> items_;
     RECT bar_{};
     bool mdiMaximized_ = false;
-    int hot_ = -1, tracked_ = -1, lastMnemonic_ = -1;
+    int hot_ = -1, tracked_ = -1;
+    int lastMnemonic_ = -1;  // the item the key press now held down has opened
     int underAtOpen_ = -1;  // the item under the cursor when the popup opened
     bool tracking_ = false, keyboardOpen_ = false;
     HMENU lastPopup_ = nullptr;

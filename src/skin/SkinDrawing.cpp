@@ -12,13 +12,19 @@ SkinScratch::SkinScratch(HDC like, int width, int height)
     if (!dc || !bitmap) throw std::runtime_error("the system could not make a drawing surface for the skin");
 }
 
-void FillWithPiece(HDC dc, HDC skin, int x, int y, int width, int height, const SkinRect& piece) {
-    if (width <= 0 || height <= 0 || piece.width <= 0 || piece.height <= 0) return;
+gdi::Brush MakePieceBrush(HDC skin, const SkinRect& piece) {
+    if (piece.width <= 0 || piece.height <= 0) return gdi::Brush();
     SkinScratch tile(skin, piece.width, piece.height);
     BitBlt(tile.dc.get(), 0, 0, piece.width, piece.height, skin, piece.x, piece.y, SRCCOPY);
-    const gdi::Brush brush(CreatePatternBrush(tile.bitmap.get()));
+    gdi::Brush brush(CreatePatternBrush(tile.bitmap.get()));
+    if (!brush) throw std::runtime_error("the system could not make a brush of a skin piece");
+    return brush;
+}
+
+void FillWithPiece(HDC dc, HBRUSH pattern, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0 || !pattern) return;
     const RECT area{x, y, x + width, y + height};
-    FillRect(dc, &area, brush.get());
+    FillRect(dc, &area, pattern);
 }
 
 void PlacePiece(HDC dc, HDC skin, int x, int y, const SkinRect& piece) {

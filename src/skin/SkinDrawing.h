@@ -19,8 +19,12 @@ struct SkinScratch {
     SkinScratch(HDC like, int width, int height);
 };
 
-// Fills a rectangle of `dc` with the piece as a pattern anchored at the DC's origin.
-void FillWithPiece(HDC dc, HDC skin, int x, int y, int width, int height, const SkinRect& piece);
+// A pattern brush of the piece, made once per skin: the piece's pixels are
+// copied here and not again on every paint. Throws std::runtime_error.
+gdi::Brush MakePieceBrush(HDC skin, const SkinRect& piece);
+// Fills a rectangle of `dc` with a piece's pattern brush, anchored at the
+// DC's origin. Nothing for an empty rectangle or no brush (an empty piece).
+void FillWithPiece(HDC dc, HBRUSH pattern, int x, int y, int width, int height);
 // Copies the piece to (x, y).
 void PlacePiece(HDC dc, HDC skin, int x, int y, const SkinRect& piece);
 

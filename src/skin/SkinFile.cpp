@@ -1,9 +1,12 @@
 #include "skin/SkinFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 #include "imaging/BmpFormat.h"
+#include "imaging/clsImage.h"
+#include "platform/NumberedError.h"
 #include "imaging/PictureLoader.h"
 #include "platform/PropertyBag.h"
 
@@ -12,6 +15,12 @@ namespace {
 
 constexpr char kSignature[5] = {'S', 'K', 'I', 'N', '#'};
 constexpr const char* kPictureProperty = "SkinPicture";
+
+void CheckSkinPictureSize(std::int64_t width, std::int64_t height) {
+    if (width > kMaximumSkinPictureSide || height > kMaximumSkinPictureSide)
+        throw PictureError("it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most " +
+                           std::to_string(kMaximumSkinPictureSide) + " a side");
+}
 
 // One description of the record's layout serves reading and writing.
 class Reader {
@@ -105,24 +114,82 @@ bool Fits(const SkinRect& r, const DibBitmap& picture) {
            std::int64_t(r.x) + r.width <= picture.width() && std::int64_t(r.y) + r.height <= picture.height();
 }
 
-bool LayoutFits(SkinRecord& record, const DibBitmap& picture) {
-    bool fits = true;
-    auto check = [&](const SkinRect& r) { fits = fits && Fits(r, picture); };
-    for (FrameSet* set : {&record.frameActive, &record.frameInactive})
-        for (FrameGroup* group : {&set->left, &set->top, &set->right, &set->bottom})
-            check(group->first), check(group->middle), check(group->last);
-    for (const CaptionButtonSkin& button : record.buttons)
-        for (const SkinRect& state : button.states) check(state);
-    for (FrameGroup* group : {&record.menuBar, &record.menuItemHot, &record.menuItemPressed})
-        check(group->first), check(group->middle), check(group->last);
-    check(record.clientTile);
+std::string Describe(const SkinRect& r) {
+    return std::to_string(r.width) + " x " + std::to_string(r.height) + " at (" + std::to_string(r.x) + ", " +
+           std::to_string(r.y) + ")";
+}
+
+// Why the record cannot be drawn with this picture, or "" when it can.
+std::string LayoutProblem(const SkinRecord& record, const DibBitmap& picture) {
+    std::string problem;
+    auto piece = [&](const SkinRect& r, const char* name, std::int32_t maximumSide = kMaximumSkinPictureSide) {
+        if (!problem.empty()) return;
+        if (!Fits(r, picture))
+            problem = std::string(name) + " (" + Describe(r) + ") lies outside the skin picture";
+        else if (r.width > maximumSide || r.height > maximumSide)
+            problem = std::string(name) + " is " + std::to_string(r.width) + " x " + std::to_string(r.height) +
+                      " pixels; at most " + std::to_string(maximumSide) + " a side";
+    };
+    static const char* const kGroupNames[] = {"left", "top", "right", "bottom"};
+    for (const FrameSet* set : {&record.frameActive, &record.frameInactive}) {
+        const FrameGroup* groups[] = {&set->left, &set->top, &set->right, &set->bottom};
+        for (int g = 0; g < 4; ++g) {
+            const std::string name = std::string("a frame's ") + kGroupNames[g] + " ";
+            piece(groups[g]->first, (name + "first piece").c_str());
+            piece(groups[g]->middle, (name + "middle piece").c_str(), kMaximumTileSide);
+            piece(groups[g]->last, (name + "last piece").c_str());
+        }
+    }
+    static const char* const kButtonNames[] = {"the minimize button", "the maximize button", "the restore button",
+                                               "the close button"};
+    for (int b = 0; b < 4; ++b)
+        for (const SkinRect& state : record.buttons[b].states) piece(state, kButtonNames[b], kMaximumButtonSide);
+    const FrameGroup* menuGroups[] = {&record.menuBar, &record.menuItemHot, &record.menuItemPressed};
+    for (const FrameGroup* group : menuGroups) {
+        piece(group->first, "a menu piece");
+        piece(group->middle, "a menu middle piece", group == &record.menuBar ? kMaximumTileSide : kMaximumSkinPictureSide);
+        piece(group->last, "a menu piece");
+    }
+    piece(record.clientTile, "the client tile", kMaximumTileSide);
+    for (const FrameSet* set : {&record.frameActive, &record.frameInactive}) {
+        const std::int32_t thickness[] = {set->left.middle.width, set->top.middle.height, set->right.middle.width,
+                                          set->bottom.middle.height};
+        for (int g = 0; g < 4 && problem.empty(); ++g)
+            if (thickness[g] > kMaximumFrameThickness)
+                problem = std::string("the frame's ") + kGroupNames[g] + " side is " + std::to_string(thickness[g]) +
+                          " pixels thick; at most " + std::to_string(kMaximumFrameThickness);
+    }
+    if (!problem.empty()) return problem;
     // A tile is all zero (none) or has an area: tiling by nothing never ends.
-    fits = fits && (record.clientTile.empty() || (record.clientTile.width > 0 && record.clientTile.height > 0));
-    // Sizes on screen: the icon, the caption box and the minimum size.
-    fits = fits && record.iconBox.width >= 0 && record.iconBox.width <= 256 && record.iconBox.height >= 0 &&
-           record.captionHeight >= 0 && record.captionHeight <= 4096 && record.minTrackWidth >= 0 &&
-           record.minTrackWidth <= 65535 && record.minTrackHeight >= 0 && record.minTrackHeight <= 65535;
-    return fits;
+    if (!record.clientTile.empty() && (record.clientTile.width <= 0 || record.clientTile.height <= 0))
+        return "the client tile has no area";
+
+    auto coordinate = [&](std::int32_t value, const char* name, std::int32_t minimum) {
+        if (problem.empty() && (value < minimum || value > kMaximumSkinCoordinate))
+            problem = std::string(name) + " is " + std::to_string(value) + "; it must lie between " +
+                      std::to_string(minimum) + " and " + std::to_string(kMaximumSkinCoordinate);
+    };
+    constexpr std::int32_t kAnywhere = -kMaximumSkinCoordinate, kSize = 0;
+    coordinate(record.captionLeft, "the caption box's left edge", kAnywhere);
+    coordinate(record.captionTop, "the caption box's top edge", kAnywhere);
+    coordinate(record.captionRightMargin, "the caption box's right margin", kAnywhere);
+    coordinate(record.captionHeight, "the caption box's height", kSize);
+    coordinate(record.iconBox.x, "the icon box's left edge", kAnywhere);
+    coordinate(record.iconBox.y, "the icon box's top edge", kAnywhere);
+    coordinate(record.iconBox.width, "the icon box's width", kSize);
+    coordinate(record.iconBox.height, "the icon box's height", kSize);
+    for (int b = 0; b < 4; ++b) {
+        coordinate(record.buttons[b].offsetX, (std::string(kButtonNames[b]) + "'s offset from the right").c_str(),
+                   kAnywhere);
+        coordinate(record.buttons[b].offsetY, (std::string(kButtonNames[b]) + "'s offset from the top").c_str(),
+                   kAnywhere);
+    }
+    coordinate(record.minTrackWidth, "the minimum width", kSize);
+    coordinate(record.minTrackHeight, "the minimum height", kSize);
+    // The icon is copied at its box's width as its size.
+    if (problem.empty() && record.iconBox.width > 256)
+        problem = "the icon box is " + std::to_string(record.iconBox.width) + " pixels wide; icons are at most 256";
+    return problem;
 }
 
 }  // namespace
@@ -131,10 +198,19 @@ SkinParseResult ParseSkinFile(std::span<const std::uint8_t> file) {
     SkinParseResult result;
     if (file.size() < kSkinPictureOffset) {
         result.error = SkinLoadError::TooShort;
+        result.reason = "the file is " + std::to_string(file.size()) + " bytes long, shorter than a skin's " +
+                        std::to_string(kSkinPictureOffset) + "-byte header and record";
+        return result;
+    }
+    if (file.size() > kMaximumSkinFileSize) {
+        result.error = SkinLoadError::TooLarge;
+        result.reason = "the file is " + std::to_string(file.size()) + " bytes long; a skin is at most " +
+                        std::to_string(kMaximumSkinFileSize);
         return result;
     }
     if (std::memcmp(file.data(), kSignature, 5) != 0) {
         result.error = SkinLoadError::BadSignature;
+        result.reason = "the file does not start with \"SKIN#\"";
         return result;
     }
     Skin& skin = result.skin;
@@ -148,13 +224,27 @@ SkinParseResult ParseSkinFile(std::span<const std::uint8_t> file) {
         PropertyBag bag;
         bag.SetContents(file.subspan(kSkinPictureOffset));
         const auto picture = bag.ReadPicture(kPictureProperty);
-        if (!picture) throw PictureError("no skin picture");
+        if (!picture) throw PictureError("the skin has no picture (\"SkinPicture\")");
+        // Refused by its header, before its pixels are decoded. The size of
+        // every format the decoders know lies in its first bytes (a JPEG's
+        // frame header after long metadata may not: that picture is
+        // measured once decoded).
+        clsImage header;
+        try {
+            header.ReadImageInfo(std::span<const std::uint8_t>(*picture).first(std::min<std::size_t>(picture->size(), 65536)));
+        } catch (const NumberedError&) {
+            // Too short for the header reader: the decoder says what is wrong.
+        }
+        if (header.ImageType() != clsImage::kUnknown) CheckSkinPictureSize(header.Width(), header.Height());
         skin.picture = DecodePicture(*picture);
-    } catch (const std::exception&) {  // PropertyBagError, PictureError
+        CheckSkinPictureSize(skin.picture.width(), skin.picture.height());
+    } catch (const std::exception& error) {  // PropertyBagError, PictureError, NumberedError
         result.error = SkinLoadError::BadPicture;
+        result.reason = std::string("the skin picture cannot be used: ") + error.what();
         return result;
     }
-    if (!LayoutFits(skin.record, skin.picture)) result.error = SkinLoadError::BadLayout;
+    result.reason = LayoutProblem(skin.record, skin.picture);
+    if (!result.reason.empty()) result.error = SkinLoadError::BadLayout;
     return result;
 }
 

@@ -17,6 +17,29 @@ inline constexpr std::size_t kSkinHeaderSize = 11, kSkinRecordSize = 1523;
 inline constexpr std::size_t kSkinPictureOffset = kSkinHeaderSize + kSkinRecordSize;  // 1534
 inline constexpr std::uint32_t kSkinTransparentKey = 0xFF00FF;
 
+// What the reader accepts. Each bound keeps the work a skin can ask for
+// small: loading a skin at the limits and painting a 1000 x 700 window with
+// it take milliseconds (bench/SkinBenchmark.cpp measures it).
+// The skin picture is decoded and copied onto a drawing surface at load.
+inline constexpr std::int32_t kMaximumSkinPictureSide = 768;
+// Caption buttons are hit-tested by the region of their opaque pixels, made
+// at load from up to one rectangle per two pixels.
+inline constexpr std::int32_t kMaximumButtonSide = 64;
+// Tiled pieces (the frames' and the menu bar's middle pieces, the client
+// tile) become pattern brushes, which the system copies whenever one is used.
+inline constexpr std::int32_t kMaximumTileSide = 512;
+// The frame is drawn through the key colour every time the window is
+// painted: its sides are at most this thick (the middle pieces' width on the
+// left and right, their height along the caption and the bottom).
+inline constexpr std::int32_t kMaximumFrameThickness = 64;
+// A file larger than the largest picture at 32 bits a pixel, with room for
+// its headers, is no skin; it is refused before it is read.
+inline constexpr std::uint64_t kMaximumSkinFileSize = 2'500'000;
+// Places and sizes on the window (caption box, icon box, button offsets,
+// minimum size) stay within the 16-bit coordinates of mouse messages, so
+// that any sum of two of them fits an int.
+inline constexpr std::int32_t kMaximumSkinCoordinate = 32767;
+
 struct SkinRect {
     std::int32_t x = 0, y = 0, width = 0, height = 0;
     bool empty() const { return width == 0 && height == 0 && x == 0 && y == 0; }
@@ -79,13 +102,15 @@ struct Skin {
 enum class SkinLoadError {
     None,
     TooShort,      // shorter than header and record
+    TooLarge,      // larger than any skin within the bounds below
     BadSignature,  // the only failure the user is told about
     BadPicture,    // no readable "SkinPicture"
-    BadLayout,     // a piece or size that does not fit the picture
+    BadLayout,     // a piece or size that does not fit the picture, or beyond the bounds above
 };
 
 struct SkinParseResult {
     SkinLoadError error = SkinLoadError::None;
+    std::string reason;  // what is wrong, for a person, when error is not None
     Skin skin;
 };
 

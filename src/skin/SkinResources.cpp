@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include "skin/SkinDrawing.h"
 
 namespace quorvane {
 namespace {
@@ -92,14 +95,45 @@ SkinResources::SkinResources(const DibBitmap& source) : picture(source.width(), 
     }
 }
 
+void SkinResources::AddTileBrush(const SkinRect& piece) {
+    if (TileBrush(piece) || piece.width <= 0 || piece.height <= 0) return;
+    tileBrushes.emplace_back(piece, MakePieceBrush(picture.dc(), piece));
+}
+
+HDC SkinResources::Scratch(int index, int width, int height) const {
+    std::unique_ptr<Canvas>& surface = scratch_.at(static_cast<std::size_t>(index));
+    width = std::max(width, 1), height = std::max(height, 1);
+    if (!surface || surface->width() < width || surface->height() < height)
+        surface = std::make_unique<Canvas>(std::max(width, surface ? surface->width() : 0),
+                                           std::max(height, surface ? surface->height() : 0));
+    // Black where no piece reaches, as on a new surface.
+    PatBlt(surface->dc(), 0, 0, width, height, BLACKNESS);
+    return surface->dc();
+}
+
+HBRUSH SkinResources::TileBrush(const SkinRect& piece) const {
+    for (const auto& [tile, brush] : tileBrushes)
+        if (tile == piece) return brush.get();
+    return nullptr;
+}
+
 std::unique_ptr<SkinResources> SkinResources::Build(const Skin& skin) {
     auto resources = std::make_unique<SkinResources>(skin.picture);
     resources->pieceRuns = FramePieceRuns(skin);
     std::size_t runs = 0;
     for (const auto& piece : resources->pieceRuns) runs += piece.size();
-    if (runs > kMaximumFrameRuns) throw std::runtime_error("the skin's frame pieces are too intricate to shape a window");
+    if (runs > kMaximumFrameRuns)
+        throw std::runtime_error("the frame pieces have " + std::to_string(runs) +
+                                 " runs of opaque pixels; a window's shape takes at most " +
+                                 std::to_string(kMaximumFrameRuns));
     for (int button = 0; button < 4; ++button)
         resources->buttonShapes[button] = RegionFromRects(OpaqueRuns(skin.picture, skin.record.buttons[button].states[0]));
+    const SkinRecord& r = skin.record;
+    for (const FrameSet* set : {&r.frameActive, &r.frameInactive})
+        for (const FrameGroup* group : {&set->left, &set->top, &set->right, &set->bottom})
+            resources->AddTileBrush(group->middle);
+    resources->AddTileBrush(r.menuBar.middle);
+    resources->AddTileBrush(r.clientTile);
     resources->captionFont = CreateSkinFont(skin.record.captionFont);
     resources->menuFont = CreateSkinFont(skin.record.menuFont);
     return resources;

@@ -1,6 +1,7 @@
 #include "skin/ClsSkinner.h"
 #include "skin/FramePainter.h"
 #include "skin/SkinFile.h"
+#include "HostileSkins.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,51 @@ TEST_F(ClsSkinnerTest, HostileSkinsAreRefusedOrDrawnAndTheWindowKeepsWorking) {
         DeleteObject(region);
         EXPECT_EQ(skinner->CaptionText(), caption) << c.what;  // never written into by the drawing
     }
+}
+
+// The skin benchmark's hostile skins (built on Deluxe): each is refused
+// with a reason naming the file, and the window keeps the skin it had; or it
+// is drawn on a 1000 x 700 window within the shape's bound.
+TEST_F(ClsSkinnerTest, TheBenchmarksHostileSkinsAreRefusedWithAReasonOrDrawn) {
+    testing::TempFolder folder;
+    const SkinParseResult deluxe = ParseSkinFile(testing::ReadBytes(DeluxeSkinPath()));
+    ASSERT_EQ(deluxe.error, SkinLoadError::None);
+    HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW, 300, 200, L"Hostile");
+    windows.push_back(window);
+    ASSERT_TRUE(skinner->HookForm(window));
+    Pump();
+    const int W = WindowSize(window).cx;
+    int refused = 0, drawn = 0;
+    for (const HostileSkin& hostile : MakeHostileSkins(deluxe.skin)) {
+        const std::filesystem::path file = folder / (hostile.name + ".tkw");
+        testing::WriteBytes(file, WriteSkinFile(hostile.skin));
+        if (!skinner->LoadSkinFromFile(file)) {
+            ++refused;
+            EXPECT_NE(skinner->LoadError().find(hostile.name + ".tkw: "), std::string::npos) << skinner->LoadError();
+            SendMessageW(window, WM_NCPAINT, 1, 0);
+            EXPECT_EQ(testing::WindowPixel(window, W / 2, 28, true), RGB(212, 175, 96)) << hostile.name;
+            EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, At(window, W - 28 + 10, 15)), HTCLOSE) << hostile.name;
+            continue;
+        }
+        ++drawn;
+        EXPECT_TRUE(skinner->LoadError().empty()) << hostile.name;
+        ClsSkinner other;
+        ASSERT_TRUE(other.LoadSkinFromFile(file)) << hostile.name;
+        HWND large = MakeTestWindow(WS_OVERLAPPEDWINDOW, 900, 600, L"Large");
+        ASSERT_TRUE(other.HookForm(large)) << hostile.name;
+        SetWindowPos(large, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+        RedrawWindow(large, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(GetWindowRgn(large, region), ERROR) << hostile.name;
+        EXPECT_TRUE(PtInRegion(region, 500, 350)) << hostile.name;
+        DeleteObject(region);
+        other.UnHookForm(large);
+        DestroyWindow(large);
+        ASSERT_TRUE(skinner->LoadSkinFromFile(DeluxeSkinPath()));
+    }
+    EXPECT_GE(refused, 6);  // each of the skins beyond the bounds
+    EXPECT_GE(drawn, 4);    // Deluxe and the skins at the bounds
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(SkinRegionTest, AMillionPixelCheckerboardBecomesARegionQuickly) {

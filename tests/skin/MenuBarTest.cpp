@@ -12,6 +12,8 @@
 
 #include "platform/win32/MessageBoxes.h"
 #include "skin/ClsSkinner.h"
+#include "skin/SkinFile.h"
+#include "support/TempFolder.h"
 #include "support/Win32.h"
 
 namespace quorvane {
@@ -405,6 +407,254 @@ TEST(MenuBarMdiTest, AMaximizedChildShowsItsIconAndButtonsOnTheBar) {
         EXPECT_GT(count(items[k].rect, [&](COLORREF c) { return c == r.menuTextColour; }), 2) << k;
     skinner.UnHookForm(frame);
     DestroyWindow(frame);
+}
+
+// ---- Keys, hiding, hooking again, menu colours -----------------------------
+
+constexpr UINT kSave = 300, kHelpCommand = 301;
+
+// Save (a command), View and Edit (popups), Help (a command): the letters
+// that VK_F4 (0x73 "s"), VK_F7 (0x76 "v"), VK_NUMPAD5 (0x65 "e") and
+// VK_NUMPAD8 (0x68 "h") would be if a key code were read as a character.
+HMENU KeysMenu() {
+    HMENU view = CreatePopupMenu();
+    AppendMenuW(view, MF_STRING, 310, L"&Zoom");
+    HMENU edit = CreatePopupMenu();
+    AppendMenuW(edit, MF_STRING, 311, L"&Copy");
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_STRING, kSave, L"&Save");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+    AppendMenuW(bar, MF_STRING, kHelpCommand, L"&Help");
+    return bar;
+}
+
+// What reaches the window's own procedure (beneath the skin's hook). The
+// system's keyboard menu (SC_KEYMENU) is noted and not opened, so that no
+// modal loop starts inside a test.
+struct OwnProcedure {
+    std::vector<UINT> commands;                       // WM_COMMAND identifiers
+    std::vector<std::pair<WPARAM, LPARAM>> sysCommands;  // WM_SYSCOMMAND
+    std::vector<WPARAM> sysKeys;                      // WM_SYSKEYDOWN key codes
+
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+        auto* self = reinterpret_cast<OwnProcedure*>(data);
+        if (m == WM_COMMAND) self->commands.push_back(LOWORD(wp));
+        if (m == WM_SYSKEYDOWN) self->sysKeys.push_back(wp);
+        if (m == WM_SYSCOMMAND) {
+            self->sysCommands.emplace_back(wp & 0xFFF0, lp);
+            if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
+        }
+        return DefSubclassProc(w, m, wp, lp);
+    }
+};
+
+// lParam of a key message with Alt held: the context bit, a scan code, one
+// repeat; `repeat` marks an auto-repeat of a key already down.
+LPARAM AltKey(WPARAM key, bool repeat = false) {
+    const LPARAM scan = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    return 0x20000000 | (scan << 16) | 1 | (repeat ? LPARAM(1) << 30 : 0);
+}
+
+// The items the engine has asked to open (its own WM_MENUSELECT), taken off
+// the queue unopened.
+std::vector<LPARAM> TakeOpenRequests(HWND window) {
+    std::vector<LPARAM> items;
+    MSG msg;
+    while (PeekMessageW(&msg, window, WM_MENUSELECT, WM_MENUSELECT, PM_REMOVE))
+        if (msg.wParam == kMenuSelectOpen) items.push_back(msg.lParam);
+    return items;
+}
+
+class MenuKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(skinner->LoadSkinFromFile(testing::DeluxeSkinPath()));
+        window = testing::MakeTestWindow(WS_OVERLAPPEDWINDOW, 400, 200, L"Keys");
+        SetMenu(window, KeysMenu());
+        SetWindowSubclass(window, OwnProcedure::Proc, 1, reinterpret_cast<DWORD_PTR>(&own));
+        ASSERT_TRUE(skinner->HookForm(window));
+        SetForegroundWindow(window);
+        testing::PumpMessages();
+        TakeOpenRequests(window);
+    }
+    void TearDown() override {
+        skinner.reset();
+        if (IsWindow(window)) {
+            RemoveWindowSubclass(window, OwnProcedure::Proc, 1);
+            DestroyWindow(window);
+        }
+    }
+    // A key pressed with Alt as the keyboard delivers it: the key-down and,
+    // for a key that types, the character made from it.
+    void Press(WPARAM key, std::optional<wchar_t> typed = std::nullopt, bool repeat = false) {
+        SendMessageW(window, WM_SYSKEYDOWN, key, AltKey(key, repeat));
+        if (typed) SendMessageW(window, WM_SYSCHAR, *typed, AltKey(key, repeat));
+    }
+
+    testing::MessageBoxRecorder boxes;
+    OwnProcedure own;
+    std::optional<ClsSkinner> skinner{std::in_place};
+    HWND window = nullptr;
+};
+
+// Keys that are no mnemonic go on to the window (and so to the system);
+// only the characters of a bar item's "&" open it.
+TEST_F(MenuKeysTest, OnlyTypedCharactersAreMnemonics) {
+    struct Case {
+        const char* name;
+        WPARAM key;
+        std::optional<wchar_t> typed;
+        std::vector<LPARAM> opened;
+        bool reachesWindow;  // the key-down goes on to the window's own procedure
+    };
+    const Case cases[] = {
+        {"Alt+F7", VK_F7, std::nullopt, {}, true},
+        {"Alt+Numpad5", VK_NUMPAD5, std::nullopt, {}, true},
+        {"Alt+Numpad8", VK_NUMPAD8, std::nullopt, {}, true},
+        {"Alt+Numpad1", VK_NUMPAD1, std::nullopt, {}, true},
+        {"Alt+S", 'S', L's', {0}, false},
+        {"Alt+V", 'V', L'v', {1}, false},
+        {"Alt+E", 'E', L'e', {2}, false},
+    };
+    for (const Case& c : cases) {
+        own.sysKeys.clear();
+        Press(c.key, c.typed);
+        EXPECT_EQ(TakeOpenRequests(window), c.opened) << c.name;
+        EXPECT_EQ(!own.sysKeys.empty() && own.sysKeys.back() == c.key, c.reachesWindow) << c.name;
+        EXPECT_FALSE(skinner->MenuBar().Tracking()) << c.name;
+    }
+}
+
+TEST_F(MenuKeysTest, AltSpaceOpensTheSystemMenu) {
+    Press(VK_SPACE, L' ');
+    EXPECT_TRUE(TakeOpenRequests(window).empty());
+    ASSERT_FALSE(own.sysCommands.empty());
+    EXPECT_EQ(own.sysCommands.back().first, WPARAM(SC_KEYMENU));
+    EXPECT_EQ(own.sysCommands.back().second, LPARAM(' '));
+}
+
+TEST_F(MenuKeysTest, AltF4ClosesTheWindowWhateverItsItems) {
+    Press(VK_F4);
+    EXPECT_TRUE(TakeOpenRequests(window).empty()) << "Alt+F4 read as Alt+S";
+    EXPECT_TRUE(testing::PumpUntil([&] { return !IsWindow(window); })) << "the window is still open";
+}
+
+// A command item opens no popup, so no tracking ends to clear what the
+// previous press opened: each press must still give its command.
+TEST_F(MenuKeysTest, EachAltLetterOnACommandItemGivesItsCommand) {
+    for (int press = 0; press < 3; ++press) {
+        Press('H', L'h');
+        if (press == 2) Press('H', L'h', /*repeat=*/true);  // the key held down: no new press
+        testing::PumpMessages();
+    }
+    EXPECT_EQ(own.commands, (std::vector<UINT>{kHelpCommand, kHelpCommand, kHelpCommand}));
+}
+
+// Hiding and showing the window asks the skin for its menu again; the skin
+// has taken it off the window and must still give it back.
+TEST(MenuBarLifetimeTest, TheMenuComesBackAfterHideAndShowAndDiesWithItsWindow) {
+    for (const bool unhookFirst : {true, false}) {
+        testing::MessageBoxRecorder boxes;
+        ClsSkinner skinner;
+        ASSERT_TRUE(skinner.LoadSkinFromFile(testing::DeluxeSkinPath()));
+        HWND window = testing::MakeTestWindow(WS_OVERLAPPEDWINDOW, 400, 200, L"Hide and show");
+        HMENU menu = KeysMenu();
+        SetMenu(window, menu);
+        ShowWindow(window, SW_HIDE);
+        ASSERT_TRUE(skinner.HookForm(window));  // as the program does: hooked before it is shown
+        ShowWindow(window, SW_SHOW);
+        ShowWindow(window, SW_HIDE);
+        ShowWindow(window, SW_SHOW);
+        testing::PumpMessages();
+        EXPECT_TRUE(skinner.MenuBarPresent()) << unhookFirst;
+        EXPECT_EQ(skinner.MenuBar().Items().size(), 4u) << unhookFirst;
+        if (unhookFirst) {
+            skinner.UnHookForm(window);
+            EXPECT_EQ(GetMenu(window), menu) << "the menu was not given back";
+        }
+        DestroyWindow(window);
+        EXPECT_FALSE(IsMenu(menu)) << "the menu outlived its window (unhooked first: " << unhookFirst << ")";
+    }
+}
+
+TEST_F(MenuBarTest, HookingAgainLeavesNothingHotTrackedOrRemembered) {
+    MoveTo(ItemCentre(1));
+    ASSERT_TRUE(testing::PumpUntil([&] { return Bar().Hot() == 1; }));
+    SendMessageW(window, WM_SYSKEYDOWN, 'V', AltKey('V'));  // the press's character never comes
+    EXPECT_EQ(TakeOpenRequests(window), std::vector<LPARAM>{1});
+
+    ASSERT_TRUE(skinner->HookForm(window));
+    EXPECT_EQ(Bar().Hot(), -1);
+    EXPECT_FALSE(Bar().Tracking());
+    EXPECT_EQ(Bar().TrackedItem(), -1);
+    // A character on its own is a new press.
+    SendMessageW(window, WM_SYSCHAR, 'v', AltKey('V'));
+    EXPECT_EQ(TakeOpenRequests(window), std::vector<LPARAM>{1});
+    MoveTo(POINT{0, 0});
+}
+
+// A skin file like Deluxe with another popup-menu colour.
+std::filesystem::path SkinWithMenuColour(const testing::TempFolder& folder, COLORREF colour) {
+    SkinParseResult parsed = ParseSkinFile(testing::ReadBytes(testing::DeluxeSkinPath()));
+    EXPECT_EQ(parsed.error, SkinLoadError::None);
+    parsed.skin.record.menuBackColour = static_cast<std::int32_t>(colour);
+    const std::filesystem::path path = folder / "other-menu-colour.tkw";
+    testing::WriteBytes(path, WriteSkinFile(parsed.skin));
+    return path;
+}
+
+HBRUSH MenuBackground(HMENU menu) {
+    MENUINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIM_BACKGROUND;
+    GetMenuInfo(menu, &info);
+    return info.hbrBack;
+}
+
+// One engine hooks one window after another: only the menus of the window
+// it holds now carry its brush; a window it let go keeps nothing of it,
+// neither a later colour nor, once the engine is gone, a deleted brush.
+TEST(MenuColourTest, OnlyTheHookedWindowsMenusCarryTheSkinsBrush) {
+    testing::MessageBoxRecorder boxes;
+    testing::TempFolder folder;
+    std::optional<ClsSkinner> skinner{std::in_place};
+    ASSERT_TRUE(skinner->LoadSkinFromFile(testing::DeluxeSkinPath()));
+    HWND first = testing::MakeTestWindow(WS_OVERLAPPEDWINDOW, 300, 150, L"First");
+    HMENU firstMenu = KeysMenu();
+    SetMenu(first, firstMenu);
+    ASSERT_TRUE(skinner->HookForm(first));
+    const HBRUSH skinBrush = MenuBackground(firstMenu);
+    EXPECT_NE(skinBrush, GetSysColorBrush(COLOR_MENU));
+    skinner->UnHookForm(first);
+    EXPECT_EQ(GetMenu(first), firstMenu);
+    EXPECT_EQ(MenuBackground(firstMenu), GetSysColorBrush(COLOR_MENU));
+
+    // Many windows hooked and destroyed in turn: the list stays as short as one window's menus.
+    for (int i = 0; i < 20; ++i) {
+        HWND passing = testing::MakeTestWindow(WS_OVERLAPPEDWINDOW, 200, 100, L"Passing");
+        SetMenu(passing, KeysMenu());
+        ASSERT_TRUE(skinner->HookForm(passing));
+        DestroyWindow(passing);
+    }
+    EXPECT_FALSE(skinner->HasHookedWindow());
+    EXPECT_EQ(skinner->ColouredMenuCount(), 0u);
+
+    HWND second = testing::MakeTestWindow(WS_OVERLAPPEDWINDOW, 300, 150, L"Second");
+    HMENU secondMenu = KeysMenu();
+    SetMenu(second, secondMenu);
+    ASSERT_TRUE(skinner->HookForm(second));
+    EXPECT_LE(skinner->ColouredMenuCount(), 2u);  // its menu and its system menu
+    ASSERT_TRUE(skinner->LoadSkinFromFile(SkinWithMenuColour(folder, RGB(10, 120, 30))));
+    const HBRUSH newBrush = MenuBackground(secondMenu);
+    EXPECT_NE(newBrush, skinBrush);
+    EXPECT_NE(MenuBackground(firstMenu), newBrush) << "a window let go got the new colour";
+
+    skinner.reset();
+    EXPECT_EQ(MenuBackground(firstMenu), GetSysColorBrush(COLOR_MENU));
+    EXPECT_NE(GetObjectType(MenuBackground(secondMenu)), 0u) << "a menu kept a deleted brush";
+    DestroyWindow(first);
+    DestroyWindow(second);
 }
 
 }  // namespace

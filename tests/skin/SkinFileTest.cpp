@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
+#include <map>
 
+#include "HostileSkins.h"
 #include "platform/PropertyBag.h"
+#include "skin/FrameGeometry.h"
 
 namespace quorvane {
 namespace {
@@ -97,6 +102,109 @@ TEST(SkinFile, DamagedFilesAreRefusedWithTheRightReason) {
         {"truncated picture", truncatedBag, SkinLoadError::BadPicture},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseSkinFile(c.file).error, c.error) << c.what;
+}
+
+// Places and sizes on the window are bounded, so that no sum of two of them
+// (the icon box's bottom in hit testing, a button's place from the right
+// edge, the caption box) overflows; up to the bound a skin is accepted.
+TEST(SkinFile, PlacesAndSizesOnTheWindowAreBounded) {
+    using Change = std::function<void(SkinRecord&, std::int32_t)>;
+    const struct {
+        const char* field;
+        Change change;
+        std::int32_t lowest;  // the least value accepted
+    } fields[] = {
+        {"icon box", [](SkinRecord& r, std::int32_t v) { r.iconBox.y = v; }, -kMaximumSkinCoordinate},
+        {"icon box", [](SkinRecord& r, std::int32_t v) { r.iconBox.height = v; }, 0},
+        {"icon box", [](SkinRecord& r, std::int32_t v) { r.iconBox.x = v; }, -kMaximumSkinCoordinate},
+        {"close button", [](SkinRecord& r, std::int32_t v) { r.buttons[3].offsetX = v; }, -kMaximumSkinCoordinate},
+        {"minimize button", [](SkinRecord& r, std::int32_t v) { r.buttons[0].offsetY = v; }, -kMaximumSkinCoordinate},
+        {"caption box", [](SkinRecord& r, std::int32_t v) { r.captionLeft = v; }, -kMaximumSkinCoordinate},
+        {"caption box", [](SkinRecord& r, std::int32_t v) { r.captionRightMargin = v; }, -kMaximumSkinCoordinate},
+        {"caption box", [](SkinRecord& r, std::int32_t v) { r.captionHeight = v; }, 0},
+        {"minimum width", [](SkinRecord& r, std::int32_t v) { r.minTrackWidth = v; }, 0},
+    };
+    for (const auto& f : fields) {
+        for (const std::int32_t refused : {INT_MAX, kMaximumSkinCoordinate + 1, f.lowest - 1, INT_MIN}) {
+            Skin skin = SampleSkin();
+            f.change(skin.record, refused);
+            const SkinParseResult parsed = ParseSkinFile(WriteSkinFile(skin));
+            EXPECT_EQ(parsed.error, SkinLoadError::BadLayout) << f.field << " " << refused;
+            EXPECT_NE(parsed.reason.find(f.field), std::string::npos) << parsed.reason;
+        }
+        for (const std::int32_t accepted : {kMaximumSkinCoordinate, f.lowest}) {
+            Skin skin = SampleSkin();
+            f.change(skin.record, accepted);
+            const SkinParseResult parsed = ParseSkinFile(WriteSkinFile(skin));
+            ASSERT_EQ(parsed.error, SkinLoadError::None) << f.field << " " << accepted << ": " << parsed.reason;
+            // Hit testing at the bounds (an overflow here is caught by the sanitizers' build).
+            const int W = 2 * kMaximumSkinCoordinate, H = 2 * kMaximumSkinCoordinate;
+            for (int y : {0, kMaximumSkinCoordinate - 1, H - 1})
+                for (int x : {0, kMaximumSkinCoordinate - 1, W - 1})
+                    HitTestFrame(parsed.skin.record, x, y, W, H, true, true, 2);
+        }
+    }
+    // At the bound the icon box's bottom edge is still a plain number.
+    Skin skin = SampleSkin();
+    skin.record.iconBox = SkinRect{0, kMaximumSkinCoordinate, 16, kMaximumSkinCoordinate};
+    const SkinParseResult parsed = ParseSkinFile(WriteSkinFile(skin));
+    ASSERT_EQ(parsed.error, SkinLoadError::None) << parsed.reason;
+    EXPECT_EQ(HitTestFrame(parsed.skin.record, 4, 2 * kMaximumSkinCoordinate - 1, 40000, 70000, true, false, 2),
+              kHitSysMenu);
+}
+
+// Each hostile skin is refused with its reason, or accepted within the
+// bounds that keep loading and painting it cheap (its times are the skin
+// benchmark's).
+TEST(SkinFile, HostileSkinsAreRefusedOrBounded) {
+    const std::map<std::string, std::string> refusedFor = {
+        {"checkerboard-close-button", "bytes long"},  // a 4000 x 4000 picture: refused before it is read
+        {"alternating-frame-pieces", "thick"},
+        {"huge-client-tile", "bytes long"},
+        {"huge-border-pieces", "bytes long"},
+        {"overflow-icon-box", "icon box"},
+        {"overflow-offsets", "caption box"},
+    };
+    for (const HostileSkin& hostile : MakeHostileSkins(SampleSkin())) {
+        const std::vector<std::uint8_t> file = WriteSkinFile(hostile.skin);
+        const SkinParseResult parsed = ParseSkinFile(file);
+        const auto refused = refusedFor.find(hostile.name);
+        if (refused != refusedFor.end()) {
+            EXPECT_NE(parsed.error, SkinLoadError::None) << hostile.name;
+            EXPECT_NE(parsed.reason.find(refused->second), std::string::npos) << hostile.name << ": " << parsed.reason;
+            continue;
+        }
+        ASSERT_EQ(parsed.error, SkinLoadError::None) << hostile.name << ": " << parsed.reason;
+        EXPECT_LE(file.size(), kMaximumSkinFileSize) << hostile.name;
+        const PieceRuns runs = FramePieceRuns(parsed.skin);
+        std::size_t total = 0;
+        for (const auto& piece : runs) total += piece.size();
+        EXPECT_LE(total, 16384u) << hostile.name;
+        const std::size_t shape = WindowShapeSize(parsed.skin.record.frameActive, runs, 1000, 700);
+        EXPECT_EQ(WindowShape(parsed.skin.record.frameActive, runs, 1000, 700).size() <= shape, true) << hostile.name;
+    }
+}
+
+TEST(SkinFile, FilesAndPicturesBeyondTheBoundsAreRefusedWithTheirSize) {
+    std::vector<std::uint8_t> huge = WriteSkinFile(SampleSkin());
+    huge.resize(kMaximumSkinFileSize + 1);
+    SkinParseResult parsed = ParseSkinFile(huge);
+    EXPECT_EQ(parsed.error, SkinLoadError::TooLarge);
+    EXPECT_NE(parsed.reason.find(std::to_string(kMaximumSkinFileSize + 1)), std::string::npos) << parsed.reason;
+
+    Skin wide = SampleSkin();
+    wide.picture = DibBitmap(kMaximumSkinPictureSide + 1, 2, 24);
+    parsed = ParseSkinFile(WriteSkinFile(wide));
+    EXPECT_EQ(parsed.error, SkinLoadError::BadPicture);
+    EXPECT_NE(parsed.reason.find(std::to_string(kMaximumSkinPictureSide + 1) + " x 2"), std::string::npos) << parsed.reason;
+
+    Skin bigButton = SampleSkin();
+    bigButton.picture = DibBitmap(kMaximumButtonSide + 1, kMaximumButtonSide + 1, 24);
+    bigButton.record.frameActive = FrameSet{};
+    bigButton.record.buttons[3].states[0] = SkinRect{0, 0, kMaximumButtonSide + 1, 4};
+    parsed = ParseSkinFile(WriteSkinFile(bigButton));
+    EXPECT_EQ(parsed.error, SkinLoadError::BadLayout);
+    EXPECT_NE(parsed.reason.find("the close button is 65 x 4"), std::string::npos) << parsed.reason;
 }
 
 TEST(PropertyBag, TypedValuesCaseInsensitiveNamesAndStrictReading) {

@@ -202,7 +202,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     ClsSkinner skinner;
     skinner.SetPaintClientArea(true);
     if (!skinner.LoadSkinFromFile(ProgramFolder() / L"Data" / L"Skins" / L"Deluxe.tkw")) {
-        MessageBoxW(nullptr, L"Data\\Skins\\Deluxe.tkw could not be loaded.", L"skin-demo", MB_ICONSTOP);
+        const std::wstring why = skinner.LoadError().empty() ? L"" : L"\n" + WideFromUtf8(skinner.LoadError());
+        MessageBoxW(nullptr, (L"Data\\Skins\\Deluxe.tkw could not be loaded." + why).c_str(), L"skin-demo", MB_ICONSTOP);
         return 1;
     }
     skinner.HookForm(window);
