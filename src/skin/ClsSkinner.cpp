@@ -137,7 +137,7 @@ bool ClsSkinner::HookForm(HWND hWnd) {
     bool result = false;
     if (hooks_.ssc_Subclass(hWnd, 0, kFrameWindowProcOrdinal)) {
         for (int message : {WM_CREATE, WM_DESTROY, WM_SHOWWINDOW, WM_STYLECHANGED, WM_GETICON, WM_SETICON,
-                            int(kMenuBarReopen)})
+                            WM_SETTEXT, int(kMenuBarReopen)})
             hooks_.ssc_HookMessage(hWnd, message, WHEN_AFTER);
         for (int message : {WM_SIZE, WM_PAINT, WM_ERASEBKGND, WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT,
                             WM_NCMOUSEMOVE, WM_NCLBUTTONUP, int(kCaptionDrawMessage), WM_SYSKEYDOWN, WM_SYSCHAR,
@@ -531,6 +531,7 @@ std::optional<LRESULT> ClsSkinner::FrameWindowProc(const HookCall& call) {
     case WM_STYLECHANGED: return OnStyleChanged(call);
     case WM_GETICON: return OnGetIcon(call);
     case WM_SETICON: return OnSetIcon(call);
+    case WM_SETTEXT: return OnSetText(call);
     case WM_NCCALCSIZE: return OnNcCalcSize(call);
     case WM_NCHITTEST: return OnNcHitTest(call);
     case WM_NCPAINT:
@@ -637,6 +638,14 @@ std::optional<LRESULT> ClsSkinner::OnGetIcon(const HookCall& c) {
         }
         if (items) LayOutMenuBar();
     }
+    ReadCaption();
+    PaintFrame();
+    return std::nullopt;
+}
+
+// After the window has taken its new title: the skinned caption shows it at
+// once, as a frame the system draws would.
+std::optional<LRESULT> ClsSkinner::OnSetText(const HookCall&) {
     ReadCaption();
     PaintFrame();
     return std::nullopt;

@@ -116,6 +116,7 @@ private:
     Answer OnStyleChanged(const HookCall& c);
     Answer OnGetIcon(const HookCall& c);
     Answer OnSetIcon(const HookCall& c);
+    Answer OnSetText(const HookCall& c);
     Answer OnNcCalcSize(const HookCall& c);
     Answer OnNcHitTest(const HookCall& c);
     Answer OnNcPaint(const HookCall& c);

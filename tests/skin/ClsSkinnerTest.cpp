@@ -298,6 +298,16 @@ void Checkerboard(Skin& skin) {
     skin.record.buttons[3].states[0] = {100, 200, 1000, 1000};
 }
 
+// A new title shows in the skinned caption at once, drawn into the frame.
+TEST_F(ClsSkinnerTest, ANewTitleShowsInTheCaptionAtOnce) {
+    HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW, 300, 200, L"First title");
+    windows.push_back(window);
+    ASSERT_TRUE(skinner->HookForm(window));
+    Pump();
+    SetWindowTextW(window, L"Second title");
+    EXPECT_EQ(skinner->CaptionText(), L"Second title");
+}
+
 TEST_F(ClsSkinnerTest, HostileSkinsAreRefusedOrDrawnAndTheWindowKeepsWorking) {
     testing::TempFolder folder;
     const wchar_t* caption = L"A caption far too long to fit in the caption bar of this small window at all";
