@@ -120,13 +120,22 @@ public:
         POINT at{x, y};
         ClientToScreen(window, &at);
         static POINT lastAt{-100, -100};
-        static DWORD lastTime = 0;
-        const DWORD since = GetTickCount() - lastTime;
-        if (std::abs(at.x - lastAt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-            std::abs(at.y - lastAt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && since <= GetDoubleClickTime())
-            Sleep(GetDoubleClickTime() - since + 20);
+        // A click on the spot of the last one pairs with it into a double
+        // click (which makes no Click) when the system delivers them close
+        // together, however far apart they were sent: a busy machine delivers
+        // late. So a second click lands beside the first, out of its reach.
+        const int reachX = GetSystemMetrics(SM_CXDOUBLECLK), reachY = GetSystemMetrics(SM_CYDOUBLECLK);
+        if (std::abs(at.x - lastAt.x) <= reachX && std::abs(at.y - lastAt.y) <= reachY) {
+            RECT client{};
+            GetClientRect(window, &client);
+            const int step = reachX + 2;
+            if (x + step < client.right) x += step;
+            else if (x - step >= 0) x -= step;
+            else Sleep(GetDoubleClickTime() + 50);
+            at = {x, y};
+            ClientToScreen(window, &at);
+        }
         lastAt = at;
-        lastTime = GetTickCount();
         MoveCursorTo(window, x, y);
         PumpMessages(3);
         MouseButton(true);
