@@ -87,6 +87,9 @@ constexpr ProgramCaptionRow kProgramCaptions[] = {
     {ProgramText::PreviewFailed, L"No se pudo mostrar la vista previa: ", L"The preview could not be made: "},
     {ProgramText::ScreenPrompt, L"Guardando toda la pantalla de t\u00EDtulo (cabecera, Loading 1 y 2, pie)",
      L"Saving the whole title screen (headboard, Loading 1 and 2, footer)"},
+    {ProgramText::ScreenHeading, L"Pantalla de los jugadores", L"The players' screen"},
+    {ProgramText::ScreenBasis, L"Base propia del cliente", L"Client's own basis"},
+    {ProgramText::ScreenStatus, L"  \u00B7  Pantalla: ", L"  \u00B7  Screen: "},
 };
 
 constexpr bool InTheOrderOfProgramText() {

@@ -25,7 +25,8 @@ std::span<const Caption> CaptionTable();
 const wchar_t* ExampleCaption(int example, int language);
 
 // The texts the program added to the window's own: the preview window, the
-// fit the next run uses, backups and restore. Each in both languages.
+// fit and players' screen the next run uses, backups and restore. Each in
+// both languages.
 enum class ProgramText {
     PreviewTitle,       // the preview window's caption, before " - " and what it shows
     PreviewShowHeading, // what the preview shows
@@ -52,6 +53,9 @@ enum class ProgramText {
     RestoreFailed,      // before the causes
     PreviewFailed,      // before the cause
     ScreenPrompt,       // the folder prompt of a whole title screen run
+    ScreenHeading,      // the preview window's choice of the players' screen
+    ScreenBasis,        // the choice of no screen: the client's own basis
+    ScreenStatus,       // the main window's fit line, before the players' screen
 };
 
 // The text in Spanish for language 0, else English.

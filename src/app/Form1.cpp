@@ -14,6 +14,7 @@
 #include "app/Form2.h"
 #include "app/Form3.h"
 #include "app/PathEntry.h"
+#include "app/PlayersScreen.h"
 #include "app/PreviewWindow.h"
 #include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
@@ -184,8 +185,8 @@ void Form1::CreateControls() {
     btonMake_ = std::make_unique<ShapeButton>(third, 31, "BtonMake", Form1Settings("BtonMake"), 24, 80, 185, 33);
     btonMake_->events.Click = [this] { OnMakeClick(); };
 
-    // Under the panels, on the window's own background: the fit the next run
-    // uses, chosen in the preview window.
+    // Under the panels, on the window's own background: the fit and the
+    // players' screen the next run uses, chosen in the preview window.
     fitStatus_ = std::make_unique<Label>(hwnd(), "LabelFitStatus", 24, 196, L"", kBoldFont, kFitStatusColour);
 
     parts_.image1 = image1_.get(), parts_.image3 = image3_.get(), parts_.image4 = image4_.get();
@@ -282,6 +283,8 @@ void Form1::ShowFitStatus() {
         swprintf(where, 48, L" (%d %%, %d %%)", int(std::lround(fit.focusX * 100)), int(std::lround(fit.focusY * 100)));
         text += where;
     }
+    text += ProgramCaption(ProgramText::ScreenStatus, language_);
+    text += PlayersScreenName(PlayersScreens()[static_cast<std::size_t>(screen_)], language_);
     fitStatus_->SetCaption(text);
 }
 
@@ -372,6 +375,8 @@ void Form1::OnMakeClick() {
         // run's message; the scope takes it away however the run ends.
         const WorkingScope working(services_, false);
         try {
+            const PlayersScreenCanvases canvases(*builder_, builder_->Fit(),
+                                                 PlayersScreens()[static_cast<std::size_t>(screen_)], false);
             RunEnded(builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode));
         } catch (const std::exception& failure) {
             services_.SetWorking(false);
@@ -404,7 +409,12 @@ void Form1::OnPreviewClick() {
     context.services = &services_;
     context.language = language_;
     context.kind = kind;
+    context.screen = screen_;
     context.fitChanged = [this] { ShowFitStatus(); };
+    context.screenChanged = [this](int screen) {
+        screen_ = screen;
+        ShowFitStatus();
+    };
     context.restore = [this](HWND owner) { RestoreBackup(owner); };
     context.ran = [this](const RunReport& report) { RunEnded(report); };
     EndTip();

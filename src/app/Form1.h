@@ -66,8 +66,12 @@ public:
     bool Working() const { return services_.Working(); }
     // The builder the window drives; tests make its steps fail through it.
     InterfaceBuilder& Builder() { return *builder_; }
-    // The line under the panels that says how the next run fits the picture.
+    // The line under the panels that says how the next run fits the picture
+    // and which players' screen it is made for.
     const Label* FitStatus() const { return fitStatus_.get(); }
+    // The players' screen the runs are made for, chosen in the preview
+    // window: an index of PlayersScreens(), 0 (the client's own basis) at start.
+    int Screen() const { return screen_; }
     // The preview window while it is open, else null.
     PreviewWindow* Preview() const;
     // The folder the last run wrote into, offered first by a restore.
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<ShapeButton> btonBuscar_, btonMake_;
     std::array<std::unique_ptr<Label>, 14> labels_;
     std::unique_ptr<Label> fitStatus_;
+    int screen_ = 0;
     // The skin's client background as a brush, for the fit line that sits on it.
     gdi::Brush skinBrush_;
     std::unique_ptr<PreviewWindow> preview_;

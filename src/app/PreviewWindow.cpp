@@ -29,7 +29,7 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDR
 constexpr int kAreaX = 16, kAreaY = 16, kAreaWidth = 560, kAreaHeight = 448;
 constexpr int kColumnX = 592, kColumnWidth = 185;
 constexpr COLORREF kAreaBackground = RGB(32, 32, 32);
-enum ControlId { kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId };
+enum ControlId { kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId, kScreenId };
 
 const FontDescription kHeadingFont{"MS Sans Serif", 9.75, FW_BOLD};
 const FontDescription kTextFont{"MS Sans Serif", 8.25};
@@ -41,7 +41,9 @@ HHOOK escapeHook = nullptr;
 // one of its message boxes or prompts is the active window.
 LRESULT CALLBACK EscapeHook(int code, WPARAM key, LPARAM flags) {
     const bool pressed = (flags & 0x80000000) == 0;
-    if (code == HC_ACTION && key == VK_ESCAPE && pressed && current && GetActiveWindow() == current->hwnd()) {
+    // An open list of screens takes its own Esc.
+    if (code == HC_ACTION && key == VK_ESCAPE && pressed && current && GetActiveWindow() == current->hwnd() &&
+        !SendMessageW(current->Controls().screen, CB_GETDROPPEDSTATE, 0, 0)) {
         current->Close();
         return 1;
     }
@@ -210,6 +212,7 @@ void PreviewWindow::CreateControls() {
     fitHeading_ = std::make_unique<Label>(me, "LabelFit", kColumnX, 100, L"", kHeadingFont, highlight);
     note_ = std::make_unique<Label>(me, "LabelNote", kColumnX, 190, L"", kTextFont, RGB(0, 0, 0));
     command_ = std::make_unique<Label>(me, "LabelCommand", kColumnX, 240, L"", kTextFont, RGB(96, 96, 96));
+    screenHeading_ = std::make_unique<Label>(me, "LabelScreen", kColumnX, 276, L"", kHeadingFont, highlight);
 
     static const gdi::Font textFont = kTextFont.Create();
     const auto option = [&](int id, int y, bool first) {
@@ -227,6 +230,13 @@ void PreviewWindow::CreateControls() {
     parts_.crop = option(kCropId, 144, false);
     parts_.inside = option(kInsideId, 164, false);
     SendMessageW(parts_.onlyKind, BM_SETCHECK, BST_CHECKED, 0);
+    // The players' screens as a drop-down list: one line of the column for
+    // six choices; its list drops over the buttons below.
+    parts_.screen = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                    kColumnX, 300, kColumnWidth, 160, me, reinterpret_cast<HMENU>(INT_PTR(kScreenId)),
+                                    nullptr, nullptr);
+    if (!parts_.screen) throw std::runtime_error("the preview window's list of screens could not be made");
+    SendMessageW(parts_.screen, WM_SETFONT, reinterpret_cast<WPARAM>(textFont.get()), FALSE);
 
     create_ = std::make_unique<ShapeButton>(me, 31, "BtonCreate", ProgramButtonSettings("", IDR_GEAR), kColumnX, 360,
                                             kColumnWidth, 33);
@@ -242,7 +252,7 @@ void PreviewWindow::CreateControls() {
     close_->Click = [this] { Close(); };
 
     parts_.showHeading = showHeading_.get(), parts_.fitHeading = fitHeading_.get();
-    parts_.note = note_.get(), parts_.command = command_.get();
+    parts_.note = note_.get(), parts_.command = command_.get(), parts_.screenHeading = screenHeading_.get();
     parts_.create = create_.get(), parts_.restore = restore_.get(), parts_.close = close_.get();
     parts_.picture = picture_->hwnd();
 }
@@ -264,6 +274,11 @@ void PreviewWindow::ApplyLanguage() {
     SetWindowTextW(parts_.inside, ProgramCaption(ProgramText::FitInside, language));
     create_->SetCaption(ProgramCaption(ProgramText::PreviewCreate, language));
     restore_->SetCaption(ProgramCaption(ProgramText::PreviewRestore, language));
+    screenHeading_->SetCaption(ProgramCaption(ProgramText::ScreenHeading, language));
+    SendMessageW(parts_.screen, CB_RESETCONTENT, 0, 0);
+    for (const PlayersScreen& screen : PlayersScreens())
+        SendMessageW(parts_.screen, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PlayersScreenName(screen, language).c_str()));
+    SendMessageW(parts_.screen, CB_SETCURSEL, WPARAM(context_.screen), 0);
 }
 
 // The fit's option button, what it does, and what qvn takes for it.
@@ -278,6 +293,9 @@ void PreviewWindow::UpdateFitControls() {
     note_->SetCaption(ProgramCaption(note, context_.language));
     std::string command = "qvn: --fit ";
     command += fit.mode == FitMode::Crop ? "crop --focus " + FocusText(fit) : fit.mode == FitMode::Pad ? "pad" : "stretch";
+    // On a line of its own: the column is narrower than the whole command.
+    const std::string screen = PlayersScreenArgument(ChosenScreen());
+    if (!screen.empty()) command += "\r\n    " + screen.substr(1);
     command_->SetCaption(WideFromUtf8(command));
     picture_->SetDraggable(fit.mode == FitMode::Crop);
 }
@@ -300,21 +318,40 @@ void PreviewWindow::ShowCentred() {
     UpdateWindow(hwnd());
 }
 
+const PlayersScreen& PreviewWindow::ChosenScreen() const {
+    return PlayersScreens()[static_cast<std::size_t>(context_.screen)];
+}
+
 SIZE PreviewWindow::FitCanvas() const {
+    const PlayersScreen& screen = ChosenScreen();
+    if (screen.Chosen()) return SIZE{screen.width, screen.height};
     if (view_ == View::Screen) return SIZE{kTitleScreenWidth, kTitleScreenHeight};
     const InterfaceKind& kind = InterfaceKinds()[static_cast<std::size_t>(context_.kind)];
     return SIZE{kind.canvasWidth, kind.canvasHeight};
+}
+
+SIZE PreviewWindow::ShownShape() const {
+    if (view_ == View::Screen) return FitCanvas();
+    return KindAreaOnScreen(InterfaceKinds()[static_cast<std::size_t>(context_.kind)], ChosenScreen());
 }
 
 void PreviewWindow::Build() {
     const Busy busy(*context_.services);
     const auto start = std::chrono::steady_clock::now();
     InterfaceBuilder& builder = *context_.builder;
+    const PlayersScreenCanvases canvases(builder, builder.Fit(), ChosenScreen(), view_ == View::Screen);
+    const SIZE shape = ShownShape();
     if (view_ == View::Screen) {
-        const TitleScreenCanvases canvases(builder, builder.Fit());
-        preview_ = PreviewTitleScreen(builder, kTitleScreenWidth, kTitleScreenHeight);
+        preview_ = PreviewTitleScreen(builder, shape.cx, shape.cy);
     } else {
-        preview_ = PreviewKind(builder, InterfaceKinds()[static_cast<std::size_t>(context_.kind)]);
+        DibBitmap canvas = PreviewKind(builder, InterfaceKinds()[static_cast<std::size_t>(context_.kind)]);
+        if (canvas.width() == shape.cx && canvas.height() == shape.cy) {
+            preview_ = std::move(canvas);
+        } else {
+            // Stretched as the client stretches it on the players' screen.
+            preview_ = DibBitmap(shape.cx, shape.cy, 24, DibBitmap::Uninitialised);
+            ScaleOntoCanvas(canvas, preview_, FitMode::Stretch);
+        }
     }
     // The reduced picture a drag draws from, made once per picture.
     const DibBitmap& picture = builder.WorkingPicture();
@@ -345,8 +382,8 @@ void PreviewWindow::Rebuild() {
 // `picture` (the preview, or a drag's quick canvas) scaled smoothly into the
 // picture area, keeping its shape.
 void PreviewWindow::ShowScaled(const DibBitmap& picture) {
-    const SIZE canvas = FitCanvas();
-    shownArea_ = FitInside(canvas.cx, canvas.cy, RECT{0, 0, kAreaWidth, kAreaHeight});
+    const SIZE shape = ShownShape();
+    shownArea_ = FitInside(shape.cx, shape.cy, RECT{0, 0, kAreaWidth, kAreaHeight});
     DibBitmap shown(shownArea_.right - shownArea_.left, shownArea_.bottom - shownArea_.top, 24, DibBitmap::Uninitialised);
     ScaleOntoCanvas(picture, shown, FitMode::Stretch);
     picture_->Show(shown, shownArea_);
@@ -359,7 +396,12 @@ PictureFit PreviewWindow::DraggedFit(int dx, int dy) const {
     const DibBitmap& picture = reduced_;
     const SIZE canvas = FitCanvas();
     const SourceArea kept = FitSourceArea(picture.width(), picture.height(), canvas.cx, canvas.cy, dragStart_);
-    const double shownWidth = shownArea_.right - shownArea_.left, shownHeight = shownArea_.bottom - shownArea_.top;
+    const double shownWidth = shownArea_.right - shownArea_.left;
+    // A single kind made for a players' screen shows a band of the screen the
+    // picture is fitted onto, as wide as it: the screen's height at that scale.
+    const double shownHeight = view_ == View::Kind && ChosenScreen().Chosen()
+                                   ? shownWidth * canvas.cy / canvas.cx
+                                   : double(shownArea_.bottom - shownArea_.top);
     PictureFit fit = dragStart_;
     const double halfX = 0.5 * double(kept.width) / picture.width(), halfY = 0.5 * double(kept.height) / picture.height();
     fit.focusX = std::clamp(fit.focusX - dx * (double(kept.width) / shownWidth) / picture.width(), halfX, 1 - halfX);
@@ -379,16 +421,42 @@ void PreviewWindow::OnDrag(int dx, int dy, bool released) {
     }
     const PictureFit fit = DraggedFit(dx, dy);
     if (!released) {
-        DibBitmap quick(shownArea_.right - shownArea_.left, shownArea_.bottom - shownArea_.top, 24,
-                        DibBitmap::Uninitialised);
-        ScaleOntoCanvas(reduced_, quick, fit);
-        picture_->Show(quick, shownArea_);
+        picture_->Show(QuickCanvas(fit), shownArea_);
         return;
     }
     context_.builder->SetFit(fit);
     dragStart_ = fit;
     UpdateFitControls();
     if (context_.fitChanged) context_.fitChanged();
+    Rebuild();
+}
+
+// The reduced picture fitted onto the shown area; a single kind made for a
+// players' screen is the band of that screen, fitted at the shown scale.
+DibBitmap PreviewWindow::QuickCanvas(const PictureFit& fit) const {
+    const int width = shownArea_.right - shownArea_.left, height = shownArea_.bottom - shownArea_.top;
+    DibBitmap quick(width, height, 24, DibBitmap::Uninitialised);
+    if (view_ == View::Screen || !ChosenScreen().Chosen()) {
+        ScaleOntoCanvas(reduced_, quick, fit);
+        return quick;
+    }
+    const SIZE screenSize = FitCanvas();
+    const int screenHeight = std::max(height, int(std::lround(double(screenSize.cy) * width / screenSize.cx)));
+    DibBitmap screen(width, screenHeight, 24, DibBitmap::Uninitialised);
+    ScaleOntoCanvas(reduced_, screen, fit);
+    const ScreenPlacement& placement = InterfaceKinds()[static_cast<std::size_t>(context_.kind)].placement;
+    const int top = std::clamp(int(std::lround(double(placement.top) * screenHeight / placement.basisHeight)), 0,
+                               screenHeight - height);
+    for (int y = 0; y < height; ++y) std::copy_n(screen.row(top + y), 3 * width, quick.row(y));
+    return quick;
+}
+
+void PreviewWindow::SetScreen(int screen) {
+    if (screen < 0 || screen >= int(PlayersScreens().size()) || screen == context_.screen) return;
+    context_.screen = screen;
+    SendMessageW(parts_.screen, CB_SETCURSEL, WPARAM(screen), 0);
+    UpdateFitControls();
+    if (context_.screenChanged) context_.screenChanged(screen);
     Rebuild();
 }
 
@@ -421,8 +489,8 @@ void PreviewWindow::OnCreateClick() {
     services.SetOwner(hwnd());
     RunReport report;
     try {
+        const PlayersScreenCanvases canvases(builder, builder.Fit(), ChosenScreen(), view_ == View::Screen);
         if (view_ == View::Screen) {
-            const TitleScreenCanvases canvases(builder, builder.Fit());
             const std::vector<const InterfaceKind*> kinds = TitleScreenKinds();
             const std::string prompt = Utf8FromWide(ProgramCaption(ProgramText::ScreenPrompt, context_.language));
             report = builder.RunKinds(kinds, prompt);
@@ -463,6 +531,15 @@ LRESULT PreviewWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT PreviewWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kScreenId) {
+        // The preview is built again once the list is closed on a choice, not
+        // for every line the selection passes while it is open.
+        const int notification = HIWORD(wParam);
+        const bool dropped = SendMessageW(parts_.screen, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+        if (notification == CBN_CLOSEUP || (notification == CBN_SELCHANGE && !dropped))
+            SetScreen(int(SendMessageW(parts_.screen, CB_GETCURSEL, 0, 0)));
+        return 0;
+    }
     if (HIWORD(wParam) != BN_CLICKED) return Default(WM_COMMAND, wParam, lParam);
     switch (LOWORD(wParam)) {
     case kOnlyKindId: SetView(View::Kind); break;
@@ -490,7 +567,7 @@ void PreviewWindow::OnDestroy() {
 }
 
 void PreviewWindow::OnWindowGone() {
-    showHeading_.reset(), fitHeading_.reset(), note_.reset(), command_.reset();
+    showHeading_.reset(), fitHeading_.reset(), note_.reset(), command_.reset(), screenHeading_.reset();
     create_.reset(), restore_.reset(), close_.reset(), picture_.reset();
     if (current == this) {
         current = nullptr;

@@ -2,7 +2,8 @@
 // made by the pipeline of a run (the tiles encoded as they will be written,
 // then put back together as the client lays them out), either the selected
 // kind's canvas or the whole title screen. It chooses how the picture fits
-// (the choice holds for every later run of the program), lets the user drag
+// and the players' screen it is made for (both hold for every later run of
+// the program), lets the user drag
 // a cropped picture to choose the part kept, creates what it shows and
 // restores backups. Owned by the main window, which takes no input while it
 // is open; its frame skinned like the About window's.
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/PlayersScreen.h"
 #include "app/WindowBuilderServices.h"
 #include "controls/Label.h"
 #include "controls/PictureBox.h"
@@ -37,7 +39,9 @@ public:
         WindowBuilderServices* services = nullptr;
         int language = 1;
         int kind = 0;  // the main window's selected kind, an index of InterfaceKinds()
+        int screen = 0;   // the players' screen, an index of PlayersScreens()
         std::function<void()> fitChanged;                // the builder's fit was changed here
+        std::function<void(int screen)> screenChanged;   // another players' screen was chosen here
         std::function<void(HWND owner)> restore;         // the restore button
         std::function<void(const RunReport&)> ran;       // a run from this window ended
     };
@@ -54,20 +58,26 @@ public:
     // What the option buttons do.
     void SetView(View view);
     void SetFitMode(FitMode mode);
+    // An index of PlayersScreens().
+    void SetScreen(int screen);
     View Shown() const { return view_; }
+    int Screen() const { return context_.screen; }
 
     // For tests and tools.
     struct Parts {
-        Label *showHeading, *fitHeading, *note, *command;
+        Label *showHeading, *fitHeading, *note, *command, *screenHeading;
         HWND onlyKind, wholeScreen, stretch, crop, inside;
+        HWND screen;  // the drop-down list of the players' screens
         ShapeButton *create, *restore;
         PictureBox* close;
         HWND picture;
     };
     const Parts& Controls() const { return parts_; }
     const ClsSkinner* Skin() const { return skin_.get(); }
-    // The preview as last built, at its own size (the kind's canvas, or the
-    // title screen at 1280 × 1024), and where it shows in the picture area.
+    // The preview as last built, at its own size, and where it shows in the
+    // picture area: for the client's own basis the kind's canvas, or the
+    // title screen at 1280 × 1024; for a players' screen of W × H the kind
+    // as the client stretches it there (W wide), or the title screen at W × H.
     const DibBitmap& Preview() const { return preview_; }
     RECT ShownArea() const { return shownArea_; }
     // How long the last full build took, in seconds.
@@ -88,8 +98,14 @@ private:
     void OnCreateClick();
     void UpdateFitControls();
     PictureFit DraggedFit(int dx, int dy) const;
-    // The canvas the fit is made onto: the kind's, or the title screen.
+    // A drag's quick canvas, of the shown area's size, from the reduced picture.
+    DibBitmap QuickCanvas(const PictureFit& fit) const;
+    const PlayersScreen& ChosenScreen() const;
+    // The canvas the fit is made onto: the players' screen when one is
+    // chosen, else the kind's canvas or the title screen.
     SIZE FitCanvas() const;
+    // The shape the preview shows.
+    SIZE ShownShape() const;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "PreviewWindow"; }
@@ -101,7 +117,7 @@ private:
     Context context_;
     View view_ = View::Kind;
     std::unique_ptr<ClsSkinner> skin_, releasedSkin_;
-    std::unique_ptr<Label> showHeading_, fitHeading_, note_, command_;
+    std::unique_ptr<Label> showHeading_, fitHeading_, note_, command_, screenHeading_;
     std::unique_ptr<ShapeButton> create_, restore_;
     std::unique_ptr<PictureBox> close_;
     std::unique_ptr<PreviewPicture> picture_;

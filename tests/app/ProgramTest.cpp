@@ -1191,6 +1191,142 @@ void ExpectSameGameFiles(const std::vector<const InterfaceKind*>& kinds, const f
         }
 }
 
+// The lines of the list of players' screens.
+std::vector<std::wstring> ListedScreens(HWND list) {
+    std::vector<std::wstring> lines;
+    const int count = int(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::wstring line(std::size_t(SendMessageW(list, CB_GETLBTEXTLEN, WPARAM(i), 0)) + 1, L'\0');
+        line.resize(std::size_t(SendMessageW(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line.data()))));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Chooses a players' screen as a user does: a click opens the list, a click
+// on the line chooses it; returns when the preview was built for it.
+void ChooseScreen(PreviewWindow& preview, int index) {
+    const HWND combo = preview.Controls().screen;
+    RECT box{};
+    GetClientRect(combo, &box);
+    Program::Click(combo, box.right / 2, box.bottom / 2);
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }));
+    COMBOBOXINFO info{sizeof info};
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    RECT line{};
+    ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&line)), LB_ERR);
+    Program::Click(info.hwndList, (line.left + line.right) / 2, (line.top + line.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return preview.Screen() == index; }, 10000));
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+// Drags the shown picture `dx` pixels across, through the input queue, and
+// waits for the preview to be built again.
+void DragPicture(PreviewWindow& preview, int dx) {
+    const RECT shown = preview.ShownArea();
+    const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
+    MoveCursorTo(preview.Controls().picture, x, y);
+    PumpMessages(3);
+    MouseButton(true);
+    PumpMessages(3);
+    for (int step = 1; step <= 4; ++step) {
+        MoveCursorTo(preview.Controls().picture, x + dx * step / 4, y);
+        PumpMessages(2);
+    }
+    MouseButton(false);
+    PumpMessages(5);
+}
+
+TEST(Program, ThePlayersScreenChosenInThePreviewMakesWhatQvnMakesForIt) {
+    Program p;
+    WritePicture(p.folder / "wide.bmp", 800, 300);  // 8:3, wider than 16:9
+    const std::string picture = PathText(p.folder / "wide.bmp");
+    p.dialogAnswer = p.folder / "wide.bmp";
+    p.Start();
+    const auto& c = p.main->Controls();
+    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    Program::Click(c.labels[3]->hwnd());  // Loading 1
+    Program::Click(c.labels[6]->hwnd());
+    PreviewWindow* preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Screen(), 0);
+    ChooseScreen(*preview, 4);  // 16:9
+    EXPECT_EQ(p.main->Screen(), 4);
+    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Stretch  \u00B7  Screen: 16:9 (1920 \u00D7 1080)");
+    // Loading 1 as the client stretches it on 1920 × 1080: 735 / 1024 of the height.
+    EXPECT_EQ(preview->Preview().width(), 1920);
+    EXPECT_EQ(preview->Preview().height(), 775);
+    EXPECT_NE(preview->Controls().command->Caption().find(L"--for 1920x1080"), std::wstring::npos)
+        << preview->Controls().command->Caption();
+
+    // Cropped and dragged: the part kept of the 16:9 screen moves.
+    Program::Click(preview->Controls().crop, 8, 8);
+    DragPicture(*preview, 80);
+    ASSERT_TRUE(PumpUntil([&] { return p.main->Builder().Fit().focusX < 0.45; }, 10000));
+    const PictureFit fit = p.main->Builder().Fit();
+    const std::vector<std::string> chosen{"--fit", "crop", "--focus", FocusArgument(fit)};
+    const auto qvnMake = [&](const std::string& kind, const fs::path& into, bool forScreen) {
+        std::vector<std::string> arguments{"make", kind, picture, "-o", PathText(into)};
+        arguments.insert(arguments.end(), chosen.begin(), chosen.end());
+        if (forScreen) arguments.insert(arguments.end(), {"--for", "1920x1080"});
+        QvnMake(arguments);
+    };
+    const auto create = [&](HWND button, const fs::path& into) {
+        p.folderAnswer = into;
+        const std::size_t messages = p.boxes.shown.size();
+        Program::Click(button, 90, 16);
+        ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() > messages; }, 20000));
+        EXPECT_EQ(p.boxes.shown.back().text, kSuccessMessage);
+    };
+
+    // The preview's create button: the kind, then the whole title screen.
+    TempFolder kindMade, kindReference, basisReference;
+    create(preview->Controls().create->hWnd(), kindMade.path());
+    qvnMake("loading1", kindReference.path(), true);
+    ExpectSameGameFiles({KindByCliName("loading1")}, kindMade.path(), kindReference.path());
+    // Made for the screen, not as on the basis: the test tells them apart.
+    qvnMake("loading1", basisReference.path(), false);
+    EXPECT_NE(ReadBytes(kindMade / "lo_back_im01.ozj"), ReadBytes(basisReference / "lo_back_im01.ozj"));
+
+    Program::Click(preview->Controls().wholeScreen, 8, 8);
+    ASSERT_TRUE(PumpUntil([&] { return preview->Preview().height() == 1080; }, 10000));
+    EXPECT_EQ(preview->Preview().width(), 1920);
+    TempFolder screenMade, screenReference;
+    create(preview->Controls().create->hWnd(), screenMade.path());
+    qvnMake("screen", screenReference.path(), true);
+    ExpectSameGameFiles(TitleScreenKinds(), screenMade.path(), screenReference.path());
+    preview->Close();
+    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+
+    // The main window's create button makes its kinds for the same screen.
+    Program::Click(c.labels[5]->hwnd());  // Footer
+    TempFolder footerMade, footerReference;
+    create(c.btonMake->hWnd(), footerMade.path());
+    qvnMake("footer", footerReference.path(), true);
+    ExpectSameGameFiles({KindByCliName("footer")}, footerMade.path(), footerReference.path());
+    Program::Click(c.labels[8]->hwnd());  // Load, the whole of the screen
+    TempFolder loadMade, loadReference;
+    create(c.btonMake->hWnd(), loadMade.path());
+    qvnMake("load", loadReference.path(), true);
+    ExpectSameGameFiles({KindByCliName("load")}, loadMade.path(), loadReference.path());
+
+    // Back on the client's own basis, the runs make today's files again.
+    Program::Click(c.labels[3]->hwnd());  // Loading 1
+    Program::Click(c.labels[6]->hwnd());
+    preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Screen(), 4);  // the choice held
+    ChooseScreen(*preview, 0);
+    EXPECT_EQ(preview->Preview().width(), 1280);
+    EXPECT_EQ(preview->Preview().height(), 735);
+    EXPECT_EQ(preview->Controls().command->Caption().find(L"--for"), std::wstring::npos);
+    preview->Close();
+    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+    TempFolder basisMade;
+    create(c.btonMake->hWnd(), basisMade.path());
+    ExpectSameGameFiles({KindByCliName("loading1")}, basisMade.path(), basisReference.path());
+}
+
 TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
     Program p;
     WritePicture(p.folder / "wide.bmp", 640, 240);  // 8:3, wider than every canvas
@@ -1207,7 +1343,7 @@ TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
     p.dialogAnswer = p.folder / "wide.bmp";
     Program::Click(c.btonBuscar->hWnd(), 90, 16);
     Program::Click(c.labels[3]->hwnd());  // Loading 1
-    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Stretch");
+    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Stretch  \u00B7  Screen: Client's own basis");
     Program::Click(c.labels[6]->hwnd());
     PreviewWindow* preview = PreviewWindow::Current();
     ASSERT_NE(preview, nullptr);
@@ -1221,7 +1357,7 @@ TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
     // Crop, then drag the picture to the right: the part kept moves left.
     Program::Click(preview->Controls().crop, 8, 8);
     EXPECT_EQ(p.main->Builder().Fit().mode, FitMode::Crop);
-    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Crop to fill");
+    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Crop to fill  \u00B7  Screen: Client's own basis");
     const RECT shown = preview->ShownArea();
     const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
     MoveCursorTo(preview->Controls().picture, x, y);
@@ -1370,7 +1506,8 @@ TEST(Program, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
     for (int language : {0, 1}) {
         Program::Click(language == 0 ? c.image5->hwnd() : c.image6->hwnd());
         const auto say = [language](ProgramText t) { return std::wstring(ProgramCaption(t, language)); };
-        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitStretch));
+        const std::wstring onTheBasis = say(ProgramText::ScreenStatus) + say(ProgramText::ScreenBasis);
+        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitStretch) + onTheBasis);
         const HMENU menu = GetSystemMenu(p.main->hwnd(), FALSE);
         wchar_t item[128]{};
         GetMenuStringW(menu, Form1::kRestoreCommand, item, 128, MF_BYCOMMAND);
@@ -1394,7 +1531,19 @@ TEST(Program, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
         EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteCrop));
         Program::Click(w.inside, 8, 8);
         EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteInside));
-        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside));
+        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside) + onTheBasis);
+        // The players' screens: the heading, the list and the fit line.
+        EXPECT_EQ(w.screenHeading->Caption(), say(ProgramText::ScreenHeading));
+        const std::vector<std::wstring> listed = ListedScreens(w.screen);
+        const std::vector<std::wstring> expected{say(ProgramText::ScreenBasis), L"4:3 (1024 \u00D7 768)",
+                                                 L"5:4 (1280 \u00D7 1024)",  L"16:10 (1680 \u00D7 1050)",
+                                                 L"16:9 (1920 \u00D7 1080)", L"21:9 (2560 \u00D7 1080)"};
+        EXPECT_EQ(listed, expected);
+        ChooseScreen(*preview, 3);
+        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside) +
+                                                      say(ProgramText::ScreenStatus) + L"16:10 (1680 \u00D7 1050)");
+        ChooseScreen(*preview, 0);
+        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside) + onTheBasis);
         Program::Click(w.stretch, 8, 8);
         Program::Click(w.close->hwnd(), 20, 16);
         EXPECT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));

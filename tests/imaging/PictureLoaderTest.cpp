@@ -11,6 +11,10 @@
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#include "generate/TileExport.h"
+#ifdef _WIN32
+#include "platform/win32/WicDecoder.h"
+#endif
 
 namespace quorvane {
 namespace {
@@ -177,6 +181,34 @@ DibBitmap Noisy(int width, int height) {
         }
     return picture;
 }
+
+#ifdef _WIN32
+// A colour JPEG without a profile (the program's working image) is copied
+// straight from the decoder into the bitmap; it must give the pixels the
+// general way through premultiplied BGRA gives, rows in their order, at
+// widths whose rows are padded and at 4:2:0 and 4:4:4.
+TEST(PictureLoader, APlainColourJpegDecodesStraightToTheSamePixels) {
+    struct Case {
+        int width, height;
+        bool fullChroma;
+    };
+    for (const Case c : {Case{37, 23, false}, Case{64, 48, false}, Case{101, 7, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TileJpegSettings settings;
+        settings.fullChroma = c.fullChroma;
+        const Bytes jpeg = EncodeCanvasAsJpeg(Noisy(c.width, c.height), settings);
+        const DibBitmap straight = DecodePicture(jpeg);
+        const PremultipliedPixels general = DecodePremultiplied(jpeg);
+        ASSERT_EQ(straight.width(), general.width);
+        ASSERT_EQ(straight.height(), general.height);
+        for (int y = 0; y < general.height; ++y)
+            for (int x = 0; x < general.width; ++x) {
+                const std::uint8_t* bgra = general.bgra.data() + (std::size_t(y) * general.width + x) * 4;
+                ASSERT_EQ(straight.PixelAt(x, y), (Rgb{bgra[2], bgra[1], bgra[0]})) << x << "," << y;
+            }
+    }
+}
+#endif
 
 // Where the entropy-coded data of a JPEG's first scan begins.
 std::size_t ScanStart(const Bytes& jpeg) {

@@ -6,8 +6,10 @@
 // gui-tooltip.png (the About tip showing), gui-about.png,
 // gui-examples.png (the Loading 1 example), gui-preview-kind.png (Loading 1
 // of a 3840 × 2160 photo, cropped and dragged), gui-preview-screen.png (the
-// whole title screen), gui-restore.png (the restore question) and prints
-// how long the previews took to build.
+// whole title screen), gui-preview-wide.png (the whole title screen made for
+// a 16:9 screen of 1920 × 1080), gui-main-wide.png (the main window's line
+// saying so), gui-restore.png (the restore question) and prints how long
+// the previews took to build.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -221,6 +223,27 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         MoveTo(preview->hwnd(), 700, 300);
         Pump(300);
         SaveWindowScreenshot(preview->hwnd(), out / "gui-preview-screen.png");
+
+        // Made for players on 1920 × 1080: the list opened, its 16:9 line clicked.
+        {
+            const HWND list = preview->Controls().screen;
+            RECT box{};
+            GetClientRect(list, &box);
+            Click(list, box.right / 2, box.bottom / 2);
+            Pump(300);
+            COMBOBOXINFO info{sizeof info};
+            RECT line{};
+            if (!GetComboBoxInfo(list, &info) ||
+                SendMessageW(info.hwndList, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&line)) == LB_ERR)
+                throw std::runtime_error("the list of screens did not open");
+            Click(info.hwndList, (line.left + line.right) / 2, (line.top + line.bottom) / 2);
+            Pump(300);
+            if (preview->Screen() != 4) throw std::runtime_error("16:9 was not chosen");
+        }
+        std::printf("preview of the whole title screen for 1920x1080: built in %.3f s\n", preview->LastBuildSeconds());
+        MoveTo(preview->hwnd(), 700, 300);
+        Pump(300);
+        SaveWindowScreenshot(preview->hwnd(), out / "gui-preview-wide.png");
         std::fflush(stdout);
 
         // Written twice, so that the second run keeps a backup; then the
@@ -245,6 +268,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Pump(1500);
         preview->Close();
         Pump(300);
+        MoveTo(main.hwnd(), 380, 240);
+        Pump(300);
+        SaveWindowScreenshot(main.hwnd(), out / "gui-main-wide.png");
         Dialogo::SetFileDialogForTesting({});
         Files::SetFolderPromptForTesting({});
         PostMessageW(main.hwnd(), WM_CLOSE, 0, 0);

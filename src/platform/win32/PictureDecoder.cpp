@@ -84,25 +84,49 @@ ComPtr<IWICBitmapSource> InSrgb(IWICImagingFactory* factory, IWICBitmapFrameDeco
     return converted;
 }
 
+// The first frame of a picture in memory, opened by the imaging component;
+// `bytes` must outlive it.
+struct OpenedFrame {
+    explicit OpenedFrame(std::span<const std::uint8_t> bytes) {
+        Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
+              "starting the imaging component");
+        Check(factory->CreateStream(&stream), "CreateStream");
+        Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())),
+              "reading");
+        Check(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder),
+              "recognising the format");
+        Check(decoder->GetFrame(0, &frame), "reading the first frame");
+        Check(frame->GetSize(&width, &height), "reading the size");
+        CheckPictureSize(width, height);
+    }
+
+    const ComApartment apartment;  // first in, last out
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    UINT width = 0, height = 0;
+};
+
+// Whether the frame's own pixels are the picture in sRGB: blue-green-red
+// without a colour profile anywhere (a colour JPEG as the program writes its
+// working image). A frame that cannot list its profiles has none, as for
+// InSrgb.
+bool PlainBgr(const OpenedFrame& opened, std::span<const std::uint8_t> bytes) {
+    WICPixelFormatGUID format{};
+    UINT profiles = 0;
+    return SUCCEEDED(opened.frame->GetPixelFormat(&format)) && format == GUID_WICPixelFormat24bppBGR &&
+           (FAILED(opened.frame->GetColorContexts(0, nullptr, &profiles)) || profiles == 0) &&
+           JpegIccProfile(bytes).empty();
+}
+
 }  // namespace
 
 PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
-    const ComApartment apartment;
-    ComPtr<IWICImagingFactory> factory;
-    Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
-          "starting the imaging component");
-    ComPtr<IWICStream> stream;
-    Check(factory->CreateStream(&stream), "CreateStream");
-    Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())),
-          "reading");
-    ComPtr<IWICBitmapDecoder> decoder;
-    Check(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder),
-          "recognising the format");
-    ComPtr<IWICBitmapFrameDecode> frame;
-    Check(decoder->GetFrame(0, &frame), "reading the first frame");
-    UINT width = 0, height = 0;
-    Check(frame->GetSize(&width, &height), "reading the size");
-    CheckPictureSize(width, height);
+    const OpenedFrame opened(bytes);
+    IWICImagingFactory* const factory = opened.factory.get();
+    IWICBitmapFrameDecode* const frame = opened.frame.get();
+    const UINT width = opened.width, height = opened.height;
 
     // Palette and grey formats do not convert straight to 24-bit BGR
     // everywhere; premultiplied BGRA does, and its colour channels are the
@@ -117,7 +141,7 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
         frame->QueryInterface(IID_PPV_ARGS(&pixels));
         if (auto shaper = MatrixShaperProfile::Read(icc); shaper && !shaper->IsSrgb()) pending = std::move(shaper);
     } else {
-        pixels = InSrgb(factory.get(), frame.get(), pending);
+        pixels = InSrgb(factory, frame, pending);
     }
     Check(converter->Initialize(pixels.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                 WICBitmapPaletteTypeCustom),
@@ -133,6 +157,23 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
 }
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
+    {
+        // Blue-green-red already: copied row by row straight into the bitmap,
+        // without the detour through premultiplied BGRA (a pass and a buffer
+        // a third larger than the picture, which a 3840 × 2160 photo feels).
+        const OpenedFrame opened(bytes);
+        if (PlainBgr(opened, bytes)) {
+            const auto width = static_cast<INT>(opened.width), height = static_cast<INT>(opened.height);
+            DibBitmap picture(width, height, 24, DibBitmap::Uninitialised);
+            for (INT y = 0; y < height; ++y) {
+                const WICRect row{0, y, width, 1};
+                Check(opened.frame->CopyPixels(&row, static_cast<UINT>(picture.stride()), static_cast<UINT>(width) * 3,
+                                               picture.row(y)),
+                      "decoding");
+            }
+            return picture;
+        }
+    }
     const PremultipliedPixels pixels = DecodePremultiplied(bytes);
     const auto width = static_cast<UINT>(pixels.width), height = static_cast<UINT>(pixels.height);
     DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, DibBitmap::Uninitialised);
