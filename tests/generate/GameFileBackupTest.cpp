@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
-
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace quorvane {
 namespace {
@@ -115,19 +111,13 @@ TEST(GameFileBackup, ABackupThatCannotBeWrittenIsRemovedAgain) {
     WriteBytes(folder / "b.ozj", Bytes(200'000, 2));
     const std::vector<fs::path> names = {"a.ozj", "b.ozj"};
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
     try {
+        const testing::FileSizeLimit full(64 * 1024);
         BackUpBeforeReplacing(folder.path(), names, kNow);
     } catch (const FileError& failure) {
         message = failure.what();
     }
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
     EXPECT_NE(message.find("b.ozj"), std::string::npos) << message;
     EXPECT_TRUE(ListBackups(folder.path()).empty());

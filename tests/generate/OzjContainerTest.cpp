@@ -7,12 +7,8 @@
 #include <tuple>
 
 #include "platform/FileSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
-
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace quorvane {
 namespace {
@@ -77,14 +73,10 @@ TEST(OzjContainer, FailedWriteLeavesTheOldContainerIntact) {
     WriteBytes(folder / "tile.ozj", old);
     WriteBytes(folder / "tile.Jpg", FakeJpeg(200'000));
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(ConvertJpegToOzj(folder / "tile.Jpg", folder / "tile.ozj"), FileError);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    {
+        const testing::FileSizeLimit full(64 * 1024);
+        EXPECT_THROW(ConvertJpegToOzj(folder / "tile.Jpg", folder / "tile.ozj"), FileError);
+    }
 
     EXPECT_EQ(ReadBytes(folder / "tile.ozj"), old);
     EXPECT_EQ(ReadBytes(folder / "tile.Jpg").size(), 200'000u);
@@ -103,16 +95,14 @@ TEST(OzjContainer, UnwrapReturnsTheEmbeddedJpeg) {
 // bytes), a client's own files (nothing), other tools' (other bytes).
 TEST(OzjContainer, TolerantReadFindsTheJpegInEitherLayoutAndEndsItAtItsEndMarker) {
     const Bytes jpeg = FakeJpeg(300);
-    auto headed = [&](const Bytes& trailer) {
-        Bytes container(24 + jpeg.size() + trailer.size());
-        std::copy_n(jpeg.begin(), 24, container.begin());
-        std::copy(jpeg.begin(), jpeg.end(), container.begin() + 24);
-        std::copy(trailer.begin(), trailer.end(), container.begin() + 24 + static_cast<long>(jpeg.size()));
-        return container;
-    };
     auto bare = [&](const Bytes& trailer) {
         Bytes container = jpeg;
         container.insert(container.end(), trailer.begin(), trailer.end());
+        return container;
+    };
+    auto headed = [&](const Bytes& trailer) {
+        Bytes container = bare(trailer);
+        container.insert(container.begin(), jpeg.begin(), jpeg.begin() + 24);
         return container;
     };
     const Bytes zeros(24, 0), other = {1, 2, 0xFF, 0xD9, 3};

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -127,20 +126,13 @@ TEST(FileSystem, EveryWayOfWritingANewFileKeepsItsPromises) {
 
 // A write that fails part way (here at the file size limit) leaves no file.
 TEST(FileSystem, AFailedNewFileLeavesNothing) {
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // write() then fails with EFBIG
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const testing::FileSizeLimit full(4096);
     for (const auto& way : kPublishingWays) {
         TempFolder folder;
         EXPECT_THROW(WriteNewFile(folder / "tile.jpg", std::vector<std::uint8_t>(10000, 1), way.first), FileError)
             << way.name;
         EXPECT_TRUE(folder.FileNames().empty()) << way.name;
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
 }
 
 // A FAT image mounted for one test: by the kernel where it has a FAT driver,
