@@ -639,9 +639,10 @@ TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
         const std::string& said = p.boxes.shown.back().text;
         EXPECT_EQ(said.substr(0, said.find('\n')), kSuccessMessage);
         const std::vector<Backup> backups = ListBackups(destination.path());
-        if (!backups.empty())
+        if (!backups.empty()) {
             EXPECT_EQ(said.substr(said.find('\n') + 1),
                       "The files it replaced were kept in " + PathText(backups.back().folder));
+        }
         const Rgb shown = ContainerPicture(destination / "lo_back_s5_03.ozj").PixelAt(200, 50);
         EXPECT_NEAR(shown.red, row.colour.red, 12);
         EXPECT_NEAR(shown.green, row.colour.green, 12);
@@ -1211,7 +1212,8 @@ void ChooseScreen(PreviewWindow& preview, int index) {
     GetClientRect(combo, &box);
     Program::Click(combo, box.right / 2, box.bottom / 2);
     ASSERT_TRUE(PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }));
-    COMBOBOXINFO info{sizeof info};
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
     ASSERT_TRUE(GetComboBoxInfo(combo, &info));
     RECT line{};
     ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&line)), LB_ERR);

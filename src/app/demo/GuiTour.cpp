@@ -231,7 +231,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             GetClientRect(list, &box);
             Click(list, box.right / 2, box.bottom / 2);
             Pump(300);
-            COMBOBOXINFO info{sizeof info};
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
             RECT line{};
             if (!GetComboBoxInfo(list, &info) ||
                 SendMessageW(info.hwndList, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&line)) == LB_ERR)

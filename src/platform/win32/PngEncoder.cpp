@@ -7,6 +7,7 @@
 #include "imaging/PictureLoader.h"
 #include "platform/win32/ComPtr.h"
 #include "platform/win32/Text.h"
+#include "platform/win32/WicPng.h"
 
 namespace quorvane {
 namespace {
@@ -17,8 +18,8 @@ void Check(HRESULT result, const char* step) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const DibBitmap& picture) {
-    if (picture.bitCount() != 24) throw PictureError("only 24-bit pictures are written as PNG");
+std::vector<std::uint8_t> EncodeWicPng(UINT width, UINT height, const WICPixelFormatGUID& format, UINT stride,
+                                       const std::function<const BYTE*(UINT row)>& rowAt) {
     const ComApartment apartment;
     ComPtr<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
@@ -31,15 +32,12 @@ std::vector<std::uint8_t> EncodePng(const DibBitmap& picture) {
     ComPtr<IWICBitmapFrameEncode> frame;
     Check(encoder->CreateNewFrame(&frame, nullptr), "CreateNewFrame");
     Check(frame->Initialize(nullptr), "frame Initialize");
-    Check(frame->SetSize(static_cast<UINT>(picture.width()), static_cast<UINT>(picture.height())), "SetSize");
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    Check(frame->SetPixelFormat(&format), "SetPixelFormat");
-    if (format != GUID_WICPixelFormat24bppBGR) throw PictureError("PNG encoding failed: no 24-bit format");
-    // One row at a time, top first: a DIB's rows lie bottom-up.
-    for (int y = 0; y < picture.height(); ++y)
-        Check(frame->WritePixels(1, static_cast<UINT>(picture.stride()), static_cast<UINT>(picture.stride()),
-                                 const_cast<BYTE*>(picture.row(y))),
-              "WritePixels");
+    Check(frame->SetSize(width, height), "SetSize");
+    WICPixelFormatGUID chosen = format;
+    Check(frame->SetPixelFormat(&chosen), "SetPixelFormat");
+    if (chosen != format) throw PictureError("PNG encoding failed: the pixel format was not taken");
+    for (UINT y = 0; y < height; ++y)
+        Check(frame->WritePixels(1, stride, stride, const_cast<BYTE*>(rowAt(y))), "WritePixels");
     Check(frame->Commit(), "frame Commit");
     Check(encoder->Commit(), "Commit");
     STATSTG stat{};
@@ -51,6 +49,14 @@ std::vector<std::uint8_t> EncodePng(const DibBitmap& picture) {
     Check(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read), "Read");
     if (read != bytes.size()) throw PictureError("PNG encoding failed: the stream ended early");
     return bytes;
+}
+
+std::vector<std::uint8_t> EncodePng(const DibBitmap& picture) {
+    if (picture.bitCount() != 24) throw PictureError("only 24-bit pictures are written as PNG");
+    // A DIB's rows lie bottom-up; row(y) counts from the top.
+    return EncodeWicPng(static_cast<UINT>(picture.width()), static_cast<UINT>(picture.height()),
+                        GUID_WICPixelFormat24bppBGR, static_cast<UINT>(picture.stride()),
+                        [&](UINT y) { return picture.row(static_cast<std::int32_t>(y)); });
 }
 
 }  // namespace quorvane
