@@ -17,7 +17,7 @@ std::string FileCount(std::size_t count) { return std::to_string(count) + (count
 
 int ListCommand(const fs::path& folder, std::ostream& out) {
     const std::vector<Backup> backups = ListBackups(folder);
-    const auto now = std::chrono::system_clock::now();
+    const Backup* mostRecent = MostRecentBackup(backups, std::chrono::system_clock::now());
     if (backups.empty()) {
         out << "No backups in " << PathText(folder) << ".\n";
         return kExitOk;
@@ -27,7 +27,7 @@ int ListCommand(const fs::path& folder, std::ostream& out) {
         out << "  " << backup.name << "  " << FileCount(backup.files.size()) << ":";
         for (const fs::path& file : backup.files) out << " " << PathText(file);
         if (!backup.ours) out << "  (made by another user: restored only when named)";
-        else if (&backup != MostRecentBackup(backups, now) && &backup == &backups.back())
+        else if (&backup != mostRecent && &backup == &backups.back())
             out << "  (dated in the future: restored only when named)";
         if (!backup.strangers.empty()) out << "  (and " << FileCount(backup.strangers.size()) << " that are no game files)";
         out << "\n";

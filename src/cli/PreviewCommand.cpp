@@ -29,8 +29,7 @@ std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path&
             FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
         try {
             const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
-            const OzjContents contents = ReadOzjTolerantly(bytes);
-            if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
+            const OzjContents contents = ReadWholeOzj(bytes);
             PlaceTileJpeg(canvas, tile, contents.jpeg);
         } catch (const FileError& failure) {
             err << "qvn: " << failure.what() << "\n";

@@ -161,8 +161,7 @@ int Wrap(std::span<const std::string> args, std::ostream& out, std::ostream& err
 // Takes containers of both layouts and says which one each input had.
 int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     auto unwrap = [](std::span<const std::uint8_t> container, bool) {
-        const OzjContents contents = ReadOzjTolerantly(container);
-        if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
+        const OzjContents contents = ReadWholeOzj(container);
         return Converted{{contents.jpeg.begin(), contents.jpeg.end()}, DescribeOzjLayout(contents.layout)};
     };
     return ConvertEach(args, ".jpg", unwrap, Existing::RefuseUnlessForced, out, err);

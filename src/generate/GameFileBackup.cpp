@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kStampLength = 19;  // "YYYY-MM-DD_HH-MM-SS"
 constexpr int kMaxSameSecond = 1000;
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 std::string StampFor(std::chrono::system_clock::time_point now) {
     using namespace std::chrono;
     const auto second = floor<seconds>(now);

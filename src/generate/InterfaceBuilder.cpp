@@ -20,18 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // The files in `folder` whose names equal `name` without regard to letter case.
 std::vector<fs::path> FilesNamedIgnoringCase(const fs::path& folder, const std::string& name) {
     std::vector<fs::path> files;
     std::error_code error;
-    const std::string wanted = Lower(name);
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-        if (Lower(PathText(entry.path().filename())) == wanted) files.push_back(entry.path());
+        if (SameNameIgnoringCase(PathText(entry.path().filename()), name)) files.push_back(entry.path());
     return files;
 }
 

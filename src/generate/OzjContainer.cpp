@@ -33,6 +33,12 @@ std::span<const std::uint8_t> JpegInOzj(std::span<const std::uint8_t> container)
     return contents.jpeg;
 }
 
+OzjContents ReadWholeOzj(std::span<const std::uint8_t> container) {
+    const OzjContents contents = ReadOzjTolerantly(container);
+    if (!contents.complete) throw std::invalid_argument(kOzjJpegCutShort);
+    return contents;
+}
+
 OzjContents ReadOzjTolerantly(std::span<const std::uint8_t> container) {
     // A headed container also starts with a JPEG marker (its head is the
     // JPEG's first bytes), so offset 24 is tried first.

@@ -51,6 +51,10 @@ struct OzjContents {
 // at offset 0.
 OzjContents ReadOzjTolerantly(std::span<const std::uint8_t> container);
 
+// The same, refusing a JPEG without its end-of-image marker: for whoever
+// uses the JPEG rather than judges it. Throws std::invalid_argument.
+OzjContents ReadWholeOzj(std::span<const std::uint8_t> container);
+
 // "JPEG at offset 24, after its head" or "JPEG at offset 0, no head".
 const char* DescribeOzjLayout(OzjLayout layout);
 

@@ -32,6 +32,10 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // neither hidden nor system. Never throws; any error counts as "not found".
 bool FileExists(const std::filesystem::path& path) noexcept;
 
+// Whether two file names are the same but for the case of their ASCII
+// letters, as the game client's Windows file system compares them.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // The entry of `folder` called `name` without regard to letter case, as the
 // game client's Windows file system finds it: `name` itself when it exists,
 // else the first entry whose name differs only in the case of its ASCII

@@ -19,18 +19,18 @@ std::filesystem::path PathFromUtf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
 std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder, std::string_view name) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path exact = folder / PathFromUtf8(name);
     if (fs::exists(fs::symlink_status(exact, error))) return exact;
-    auto sameName = [&](const std::string& other) {
-        return std::equal(other.begin(), other.end(), name.begin(), name.end(), [](unsigned char a, unsigned char b) {
-            return std::tolower(a) == std::tolower(b);
-        });
-    };
     for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
-        if (sameName(PathText(it->path().filename()))) return it->path();
+        if (SameNameIgnoringCase(PathText(it->path().filename()), name)) return it->path();
     return std::nullopt;
 }
 
