@@ -156,10 +156,16 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
             workingImageSource_ = picturePath_;
             return {};
         }
-        const DibBitmap picture = DecodePicture(pictureBytes);
-        if (SaveCanvasAsJpeg(picture, workImagePath_, scratchFolder_, jpegSettings_) != ExportResult::Written) return notReplaced;
+        std::vector<std::uint8_t> encoded;
+        {
+            const DibBitmap picture = DecodePicture(pictureBytes);
+            WriteScratchBitmap(picture, scratchFolder_);
+            encoded = EncodeCanvasAsJpeg(picture, jpegSettings_);
+        }
+        // A working file: the next choice or run makes it again if it is lost.
+        if (!WriteNewWorkingFile(workImagePath_, encoded)) return notReplaced;
         encodedPicture_ = std::move(pictureBytes);
-        encodedWorkingImage_ = ReadWholeFile(workImagePath_);
+        encodedWorkingImage_ = std::move(encoded);
         workingImageSource_ = picturePath_;
         return {};
     } catch (const FileError& error) {
@@ -307,6 +313,16 @@ void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& pic
         report.written.push_back(file);
         services_.FileWritten(file);
     };
+    // Each tile is encoded once: the intermediate JPEG and the copy are the
+    // same stream (the encoder is deterministic).
+    std::vector<std::vector<std::uint8_t>> encoded(tiles.size());
+    auto encode = [&](std::size_t i) -> const std::vector<std::uint8_t>& {
+        if (encoded[i].empty()) {
+            WriteScratchBitmap(tiles[i], scratchFolder_);
+            encoded[i] = EncodeTile(tiles[i]);
+        }
+        return encoded[i];
+    };
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const Tile& tile = kind.tiles[i];
         // A container under another letter case is the one the client loads
@@ -317,8 +333,10 @@ void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& pic
         services_.TileStarted(kind, i);
         try {
             RemoveStale(services_, jpeg);
-            if (SaveCanvasAsJpeg(tiles[i], jpeg, scratchFolder_, jpegSettings_) != ExportResult::Written)
-                throw FileError(jpeg, "an older file of this name is in the way");
+            // The intermediate JPEG lives only until it is wrapped: no need
+            // to wait for the disk. The container replaces a game file, so
+            // it is flushed before it takes the file's place.
+            if (!WriteNewWorkingFile(jpeg, encode(i))) throw FileError(jpeg, "an older file of this name is in the way");
             ConvertJpegToOzj(jpeg, container);
             written(container);
         } catch (const std::exception& error) {
@@ -330,8 +348,9 @@ void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& pic
         const fs::path copy = FindIgnoringCase(folder, copyName).value_or(folder / PathFromUtf8(copyName));
         try {
             RemoveStale(services_, copy);
-            if (SaveCanvasAsJpeg(tiles[i], copy, scratchFolder_, jpegSettings_) != ExportResult::Written)
-                throw FileError(copy, "an older file of this name could not be removed");
+            // Copies the run deletes again are working files; kept ones are results.
+            const bool isNew = kind.keepsTileCopies ? WriteNewFile(copy, encode(i)) : WriteNewWorkingFile(copy, encode(i));
+            if (!isNew) throw FileError(copy, "an older file of this name could not be removed");
             if (kind.keepsTileCopies) written(copy);
         } catch (const std::exception& error) {
             // Other kinds delete their copies again below; only kept copies are results.

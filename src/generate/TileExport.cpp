@@ -29,19 +29,21 @@ std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const Tile
     return encoder.EncodeStream();
 }
 
+void WriteScratchBitmap(const DibBitmap& canvas, const std::filesystem::path& scratchFolder) {
+    if (canvas.bitCount() != 24) throw PictureError("only 24-bit canvases are exported");
+    if (scratchFolder.empty()) return;
+    const auto header = Bmp24Header(canvas.width(), canvas.height());
+    WriteScratchFile(scratchFolder / kScratchBitmapName,
+                     {std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(canvas.bits(), canvas.sizeInBytes())});
+}
+
 ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::path& destination,
                               const std::filesystem::path& scratchFolder, const TileJpegSettings& settings) {
     // A 24-bit bitmap's own buffer is the BMP file's pixel array, so the
     // scratch bitmap is written straight from it; and since that round trip
     // gives back exactly these pixels, the encoder samples the canvas itself
     // instead of a copy read back from the file.
-    if (canvas.bitCount() != 24) throw PictureError("only 24-bit canvases are exported");
-    if (!scratchFolder.empty()) {
-        const auto header = Bmp24Header(canvas.width(), canvas.height());
-        WriteScratchFile(scratchFolder / kScratchBitmapName,
-                         {std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(canvas.bits(), canvas.sizeInBytes())});
-    }
-
+    WriteScratchBitmap(canvas, scratchFolder);
     cJpeg encoder;
     PrepareEncoder(encoder, canvas, settings);
     return encoder.SaveFile(destination) == cJpeg::kSaved ? ExportResult::Written : ExportResult::FileExists;

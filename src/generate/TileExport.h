@@ -37,4 +37,9 @@ ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::pa
 // The JPEG stream SaveCanvasAsJpeg writes for `canvas`, in memory.
 std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const TileJpegSettings& settings = {});
 
+// The scratch bitmap SaveCanvasAsJpeg leaves for `canvas` in `scratchFolder`
+// (none for an empty path), for callers that encode once and write the same
+// stream under several names.
+void WriteScratchBitmap(const DibBitmap& canvas, const std::filesystem::path& scratchFolder);
+
 }  // namespace quorvane

@@ -56,6 +56,12 @@ void WriteFileReplacing(const std::filesystem::path& target, std::span<const std
 // already exists at `target`.
 bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+// WriteNewFile for working files whose loss in a crash costs nothing (the
+// next run makes them again): published the same way, never replacing a
+// file, but not flushed to the disk first, which costs a wait for the disk
+// per file.
+bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
 #ifndef _WIN32
 // How WriteNewFile puts its complete temporary file under a name that must
 // not be taken, in the order it tries them; each one serves file systems that

@@ -39,7 +39,7 @@ void CheckFolderWritable(const std::filesystem::path& folder) {
     const std::filesystem::path probe =
         folder / (".quorvane-write-check-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++));
     try {
-        if (!WriteNewFile(probe, {})) return;  // something of that name exists: the folder takes names
+        if (!WriteNewWorkingFile(probe, {})) return;  // something of that name exists: the folder takes names
     } catch (const FileError& failure) {
         std::string reason = failure.what();
         const std::string prefix = PathText(probe) + ": ";

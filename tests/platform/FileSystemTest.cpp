@@ -95,6 +95,22 @@ TEST(FileSystem, FailuresNameTheFile) {
     }
 }
 
+// A working file is published like any new file (whole, never over another
+// file, nothing left beside it); only the wait for the disk is skipped.
+TEST(FileSystem, AWorkingFileIsNewAndWhole) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> bytes(70000, 7), other{1, 2, 3};
+    ASSERT_TRUE(WriteNewWorkingFile(folder / "lo_back_im01.Jpg", bytes));
+    EXPECT_FALSE(WriteNewWorkingFile(folder / "lo_back_im01.Jpg", other));
+    EXPECT_EQ(ReadBytes(folder / "lo_back_im01.Jpg"), bytes);
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"lo_back_im01.Jpg"});
+#ifndef _WIN32
+    const testing::FileSizeLimit full(4096);
+    EXPECT_THROW(WriteNewWorkingFile(folder / "imgtemp.tkw", bytes), FileError);
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"lo_back_im01.Jpg"});
+#endif
+}
+
 #ifndef _WIN32
 constexpr struct {
     NewFilePublishing first;

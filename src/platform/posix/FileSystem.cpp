@@ -78,11 +78,14 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-// Creates `path`, which must not exist, writes `bytes` into it and flushes it
-// to the disk. On failure the file is removed and FileError names `target`.
-// Returns false when `path` exists already.
+// Whether a written file is flushed to the disk before it is published.
+enum class Flush { ToDisk, No };
+
+// Creates `path`, which must not exist, writes `bytes` into it and (by
+// `flush`) flushes it to the disk. On failure the file is removed and
+// FileError names `target`. Returns false when `path` exists already.
 bool WriteExclusively(const std::filesystem::path& path, const std::filesystem::path& target,
-                      std::span<const std::uint8_t> bytes) {
+                      std::span<const std::uint8_t> bytes, Flush flush) {
     // 0666 and no chmod afterwards: the umask gives the file the permissions
     // an ordinary new file gets, and FAT file systems, which keep no
     // permissions, refuse chmod.
@@ -92,7 +95,7 @@ bool WriteExclusively(const std::filesystem::path& path, const std::filesystem::
         throw FileError(target, "cannot create: " + SystemReason(errno));
     }
     int error = WriteAll(file.get(), bytes);
-    if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+    if (error == 0 && flush == Flush::ToDisk && ::fsync(file.get()) != 0) error = errno;
     if (file.Close() != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(path.c_str());
@@ -102,13 +105,14 @@ bool WriteExclusively(const std::filesystem::path& path, const std::filesystem::
 }
 
 // Writes `bytes` into a new temporary file beside `target`, flushed to the
-// disk, and returns its path. Nothing is left behind on failure.
-std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+// disk by `flush`, and returns its path. Nothing is left behind on failure.
+std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                                           Flush flush = Flush::ToDisk) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path temporary =
             target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
-        if (WriteExclusively(temporary, target, bytes)) return temporary;
+        if (WriteExclusively(temporary, target, bytes, flush)) return temporary;
     }
     throw FileError(target, "cannot create a temporary file beside it");
 }
@@ -137,10 +141,13 @@ bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint
     return WriteNewFile(target, bytes, NewFilePublishing::RenameNoReplace);
 }
 
-bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, NewFilePublishing first) {
-    if (first == NewFilePublishing::ExclusiveCreate) return WriteExclusively(target, target, bytes);
+namespace {
 
-    const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes);
+bool PublishNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, NewFilePublishing first,
+                    Flush flush) {
+    if (first == NewFilePublishing::ExclusiveCreate) return WriteExclusively(target, target, bytes, flush);
+
+    const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes, flush);
     if (first == NewFilePublishing::RenameNoReplace) {
         if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
         const int error = errno;
@@ -157,7 +164,17 @@ bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint
     if (result == 0) return true;
     if (error == EEXIST) return false;
     if (!HardLinksRefused(error)) throw FileError(target, "cannot create: " + SystemReason(error));
-    return WriteExclusively(target, target, bytes);
+    return WriteExclusively(target, target, bytes, flush);
+}
+
+}  // namespace
+
+bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, NewFilePublishing first) {
+    return PublishNewFile(target, bytes, first, Flush::ToDisk);
+}
+
+bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    return PublishNewFile(target, bytes, NewFilePublishing::RenameNoReplace, Flush::No);
 }
 
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {

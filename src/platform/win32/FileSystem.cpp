@@ -79,9 +79,13 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
 
 namespace {
 
+// Whether a written file is flushed to the disk before it is published.
+enum class Flush { ToDisk, No };
+
 // Writes `bytes` into a new temporary file beside `target`, flushed to the
-// disk, and returns its path. Nothing is left behind on failure.
-std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+// disk by `flush`, and returns its path. Nothing is left behind on failure.
+std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                                           Flush flush = Flush::ToDisk) {
     Handle file(INVALID_HANDLE_VALUE);
     std::filesystem::path temporary;
     for (unsigned attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
@@ -107,28 +111,32 @@ std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, 
             fail("cannot write: ", GetLastError());
         done += put;
     }
-    if (!FlushFileBuffers(file.get())) fail("cannot write: ", GetLastError());
+    if (flush == Flush::ToDisk && !FlushFileBuffers(file.get())) fail("cannot write: ", GetLastError());
     if (!file.Close()) fail("cannot write: ", GetLastError());
     return temporary;
 }
 
 bool Publish(const std::filesystem::path& temporary, const std::filesystem::path& target, DWORD flags) {
-    if (MoveFileExW(temporary.c_str(), target.c_str(), flags | MOVEFILE_WRITE_THROUGH)) return true;
+    if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return true;
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-    throw FileError(target, (flags ? "cannot replace: " : "cannot create: ") + SystemReason(error));
+    throw FileError(target, (flags & MOVEFILE_REPLACE_EXISTING ? "cannot replace: " : "cannot create: ") + SystemReason(error));
 }
 
 }  // namespace
 
 void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    if (!Publish(WriteTemporaryBeside(target, bytes), target, MOVEFILE_REPLACE_EXISTING))
+    if (!Publish(WriteTemporaryBeside(target, bytes), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw FileError(target, "cannot replace the existing file");
 }
 
 bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    return Publish(WriteTemporaryBeside(target, bytes), target, 0);
+    return Publish(WriteTemporaryBeside(target, bytes), target, MOVEFILE_WRITE_THROUGH);
+}
+
+bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    return Publish(WriteTemporaryBeside(target, bytes, Flush::No), target, 0);
 }
 
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
