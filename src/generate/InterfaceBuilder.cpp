@@ -14,6 +14,7 @@
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
+#include "platform/UninitialisedAllocator.h"
 
 namespace quorvane {
 namespace {
@@ -286,6 +287,7 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
 
     for (const InterfaceKind* kind : kinds) WriteKind(*kind, *picture, folder, report);
 
+    large_block::ReleaseKept();  // the window stays open: no idle picture-size block
     std::error_code ignored;
     fs::remove(workImagePath_, ignored);
     fs::remove(programFolder_ / kScratchBitmapName, ignored);

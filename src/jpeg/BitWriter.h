@@ -116,6 +116,9 @@ public:
             words_.push_back(static_cast<std::uint32_t>(pending_ >> count_));
         }
     }
+    // Room for `bytes` of coded data, so that the writer does not grow
+    // (copying and touching fresh memory) as it writes.
+    void Reserve(std::size_t bytes) { words_.reserve(bytes / 4 + 1); }
     void AppendTo(BitWriter& out) const {
         for (std::uint32_t word : words_) out.Write32(word);
         if (count_ > 0) out.Write(static_cast<std::uint32_t>(pending_), count_);

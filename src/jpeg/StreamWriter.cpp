@@ -339,6 +339,9 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
             // Coded into a local writer and moved out at the end: the parts'
             // writers side by side in one array would share cache lines.
             RawBits bits;
+            // This part's share of the estimated stream, and a tenth more.
+            const std::uint64_t share = tables.estimatedBytes * std::uint64_t(end - first) / std::uint64_t(walk.Units());
+            bits.Reserve(static_cast<std::size_t>(share + share / 10 + 64));
             std::array<int, 3> predictor{};
             for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
             std::array<std::int16_t, 64> dummy{};

@@ -15,6 +15,9 @@ namespace large_block {
 inline constexpr std::size_t kThreshold = 4u << 20;
 void* Allocate(std::size_t bytes);
 void Free(void* block, std::size_t bytes) noexcept;
+// Gives back the block kept for reuse (see LargeBlock.cpp), when a program
+// that stays open has finished the work that would have reused it.
+void ReleaseKept() noexcept;
 }  // namespace large_block
 
 template <class T>
