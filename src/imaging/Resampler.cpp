@@ -42,7 +42,33 @@ struct Taps {
     std::vector<int> count;             // number of source pixels it reads
     std::vector<std::uint32_t> weight;  // `maxCount` weights per output pixel
     int maxCount = 1;
+    // The same taps by tap number, for eight output pixels at a time: entry
+    // [k · outputs + i] is tap k of output pixel i, a byte offset (3 × source
+    // index) and a weight. Taps beyond an output's count have weight 0 and
+    // point at its first pixel, so every tap reads inside the row.
+    std::vector<std::int32_t> offsetByTap;
+    std::vector<std::uint32_t> weightByTap;
+    // The output pixels [0, vectorEnd), a multiple of eight, whose taps may be
+    // read four bytes at a time without passing the row's end.
+    int vectorEnd = 0;
 };
+
+// Fills the layout by tap number (see Taps).
+void LayOutByTap(Taps& taps, int sourceLength) {
+    const int outputs = static_cast<int>(taps.first.size());
+    taps.offsetByTap.assign(std::size_t(outputs) * taps.maxCount, 0);
+    taps.weightByTap.assign(std::size_t(outputs) * taps.maxCount, 0);
+    int readable = 0;  // outputs whose every tap is at most the second-last source pixel
+    while (readable < outputs && taps.first[readable] + taps.count[readable] - 1 <= sourceLength - 2) ++readable;
+    taps.vectorEnd = readable / 8 * 8;
+    for (int i = 0; i < outputs; ++i)
+        for (int k = 0; k < taps.maxCount; ++k) {
+            const std::size_t at = std::size_t(k) * outputs + i;
+            const bool real = k < taps.count[i];
+            taps.offsetByTap[at] = 3 * (taps.first[i] + (real ? k : 0));
+            taps.weightByTap[at] = real ? taps.weight[std::size_t(i) * taps.maxCount + k] : 0;
+        }
+}
 
 // Turns exact integer coverages (summing to `total`) into weights summing to
 // kWeightOne. Each weight is the difference of the rounded running sums, so no
@@ -86,6 +112,7 @@ Taps MakeReductionTaps(int sourceLength, int targetLength, std::int64_t N, std::
         taps.count[i] = last - first + 1;
         NormaliseWeights(&taps.weight[std::size_t(i) * taps.maxCount], coverage.data(), taps.count[i], N);
     }
+    LayOutByTap(taps, sourceLength);
     return taps;
 }
 
@@ -114,15 +141,21 @@ Taps MakeTaps(int sourceLength, int targetLength) {
             NormaliseWeights(w, coverage, 2, 2 * T);
         }
     }
+    LayOutByTap(taps, sourceLength);
     return taps;
 }
 
-// Horizontal pass of one source row into values scaled by 256.
-void ResampleRow(const std::uint8_t* source, const Taps& taps, std::uint16_t* out) {
-    constexpr int shift = kWeightBits - 8;
-    constexpr std::uint32_t half = 1u << (shift - 1);
+// The horizontal pass keeps each row as three planes (all blue values, then
+// green, then red), so that eight outputs of one colour are side by side.
+constexpr int kHorizontalShift = kWeightBits - 8;
+constexpr int kVerticalShift = kWeightBits + 8;
+
+// Horizontal pass of output pixels [from, taps' end) of one source row into
+// values scaled by 256, in planes of `width` values.
+void ResampleRowFrom(std::size_t from, const std::uint8_t* source, const Taps& taps, std::uint16_t* out) {
+    constexpr std::uint32_t half = 1u << (kHorizontalShift - 1);
     const std::size_t width = taps.first.size();
-    for (std::size_t i = 0; i < width; ++i) {
+    for (std::size_t i = from; i < width; ++i) {
         const std::uint8_t* p = source + 3 * std::size_t(taps.first[i]);
         const std::uint32_t* w = &taps.weight[i * taps.maxCount];
         std::uint32_t b = 0, g = 0, r = 0;
@@ -131,18 +164,107 @@ void ResampleRow(const std::uint8_t* source, const Taps& taps, std::uint16_t* ou
             g += w[k] * p[1];
             r += w[k] * p[2];
         }
-        out[3 * i] = Saturate<std::uint16_t>((b + half) >> shift);
-        out[3 * i + 1] = Saturate<std::uint16_t>((g + half) >> shift);
-        out[3 * i + 2] = Saturate<std::uint16_t>((r + half) >> shift);
+        out[i] = Saturate<std::uint16_t>((b + half) >> kHorizontalShift);
+        out[width + i] = Saturate<std::uint16_t>((g + half) >> kHorizontalShift);
+        out[2 * width + i] = Saturate<std::uint16_t>((r + half) >> kHorizontalShift);
     }
 }
 
+// Vertical pass of output values [from, 3 × width) (in planes) of one output
+// row, from `count` horizontally resampled rows, into blue-green-red bytes.
+void CombineRowsFrom(std::size_t from, const std::uint16_t* const* rows, const std::uint32_t* w, int count,
+                     std::size_t width, std::uint8_t* out) {
+    constexpr std::uint32_t half = 1u << (kVerticalShift - 1);
+    for (std::size_t value = from; value < 3 * width; ++value) {
+        std::uint32_t sum = 0;
+        for (int k = 0; k < count; ++k) sum += w[k] * rows[k][value];
+        out[3 * (value % width) + value / width] = Saturate<std::uint8_t>((sum + half) >> kVerticalShift);
+    }
+}
+
+#if defined(__x86_64__)
+#define AVX2 __attribute__((target("avx2")))
+
+// Eight outputs of one plane, saturated to 16 bits and stored.
+AVX2 inline void StoreWords(std::uint16_t* at, __m256i values) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0xD8)));
+}
+
+// The horizontal pass, eight output pixels at a time for [0, vectorEnd):
+// each tap's bytes are gathered four at a time and the low byte kept. The
+// arithmetic is that of ResampleRowFrom, value for value.
+AVX2 void ResampleRowAvx2(const std::uint8_t* source, const Taps& taps, std::uint16_t* out) {
+    const std::size_t width = taps.first.size();
+    const __m256i lowByte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(1 << (kHorizontalShift - 1));
+    const int* blue = reinterpret_cast<const int*>(source);
+    const int* green = reinterpret_cast<const int*>(source + 1);
+    const int* red = reinterpret_cast<const int*>(source + 2);
+    for (std::size_t i = 0; i < std::size_t(taps.vectorEnd); i += 8) {
+        __m256i b = _mm256_setzero_si256(), g = b, r = b;
+        for (int k = 0; k < taps.maxCount; ++k) {
+            const std::size_t at = std::size_t(k) * width + i;
+            const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&taps.offsetByTap[at]));
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&taps.weightByTap[at]));
+            b = _mm256_add_epi32(b, _mm256_mullo_epi32(_mm256_and_si256(_mm256_i32gather_epi32(blue, offset, 1), lowByte), w));
+            g = _mm256_add_epi32(g, _mm256_mullo_epi32(_mm256_and_si256(_mm256_i32gather_epi32(green, offset, 1), lowByte), w));
+            r = _mm256_add_epi32(r, _mm256_mullo_epi32(_mm256_and_si256(_mm256_i32gather_epi32(red, offset, 1), lowByte), w));
+        }
+        StoreWords(out + i, _mm256_srli_epi32(_mm256_add_epi32(b, half), kHorizontalShift));
+        StoreWords(out + width + i, _mm256_srli_epi32(_mm256_add_epi32(g, half), kHorizontalShift));
+        StoreWords(out + 2 * width + i, _mm256_srli_epi32(_mm256_add_epi32(r, half), kHorizontalShift));
+    }
+    ResampleRowFrom(std::size_t(taps.vectorEnd), source, taps, out);
+}
+
+// The vertical pass, eight pixels at a time; the sums are those of
+// CombineRowsFrom (weights and values are unsigned and the sums fit in 32
+// bits, see the static_asserts above).
+AVX2 void CombineRowsAvx2(const std::uint16_t* const* rows, const std::uint32_t* w, int count, std::size_t width,
+                          std::uint8_t* out) {
+    const __m256i half = _mm256_set1_epi32(1 << (kVerticalShift - 1));
+    const std::size_t whole = width / 8 * 8;
+    alignas(32) std::uint32_t planes[3][8];
+    for (std::size_t i = 0; i < whole; i += 8) {
+        for (int c = 0; c < 3; ++c) {
+            __m256i sum = _mm256_setzero_si256();
+            for (int k = 0; k < count; ++k) {
+                const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + c * width + i));
+                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_cvtepu16_epi32(values), _mm256_set1_epi32(int(w[k]))));
+            }
+            // At most 255 after the shift: a weighted average of bytes.
+            _mm256_store_si256(reinterpret_cast<__m256i*>(planes[c]), _mm256_srli_epi32(_mm256_add_epi32(sum, half), kVerticalShift));
+        }
+        for (int x = 0; x < 8; ++x)
+            for (int c = 0; c < 3; ++c) out[3 * (i + x) + c] = static_cast<std::uint8_t>(planes[c][x]);
+    }
+    for (int c = 0; c < 3; ++c) {  // the last width % 8 pixels of each plane
+        const std::uint16_t* tail[64];
+        for (int k = 0; k < count; ++k) tail[k] = rows[k] + c * width + whole;
+        std::uint8_t* at = out + 3 * whole + c;
+        constexpr std::uint32_t halfValue = 1u << (kVerticalShift - 1);
+        for (std::size_t x = 0; x < width - whole; ++x) {
+            std::uint32_t sum = 0;
+            for (int k = 0; k < count; ++k) sum += w[k] * tail[k][x];
+            at[3 * x] = Saturate<std::uint8_t>((sum + halfValue) >> kVerticalShift);
+        }
+    }
+}
+#endif
+
 // Output rows [firstRow, endRow), written to `band` (whose row 0 is output row firstRow).
 void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& across, const Taps& down,
-                  int firstRow, int endRow) {
+                  int firstRow, int endRow, VectorUnits units) {
+#if defined(__x86_64__)
+    static const bool avx2 = HasAvx2();
+    const bool vectors = avx2 && units == VectorUnits::Best;
+#else
+    const bool vectors = false;
+    (void)units;
+#endif
     // Horizontally resampled source rows, kept in a ring just large enough for
     // the rows one output row reads; every source row is resampled once.
-    const std::size_t rowValues = 3 * std::size_t(band.width);
+    const std::size_t width = std::size_t(band.width), rowValues = 3 * width;
     const int ringSize = down.maxCount;
     std::vector<std::uint16_t> ring(rowValues * ringSize);
     int nextSourceRow = 0;
@@ -152,24 +274,32 @@ void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& ac
     for (int y = firstRow; y < endRow; ++y) {
         const int first = down.first[y], count = down.count[y];
         nextSourceRow = std::max(nextSourceRow, first);
-        for (; nextSourceRow < first + count; ++nextSourceRow)
-            ResampleRow(source.row(nextSourceRow), across, ringRow(nextSourceRow));
+        for (; nextSourceRow < first + count; ++nextSourceRow) {
+#if defined(__x86_64__)
+            if (vectors) {
+                ResampleRowAvx2(source.row(nextSourceRow), across, ringRow(nextSourceRow));
+                continue;
+            }
+#endif
+            ResampleRowFrom(0, source.row(nextSourceRow), across, ringRow(nextSourceRow));
+        }
 
         const std::uint32_t* w = &down.weight[std::size_t(y) * down.maxCount];
         std::uint8_t* out = band.row(y - firstRow);
         if (count == 1) {
             const std::uint16_t* in = ringRow(first);
-            for (std::size_t i = 0; i < rowValues; ++i) out[i] = Saturate<std::uint8_t>((in[i] + 128u) >> 8);
+            for (std::size_t i = 0; i < width; ++i)
+                for (int c = 0; c < 3; ++c) out[3 * i + c] = Saturate<std::uint8_t>((in[c * width + i] + 128u) >> 8);
             continue;
         }
-        constexpr int shift = kWeightBits + 8;
-        constexpr std::uint32_t half = 1u << (shift - 1);
         for (int k = 0; k < count; ++k) rows[k] = ringRow(first + k);
-        for (std::size_t i = 0; i < rowValues; ++i) {
-            std::uint32_t sum = 0;
-            for (int k = 0; k < count; ++k) sum += w[k] * rows[k][i];
-            out[i] = Saturate<std::uint8_t>((sum + half) >> shift);
+#if defined(__x86_64__)
+        if (vectors && count <= 64) {
+            CombineRowsAvx2(rows.data(), w, count, width, out);
+            continue;
         }
+#endif
+        CombineRowsFrom(0, rows.data(), w, count, width, out);
     }
 }
 
@@ -178,10 +308,11 @@ PixelRows Band(const PixelRows& destination, int first, int end) {
     return {destination.row(first), destination.step, destination.width, end - first};
 }
 
-void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down) {
+void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down,
+              VectorUnits units) {
     ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
         const int first = static_cast<int>(firstRow), end = static_cast<int>(endRow);
-        ResampleRows(source, Band(destination, first, end), across, down, first, end);
+        ResampleRows(source, Band(destination, first, end), across, down, first, end, units);
     });
 }
 
@@ -264,7 +395,7 @@ void HalveRows(const PixelRows& source, const PixelRows& band, int firstRow, int
 
 }  // namespace
 
-void ResampleSmooth(const PixelRows& source, const PixelRows& destination) {
+void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorUnits units) {
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
     if (source.width == destination.width && source.height == destination.height) {
         for (int y = 0; y < source.height; ++y)
@@ -272,7 +403,7 @@ void ResampleSmooth(const PixelRows& source, const PixelRows& destination) {
         return;
     }
     Resample(source, destination, MakeTaps(source.width, destination.width),
-             MakeTaps(source.height, destination.height));
+             MakeTaps(source.height, destination.height), units);
 }
 
 struct GridReduction::Tables {
@@ -295,7 +426,7 @@ void GridReduction::Rows(int first, int end, const PixelRows& band) const {
     if (halving_) {
         HalveRows(source_, band, first, end);
     } else if (tables_) {
-        ResampleRows(source_, band, tables_->across, tables_->down, first, end);
+        ResampleRows(source_, band, tables_->across, tables_->down, first, end, VectorUnits::Best);
     }
 }
 

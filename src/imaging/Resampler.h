@@ -21,7 +21,12 @@ struct PixelRows {
     std::uint8_t* row(int y) const { return top + step * y; }
 };
 
-void ResampleSmooth(const PixelRows& source, const PixelRows& destination);
+// Which instructions resampling may use: the processor's vector units where
+// it has them, or none (the reference the vector paths must equal to the
+// bit, for tests).
+enum class VectorUnits { Best, None };
+
+void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorUnits units = VectorUnits::Best);
 
 // Reduces by fixed ratios instead of the ratio of the sizes: destination pixel
 // i covers source pixels [i·r, (i+1)·r) with r = numerator / denominator, and

@@ -167,6 +167,30 @@ TEST(Resampler, ExtremeRatiosStayWithinTheInputRange) {
         }
 }
 
+// The vector paths give the portable arithmetic's result to the bit: noisy
+// pictures reduced, enlarged and both, at widths around the eight-pixel
+// groups and the row's end, and the sizes a run resamples to.
+TEST(Resampler, VectorPathsEqualThePortableOne) {
+    const struct {
+        int sw, sh, dw, dh;
+    } cases[] = {{3840, 2160, 1280, 735}, {3840, 2160, 800, 69}, {1000, 700, 512, 223}, {37, 21, 19, 11},
+                 {17, 9, 16, 8},          {9, 9, 8, 3},          {100, 100, 1280, 735}, {5, 5, 5, 17},
+                 {300, 7, 41, 90},        {2, 2, 1, 1},          {16148, 3, 69, 2},     {8, 8, 9, 7}};
+    std::uint32_t noise = 12345;
+    auto next = [&] { return static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 24); };
+    auto rows = [](DibBitmap& b) { return PixelRows{b.row(0), -std::ptrdiff_t(b.stride()), b.width(), b.height()}; };
+    for (const auto& c : cases) {
+        DibBitmap source(c.sw, c.sh, 24);
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x) source.SetPixel(x, y, {next(), next(), next()});
+        DibBitmap best(c.dw, c.dh, 24), portable(c.dw, c.dh, 24);
+        ResampleSmooth(rows(source), rows(best), VectorUnits::Best);
+        ResampleSmooth(rows(source), rows(portable), VectorUnits::None);
+        ASSERT_TRUE(std::equal(best.bits(), best.bits() + best.sizeInBytes(), portable.bits()))
+            << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+    }
+}
+
 // The 2×2 shortcut must give what the general grid reduction gives.
 TEST(Resampler, HalvingMatchesTheGeneralGridReduction) {
     for (auto [w, h] : {std::pair{17, 9}, std::pair{64, 48}, std::pair{1, 1}, std::pair{3, 2}, std::pair{101, 5}}) {
