@@ -233,6 +233,7 @@ const DibBitmap& InterfaceBuilder::WorkingPicture() {
         if (working != picBufferSource_ || picBuffer_.empty()) {
             picBufferSource_.clear();
             picBuffer_ = DecodePictureWeMade(working);  // bytes this builder encoded and checked against
+            ++pictureGeneration_;
             picBufferSource_ = std::move(working);
         }
         if (imageInfo_.Width() != picBuffer_.width() || imageInfo_.Height() != picBuffer_.height())
@@ -307,7 +308,17 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
 
 void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& picture, const fs::path& folder,
                                  RunReport& report) {
-    const DibBitmap canvas = KindCanvas(picture, kind);
+    // Runs scale the working picture; the canvas is reused only for it.
+    assert(&picture == &picBuffer_);
+    const bool madeBefore = lastCanvas_ && lastCanvas_->pictureGeneration == pictureGeneration_ &&
+                            lastCanvas_->width == kind.canvasWidth && lastCanvas_->height == kind.canvasHeight &&
+                            lastCanvas_->placement == kind.placement;
+    if (!madeBefore) {
+        lastCanvas_.reset();  // its memory first
+        lastCanvas_ = MadeCanvas{pictureGeneration_, kind.canvasWidth, kind.canvasHeight, kind.placement,
+                                 KindCanvas(picture, kind)};
+    }
+    const DibBitmap& canvas = lastCanvas_->canvas;
     std::vector<DibBitmap> tiles;
     for (const Tile& tile : kind.tiles) tiles.push_back(CutTile(canvas, tile));
 

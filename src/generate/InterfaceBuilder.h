@@ -78,8 +78,11 @@ public:
     const std::filesystem::path& WorkImagePath() const { return workImagePath_; }
     // The picture the working image is made from (the main window's file box).
     const std::filesystem::path& PicturePath() const { return picturePath_; }
-    void SetFitMode(FitMode mode) { fit_ = PictureFit(mode); }
-    void SetFit(const PictureFit& fit) { fit_ = fit; }
+    void SetFitMode(FitMode mode) { SetFit(PictureFit(mode)); }
+    void SetFit(const PictureFit& fit) {
+        fit_ = fit;
+        lastCanvas_.reset();
+    }
     const PictureFit& Fit() const { return fit_; }
     // How the working image and the tiles are encoded.
     void SetJpegSettings(const TileJpegSettings& settings) {
@@ -91,7 +94,10 @@ public:
     // cuts each kind from its band of one screen instead (TitleScreenRun.h).
     // An empty maker restores the default.
     using CanvasMaker = std::function<DibBitmap(const DibBitmap& picture, const InterfaceKind& kind)>;
-    void SetCanvasMaker(CanvasMaker maker) { canvasMaker_ = std::move(maker); }
+    void SetCanvasMaker(CanvasMaker maker) {
+        canvasMaker_ = std::move(maker);
+        lastCanvas_.reset();
+    }
     // Whether exports leave the scratch bitmap in the program folder (the
     // desktop program's behaviour); a private program folder can do without.
     void SetWritesScratchBitmap(bool writes) { scratchFolder_ = writes ? programFolder_ : std::filesystem::path(); }
@@ -149,6 +155,16 @@ private:
     std::vector<std::uint8_t> encodedPicture_, encodedWorkingImage_;
     DibBitmap picBuffer_;
     std::vector<std::uint8_t> picBufferSource_;
+    // The canvas the last run made, and what it was made of: kinds of one
+    // size and placement (the two loading screens) have the same canvas.
+    struct MadeCanvas {
+        std::uint64_t pictureGeneration;
+        int width, height;
+        ScreenPlacement placement;
+        DibBitmap canvas;
+    };
+    std::optional<MadeCanvas> lastCanvas_;
+    std::uint64_t pictureGeneration_ = 0;  // counts the pictures picBuffer_ has held
 };
 
 // The names of the files in `folder` that a run of `kind` would replace or

@@ -36,6 +36,8 @@ struct ScreenPlacement {
     int basisWidth, basisHeight;
     int top;
     bool titleScreen;  // drawn on the title screen (the load screen is a scene of its own)
+
+    bool operator==(const ScreenPlacement&) const = default;
 };
 
 struct InterfaceKind {

@@ -162,6 +162,26 @@ TEST(InterfaceBuilder, OneChoiceServesSeveralKindsAndBothLoadingsMatch) {
     }
 }
 
+// The second loading screen reuses the first one's canvas only while the fit
+// stays: after a change of fit it is made anew, as a fresh builder makes it.
+TEST(InterfaceBuilder, AChangedFitIsNotServedTheCanvasOfTheLastRun) {
+    Fixture f, fresh;
+    const DibBitmap picture = Picture(640, 400, 90);
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", picture)));
+    ASSERT_TRUE(f.builder.MakeLoading(10).failures.empty());
+    f.builder.SetFitMode(FitMode::Crop);
+    ASSERT_TRUE(f.builder.MakeLoading(11).failures.empty());
+    fresh.builder.SetFitMode(FitMode::Crop);
+    ASSERT_TRUE(fresh.builder.ChoosePicture(fresh.SavePictureFile("a.bmp", picture)));
+    ASSERT_TRUE(fresh.builder.MakeLoading(11).failures.empty());
+    for (int i = 1; i <= 6; ++i) {
+        const std::string two = "lo_back_s5_im0" + std::to_string(i) + ".ozj";
+        EXPECT_EQ(ReadBytes(f.destination / two), ReadBytes(fresh.destination / two)) << two;
+        EXPECT_NE(ReadBytes(f.destination / two), ReadBytes(f.destination / ("lo_back_im0" + std::to_string(i) + ".ozj")))
+            << two;
+    }
+}
+
 TEST(InterfaceBuilder, ARebuiltWorkingImageFollowsAPictureChangedOnDisk) {
     Fixture f;
     const fs::path path = f.SavePictureFile("changing.bmp", Picture(200, 100, 0));
