@@ -14,8 +14,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -26,6 +29,7 @@
 #include "app/Form3.h"
 #include "app/Links.h"
 #include "app/PreviewWindow.h"
+#include "cli/Qvn.h"
 #include "generate/InterfaceBuilder.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
@@ -260,8 +264,38 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         if (!preview) throw std::runtime_error("the preview window did not open again");
         Click(preview->Controls().stretch, 8, 8);
         Pump(300);
+        // This run is timed from the folder prompt's answer to the success
+        // message, beside qvn's make of the same kind, picture and screen in
+        // this process (its second run too, so that it also keeps a backup).
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point answered, succeeded;
+        Files::SetFolderPromptForTesting([&](HWND, std::string_view) {
+            answered = Clock::now();
+            return client;
+        });
+        SetMessageBoxHandlerForTesting([&](HWND, std::string_view, int, std::string_view) {
+            succeeded = Clock::now();
+            return IDOK;
+        });
         Click(preview->Controls().create->hWnd(), 90, 16);
         Pump(300);
+        if (preview->Screen() != 4 || succeeded <= answered) throw std::runtime_error("the timed run did not end");
+        const double windowSeconds = std::chrono::duration<double>(succeeded - answered).count();
+        const std::filesystem::path qvnFolder = scratch.path() / "qvn";
+        const std::vector<std::string> make = {"make", "loading1", Utf8FromWide(photo.wstring()), "-o",
+                                               Utf8FromWide(qvnFolder.wstring()), "--for", "1920x1080"};
+        std::ostringstream said;
+        double qvnSeconds = 0;
+        for (int run = 0; run < 2; ++run) {
+            const Clock::time_point start = Clock::now();
+            if (RunQvn(make, said, said) != 0) throw std::runtime_error("qvn make failed: " + said.str());
+            qvnSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        std::printf("Loading 1 of the 3840x2160 photo for 1920x1080: %.3f s from the folder prompt's answer to the "
+                    "success message; qvn make in this process: %.3f s (%.2fx)\n",
+                    windowSeconds, qvnSeconds, windowSeconds / qvnSeconds);
+        std::fflush(stdout);
+        Files::SetFolderPromptForTesting([&](HWND, std::string_view) { return client; });
         SetMessageBoxHandlerForTesting({});
         restoreShot = out / "gui-restore.png";
         SetTimer(nullptr, 0, 200, &RestoreTimer);
