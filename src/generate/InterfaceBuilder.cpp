@@ -152,21 +152,26 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
     try {
         const std::string notReplaced = "The working image " + PathText(workImagePath_) + " could not be replaced.";
         std::vector<std::uint8_t> pictureBytes = ReadWholeFile(picturePath_);
-        if (mayReuse && !encodedWorkingImage_.empty() && pictureBytes == encodedPicture_) {
-            if (!WriteNewFile(workImagePath_, encodedWorkingImage_)) return notReplaced;
+        const PictureDigest digest{pictureBytes.size(),
+                                   std::hash<std::string_view>{}(std::string_view(
+                                       reinterpret_cast<const char*>(pictureBytes.data()), pictureBytes.size()))};
+        if (mayReuse && !encodedWorkingImage_.empty() && encodedPicture_ == digest) {
+            if (!WriteNewWorkingFile(workImagePath_, encodedWorkingImage_)) return notReplaced;
             workingImageSource_ = picturePath_;
             return {};
         }
         std::vector<std::uint8_t> encoded;
         {
-            const DibBitmap picture = DecodePicture(pictureBytes);
+            DibBitmap picture = DecodePicture(pictureBytes);
+            pictureBytes = {};
             WriteScratchBitmap(picture, scratchFolder_);
-            encoded = EncodeCanvasAsJpeg(picture, jpegSettings_);
+            encoded = EncodeCanvasAsJpeg(std::move(picture), jpegSettings_);
         }
         // A working file: the next choice or run makes it again if it is lost.
         if (!WriteNewWorkingFile(workImagePath_, encoded)) return notReplaced;
-        encodedPicture_ = std::move(pictureBytes);
+        encodedPicture_ = digest;
         encodedWorkingImage_ = std::move(encoded);
+        ++workingImageVersion_;
         workingImageSource_ = picturePath_;
         return {};
     } catch (const FileError& error) {
@@ -210,31 +215,24 @@ const DibBitmap& InterfaceBuilder::WorkingPicture() {
     // holds what was written; otherwise (deleted by the last run, left from
     // an earlier picture whose replacement failed, or changed by someone
     // else) it is made again, or the run says why it cannot be.
-    std::vector<std::uint8_t> working;
-    bool current = !picturePath_.empty() && workingImageSource_ == picturePath_ && FileExists(workImagePath_);
-    if (current) {
-        try {
-            working = ReadWholeFile(workImagePath_);
-            current = working == encodedWorkingImage_;
-        } catch (const std::exception&) {
-            current = false;
-        }
-    }
+    // The file is compared with the bytes written, not read whole: the run
+    // then decodes those bytes, which are the file's.
+    const bool current = !picturePath_.empty() && workingImageSource_ == picturePath_ &&
+                         FileHoldsExactly(workImagePath_, encodedWorkingImage_);
     if (!current) {
         const std::string failure =
             picturePath_.empty() ? std::string("No picture has been chosen.") : MakeWorkingImage(true);
         if (!failure.empty()) throw WorkingPictureUnavailable(picturePath_, failure);
-        working = encodedWorkingImage_;
     }
     try {
-        imageInfo_.ReadImageInfo(working);
+        imageInfo_.ReadImageInfo(encodedWorkingImage_);
         // The same bytes decode to the same pixels: the buffer from an earlier
         // run of the same working image serves again.
-        if (working != picBufferSource_ || picBuffer_.empty()) {
-            picBufferSource_.clear();
-            picBuffer_ = DecodePictureWeMade(working);  // bytes this builder encoded and checked against
-            ++pictureGeneration_;
-            picBufferSource_ = std::move(working);
+        if (picBufferVersion_ != workingImageVersion_ || picBuffer_.empty()) {
+            picBufferVersion_ = 0;
+            picBuffer_ = DibBitmap();  // its memory before the next picture's
+            picBuffer_ = DecodePictureWeMade(encodedWorkingImage_);  // bytes this builder encoded
+            picBufferVersion_ = workingImageVersion_;
         }
         if (imageInfo_.Width() != picBuffer_.width() || imageInfo_.Height() != picBuffer_.height())
             throw PictureError("its header and its pixels disagree about its size");
@@ -310,12 +308,12 @@ void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& pic
                                  RunReport& report) {
     // Runs scale the working picture; the canvas is reused only for it.
     assert(&picture == &picBuffer_);
-    const bool madeBefore = lastCanvas_ && lastCanvas_->pictureGeneration == pictureGeneration_ &&
+    const bool madeBefore = lastCanvas_ && lastCanvas_->pictureVersion == picBufferVersion_ &&
                             lastCanvas_->width == kind.canvasWidth && lastCanvas_->height == kind.canvasHeight &&
                             lastCanvas_->placement == kind.placement;
     if (!madeBefore) {
         lastCanvas_.reset();  // its memory first
-        lastCanvas_ = MadeCanvas{pictureGeneration_, kind.canvasWidth, kind.canvasHeight, kind.placement,
+        lastCanvas_ = MadeCanvas{picBufferVersion_, kind.canvasWidth, kind.canvasHeight, kind.placement,
                                  KindCanvas(picture, kind)};
     }
     const DibBitmap& canvas = lastCanvas_->canvas;

@@ -86,7 +86,7 @@ public:
     const PictureFit& Fit() const { return fit_; }
     // How the working image and the tiles are encoded.
     void SetJpegSettings(const TileJpegSettings& settings) {
-        if (!(settings == jpegSettings_)) encodedPicture_.clear(), encodedWorkingImage_.clear();
+        if (!(settings == jpegSettings_)) encodedPicture_.reset(), encodedWorkingImage_.clear(), ++workingImageVersion_;
         jpegSettings_ = settings;
     }
     // How the working image becomes a kind's canvas (of the kind's size). By
@@ -150,21 +150,30 @@ private:
     // The picture the working image on disk was made from by this builder
     // (empty when none is, or when making one failed part-way).
     std::filesystem::path workingImageSource_;
-    // The last picture encoded and its working image; the decoded working
-    // image (the window's picture buffer) and the bytes it was decoded from.
-    std::vector<std::uint8_t> encodedPicture_, encodedWorkingImage_;
+    // The last picture encoded and its working image, counted as it changes;
+    // the decoded working image (the window's picture buffer) and which of
+    // the working images it holds (0: none).
+    // The picture is remembered by its size and a digest of its bytes: a
+    // large picture's bytes would otherwise stay in memory beside its pixels.
+    struct PictureDigest {
+        std::size_t size = 0;
+        std::size_t digest = 0;
+        bool operator==(const PictureDigest&) const = default;
+    };
+    std::optional<PictureDigest> encodedPicture_;
+    std::vector<std::uint8_t> encodedWorkingImage_;
+    std::uint64_t workingImageVersion_ = 1;
     DibBitmap picBuffer_;
-    std::vector<std::uint8_t> picBufferSource_;
+    std::uint64_t picBufferVersion_ = 0;
     // The canvas the last run made, and what it was made of: kinds of one
     // size and placement (the two loading screens) have the same canvas.
     struct MadeCanvas {
-        std::uint64_t pictureGeneration;
+        std::uint64_t pictureVersion;  // picBufferVersion_ when it was made
         int width, height;
         ScreenPlacement placement;
         DibBitmap canvas;
     };
     std::optional<MadeCanvas> lastCanvas_;
-    std::uint64_t pictureGeneration_ = 0;  // counts the pictures picBuffer_ has held
 };
 
 // The names of the files in `folder` that a run of `kind` would replace or

@@ -29,6 +29,17 @@ std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const Tile
     return encoder.EncodeStream();
 }
 
+std::vector<std::uint8_t> EncodeCanvasAsJpeg(DibBitmap&& canvas, const TileJpegSettings& settings) {
+    // Below this, taking the memory back from the system for the next
+    // picture costs more time than holding it costs memory.
+    constexpr std::size_t kWorthReleasing = std::size_t(128) << 20;
+    DibBitmap consumed = std::move(canvas);
+    cJpeg encoder;
+    encoder.SetReleasesSampledRows(consumed.sizeInBytes() >= kWorthReleasing);
+    PrepareEncoder(encoder, consumed, settings);
+    return encoder.EncodeStream();
+}
+
 void WriteScratchBitmap(const DibBitmap& canvas, const std::filesystem::path& scratchFolder) {
     if (canvas.bitCount() != 24) throw PictureError("only 24-bit canvases are exported");
     if (scratchFolder.empty()) return;

@@ -37,6 +37,11 @@ ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::pa
 // The JPEG stream SaveCanvasAsJpeg writes for `canvas`, in memory.
 std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const TileJpegSettings& settings = {});
 
+// The same stream, for a canvas the caller has no further use for: a large
+// one gives its memory back as it is encoded, so that a picture and its
+// coefficients are not both held in full.
+std::vector<std::uint8_t> EncodeCanvasAsJpeg(DibBitmap&& canvas, const TileJpegSettings& settings = {});
+
 // The scratch bitmap SaveCanvasAsJpeg leaves for `canvas` in `scratchFolder`
 // (none for an empty path), for callers that encode once and write the same
 // stream under several names.

@@ -60,6 +60,7 @@ struct cJpeg::State {
     std::vector<jpeg::Component> components;
     std::int32_t hMax = 1, vMax = 1;
     std::array<jpeg::QuantTable, 4> quant;
+    bool releasesSampledRows = false;
 };
 
 }  // namespace quorvane

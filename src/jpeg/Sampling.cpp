@@ -19,6 +19,7 @@
 #include "jpeg/JpegTables.h"
 #include "platform/NumberedError.h"
 #include "platform/ParallelFor.h"
+#include "platform/UninitialisedAllocator.h"
 
 namespace quorvane {
 namespace {
@@ -104,6 +105,18 @@ void SampleBlockRows(const PixelRows& plane, std::int32_t planeFirstRow, Compone
     }
 }
 
+// Gives the memory of source rows [first, end) back to the system: the
+// whole pages inside their bytes, so that rows of other MCU rows, sampled by
+// other threads, are never touched.
+void ReleaseRows(const PixelRows& rows, int first, int end) {
+    if (first >= end) return;
+    const std::uint8_t* a = rows.row(first);
+    const std::uint8_t* b = rows.row(end - 1);
+    const std::uint8_t* low = std::min(a, b);
+    const std::uint8_t* high = std::max(a, b) + 3 * std::size_t(rows.width);
+    large_block::Release(low, static_cast<std::size_t>(high - low));
+}
+
 // A 24-bit view of the source rectangle: the source bitmap itself when it is
 // 24-bit and holds the whole rectangle, otherwise a copy in which pixels
 // outside the source stay black.
@@ -187,6 +200,8 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
         // the others. MCU rows are independent, so parts of the picture go to
         // threads of their own with their own symbol counts, added up after.
         const long mcuRows = (std::int64_t(lHeight) + 8 * s.vMax - 1) / (8 * s.vMax);
+        // Only the caller's own bitmap, not a copy made here.
+        const bool releases = s.releasesSampledRows && source->copy.empty();
         std::vector<std::vector<std::array<std::uint32_t, 256>>> partCounts(ParallelParts());
         ParallelFor(mcuRows, kMcuRowsPerPart, [&](long firstMcuRow, long endMcuRow, int part) {
             // Counted locally, away from the other parts' cache lines.
@@ -216,6 +231,17 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
                     else
                         SampleBlockRows(bandRows[planeOf[c]], firstRow, component, jpeg::kColourRows[c], multipliers,
                                         firstRow, endRow, counts[c].data());
+                }
+                // Every component has read this MCU row's source rows: no
+                // other MCU row reads them (a chroma row covers source rows of
+                // its own MCU row only). The rows of this part's MCU row
+                // before it are given back again, so that the page they
+                // share with this one goes too.
+                if (releases) {
+                    const long rowsPerMcu = 8 * s.vMax;
+                    const long firstRow = rowsPerMcu * std::max(firstMcuRow, mcuRow - 1);
+                    const long endRow = std::min<long>(rowsPerMcu * (mcuRow + 1), source->rows.height);
+                    ReleaseRows(source->rows, static_cast<int>(firstRow), static_cast<int>(endRow));
                 }
             }
             partCounts[part] = std::move(counts);

@@ -356,7 +356,10 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
             parts[part] = std::move(bits);
         });
         BitWriter bits(out);
-        for (const RawBits& part : parts) part.AppendTo(bits);
+        for (RawBits& part : parts) {
+            part.AppendTo(bits);
+            part = RawBits();  // its memory, before the next part grows the stream further
+        }
         bits.Flush();
     }
 }

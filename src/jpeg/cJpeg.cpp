@@ -52,6 +52,8 @@ cJpeg::~cJpeg() = default;
 
 std::int32_t cJpeg::Quality() const { return state_->quality; }
 
+void cJpeg::SetReleasesSampledRows(bool releases) { state_->releasesSampledRows = releases; }
+
 void cJpeg::SetQuality(std::int32_t vData) {
     if (vData < 1 || vData > 100) return;
     state_->quality = vData;

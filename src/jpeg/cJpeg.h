@@ -47,6 +47,12 @@ public:
     std::int32_t SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int32_t lHeight, std::int32_t lSrcLeft,
                            std::int32_t lSrcTop);
 
+    // Whether SampleHDC may give the memory of the source rows it has sampled
+    // back to the system, leaving them unreadable garbage: for a caller that
+    // has no further use for the picture and would otherwise hold the picture
+    // and its coefficients at once. Off unless asked for.
+    void SetReleasesSampledRows(bool releases);
+
     // Writes the JPEG file; never replaces an existing file. Throws FileError
     // when the file cannot be written (no partial file is left).
     std::int32_t SaveFile(const std::filesystem::path& FileName);

@@ -46,6 +46,10 @@ std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::pat
 // a device) is refused without waiting on it.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 
+// Whether the regular file at `path` holds exactly `bytes`, read a piece at a
+// time (no copy of the whole file is made); false when it cannot be read.
+bool FileHoldsExactly(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) noexcept;
+
 // Writes `bytes` to a temporary file beside `target`, flushes it to the disk
 // and only then renames it over `target`. A failure leaves `target` as it was
 // (absent, or holding its old content) and no temporary file behind.

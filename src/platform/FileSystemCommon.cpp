@@ -1,5 +1,11 @@
 #include "platform/FileSystem.h"
 
+#include <vector>
+
+#include <cstring>
+
+#include <fstream>
+
 #include <algorithm>
 #include <atomic>
 #include <random>
@@ -32,6 +38,27 @@ std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::pat
     for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
         if (SameNameIgnoringCase(PathText(it->path().filename()), name)) return it->path();
     return std::nullopt;
+}
+
+bool FileHoldsExactly(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) noexcept {
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) != bytes.size() ||
+            error)
+            return false;
+        std::ifstream file(path, std::ios::binary);
+        std::vector<char> piece(std::size_t(1) << 20);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::size_t wanted = std::min(piece.size(), bytes.size() - done);
+            if (!file.read(piece.data(), static_cast<std::streamsize>(wanted))) return false;
+            if (std::memcmp(piece.data(), bytes.data() + done, wanted) != 0) return false;
+            done += wanted;
+        }
+        return file.peek() == std::ifstream::traits_type::eof();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void CheckFolderWritable(const std::filesystem::path& folder) {

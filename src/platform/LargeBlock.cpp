@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -7,6 +8,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace quorvane::large_block {
@@ -19,18 +21,27 @@ constexpr std::size_t kHugePage = 2u << 20;
 // buffer then costs a dozen page faults instead of thousands.
 std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+// Mapped from the system directly rather than taken from the heap, so that
+// giving a block back really returns its memory: a freed heap block stays in
+// the process, and a picture's coefficients would still count while the
+// working image is decoded. Aligned to huge pages by trimming the mapping.
 void* TakeFromSystem(std::size_t rounded) {
-    void* block = std::aligned_alloc(kHugePage, rounded);
-    if (!block) throw std::bad_alloc();
+    void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + rounded + kHugePage;
+    if (end > aligned + rounded) munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+    void* block = reinterpret_cast<void*>(aligned);
     madvise(block, rounded, MADV_HUGEPAGE);
     return block;
 }
-void GiveToSystem(void* block, std::size_t) noexcept { std::free(block); }
+void GiveToSystem(void* block, std::size_t rounded) noexcept { munmap(block, rounded); }
 #else
 std::size_t Rounded(std::size_t bytes) { return bytes; }
 void* TakeFromSystem(std::size_t bytes) { return ::operator new(bytes); }
-// Unsized: a kept block may come back under the smaller size it was lent for.
-void GiveToSystem(void* block, std::size_t) noexcept { ::operator delete(block); }
+void GiveToSystem(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
 #endif
 
 // The block freed last, kept for the next allocation it can serve. A run
@@ -48,9 +59,9 @@ Kept& KeptBlock() {
     return kept;
 }
 
-// Whether a kept block of `size` bytes serves a request rounded to `wanted`
-// without holding much memory it does not use.
-bool Serves(std::size_t size, std::size_t wanted) { return size >= wanted && size - wanted <= wanted / 4; }
+// A kept block serves a request of its own rounded size only: Free is told
+// the size asked for, which then is the block's size.
+bool Serves(std::size_t size, std::size_t wanted) { return size == wanted; }
 
 }  // namespace
 
@@ -62,7 +73,6 @@ void* Allocate(std::size_t bytes) {
         Kept& kept = KeptBlock();
         const std::lock_guard lock(kept.mutex);
         if (kept.block && Serves(kept.size, rounded)) {
-            // The block's recorded size stays with it: Free is told the size asked for.
             void* block = std::exchange(kept.block, nullptr);
             kept.size = 0;
             return block;
@@ -96,6 +106,18 @@ void ReleaseKept() noexcept {
         size = std::exchange(kept.size, 0);
     }
     if (block) GiveToSystem(block, size);
+}
+
+void Release(const void* begin, std::size_t bytes) noexcept {
+#ifdef __linux__
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
 }
 
 }  // namespace quorvane::large_block

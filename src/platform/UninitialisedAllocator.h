@@ -18,6 +18,10 @@ void Free(void* block, std::size_t bytes) noexcept;
 // Gives back the block kept for reuse (see LargeBlock.cpp), when a program
 // that stays open has finished the work that would have reused it.
 void ReleaseKept() noexcept;
+// Gives the memory of the whole pages inside [begin, begin + bytes) back to
+// the system; they read as zeros afterwards. Nothing where the system offers
+// no such thing.
+void Release(const void* begin, std::size_t bytes) noexcept;
 }  // namespace large_block
 
 template <class T>

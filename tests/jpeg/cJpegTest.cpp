@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 
 #include "generate/InterfaceBuilder.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/Surface.h"
 #include "imaging/cImage.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
@@ -139,6 +141,34 @@ TEST(cJpegStream, PartsCodedSideBySideGiveTheSameFile) {
                 EXPECT_EQ(Encode(picture, settings[i]), serial)
                     << picture.width() << "x" << picture.height() << ", settings " << i << ", " << parts << " parts";
             }
+        }
+    ParallelPartsOverride() = 0;
+}
+
+// An encoder that gives back the memory of the rows it has sampled writes the
+// same stream for every sampling and number of parts; on Linux the rows it
+// gave back read as zeros afterwards.
+TEST(cJpegStream, GivingBackSampledRowsChangesNothingInTheStream) {
+    const std::function<void(cJpeg&)> settings[] = {
+        {}, [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 1, 1, 1, 1); },
+        [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 1, 2, 2, 1); },
+        [](cJpeg& e) { e.SetSamplingFrequencies(3, 3, 2, 2, 2, 2); }};
+    for (std::size_t i = 0; i < std::size(settings); ++i)
+        for (int parts : {1, 2}) {
+            ParallelPartsOverride() = parts;
+            DibBitmap picture = Pattern(1500, 1001);
+            const Bytes kept = Encode(picture, settings[i]);
+            DrawingSurface surface;
+            surface.SelectBitmap(&picture);
+            cJpeg encoder;
+            if (settings[i]) settings[i](encoder);
+            encoder.SetReleasesSampledRows(true);
+            ASSERT_EQ(encoder.SampleHDC(&surface, picture.width(), picture.height(), 0, 0), cJpeg::kSampled);
+            EXPECT_EQ(encoder.EncodeStream(), kept) << "settings " << i << ", " << parts << " parts";
+#ifdef __linux__
+            const auto zeros = std::count(picture.bits(), picture.bits() + picture.sizeInBytes(), 0);
+            EXPECT_GT(double(zeros), 0.9 * double(picture.sizeInBytes())) << "settings " << i;
+#endif
         }
     ParallelPartsOverride() = 0;
 }
