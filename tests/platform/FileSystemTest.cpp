@@ -95,6 +95,25 @@ TEST(FileSystem, FailuresNameTheFile) {
     }
 }
 
+// Larger than one piece of the comparison, so that a difference in a later
+// piece, a longer file and a shorter one are all told apart.
+TEST(FileSystem, AFileHoldsExactlyItsBytesAndNothingElse) {
+    TempFolder folder;
+    std::vector<std::uint8_t> bytes((3u << 20) + 17);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+    WriteBytes(folder / "imgtemp.tkw", bytes);
+    std::filesystem::create_directory(folder / "Data");
+    EXPECT_TRUE(FileHoldsExactly(folder / "imgtemp.tkw", bytes));
+    std::vector<std::uint8_t> changed = bytes;
+    changed[(2u << 20) + 5] ^= 1;
+    EXPECT_FALSE(FileHoldsExactly(folder / "imgtemp.tkw", changed));
+    EXPECT_FALSE(FileHoldsExactly(folder / "imgtemp.tkw", std::span(bytes).first(bytes.size() - 1)));
+    bytes.push_back(0);
+    EXPECT_FALSE(FileHoldsExactly(folder / "imgtemp.tkw", bytes));
+    EXPECT_FALSE(FileHoldsExactly(folder / "missing.tkw", bytes));
+    EXPECT_FALSE(FileHoldsExactly(folder / "Data", {}));
+}
+
 // A working file is published like any new file (whole, never over another
 // file, nothing left beside it); only the wait for the disk is skipped.
 TEST(FileSystem, AWorkingFileIsNewAndWhole) {
