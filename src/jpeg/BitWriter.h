@@ -125,7 +125,7 @@ public:
     }
 
 private:
-    std::vector<std::uint32_t> words_;
+    std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> words_;
     std::uint64_t pending_ = 0;
     int count_ = 0;
 };

@@ -12,7 +12,7 @@
 namespace quorvane {
 
 namespace large_block {
-inline constexpr std::size_t kThreshold = 4u << 20;
+inline constexpr std::size_t kThreshold = 1u << 20;
 void* Allocate(std::size_t bytes);
 void Free(void* block, std::size_t bytes) noexcept;
 // Gives back the block kept for reuse (see LargeBlock.cpp), when a program
