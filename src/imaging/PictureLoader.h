@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,5 +39,12 @@ std::vector<std::uint8_t> EncodePng(const DibBitmap& picture);
 // The platform part: decodes JPEG, PNG and GIF (and whatever else the
 // platform knows). Throws PictureError.
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes);
+
+// A plain JPEG (baseline, three components, no colour profile, no
+// orientation) decoded to the pixels DecodeWithPlatform gives, but in two
+// bands of rows side by side; nothing for any other JPEG, on one core, or
+// where the platform's decoder cannot start part way down a picture. Throws
+// PictureError.
+std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg);
 
 }  // namespace quorvane

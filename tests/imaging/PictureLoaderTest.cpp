@@ -10,6 +10,7 @@
 #include "imaging/BmpFormat.h"
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
+#include "platform/ParallelFor.h"
 #include "support/TempFolder.h"
 #include "generate/TileExport.h"
 #ifdef _WIN32
@@ -207,6 +208,36 @@ TEST(PictureLoader, APlainColourJpegDecodesStraightToTheSamePixels) {
                 ASSERT_EQ(straight.PixelAt(x, y), (Rgb{bgra[2], bgra[1], bgra[0]})) << x << "," << y;
             }
     }
+}
+#endif
+
+#ifndef _WIN32
+// Decoded in two bands side by side, the program's own JPEG gives the pixels
+// of a whole decode: at 4:2:0 and 4:4:4, with the split inside an MCU row,
+// after the first rows or past the skipped part, at padded widths. Other
+// JPEGs are left to the whole decode.
+TEST(PictureLoader, AJpegDecodedInBandsGivesTheWholeDecodesPixels) {
+    ParallelPartsOverride() = 2;
+    struct Case {
+        int width, height;
+        bool fullChroma;
+    };
+    for (const Case c : {Case{37, 23, false}, Case{64, 48, false}, Case{101, 7, true}, Case{333, 161, false},
+                         Case{200, 90, true}, Case{16, 1, false}, Case{1000, 817, false}, Case{517, 1203, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TileJpegSettings settings;
+        settings.fullChroma = c.fullChroma;
+        const Bytes jpeg = EncodeCanvasAsJpeg(Noisy(c.width, c.height), settings);
+        const std::optional<DibBitmap> banded = DecodeJpegInBands(jpeg);
+        ASSERT_TRUE(banded);
+        const DibBitmap whole = DecodeWithPlatform(jpeg);
+        ASSERT_EQ(banded->width(), whole.width());
+        ASSERT_EQ(banded->height(), whole.height());
+        for (int y = 0; y < whole.height(); ++y)
+            ASSERT_EQ(std::memcmp(banded->row(y), whole.row(y), 3 * std::size_t(whole.width())), 0) << "row " << y;
+    }
+    EXPECT_FALSE(DecodeJpegInBands(ReadWholeFile(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-progressive.jpg")));
+    ParallelPartsOverride() = 0;
 }
 #endif
 

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -14,7 +19,10 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include "imaging/JpegFrame.h"
+#include "imaging/JpegSegments.h"
 #include "imaging/PictureLoader.h"
+#include "platform/ParallelFor.h"
 #include "platform/posix/ColourProfile.h"
 
 namespace quorvane {
@@ -106,6 +114,66 @@ DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::vector<std::uint8
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return picture;
+}
+
+struct JpegSize {
+    int width, height;
+};
+
+// The size of a baseline three-component JPEG with no application segment
+// but JFIF's (so no colour profile and no orientation to apply); nothing for
+// any other.
+std::optional<JpegSize> PlainJpegSize(std::span<const std::uint8_t> jpeg) {
+    bool plain = true;
+    ForEachJpegHeaderSegment(jpeg, [&](int marker, std::span<const std::uint8_t>) {
+        if (marker >= 0xE1 && marker <= 0xEF) plain = false;
+        return plain;
+    });
+    if (!plain) return std::nullopt;
+    try {
+        const JpegFrame frame = ReadJpegFrame(jpeg);
+        if (!frame.Baseline() || frame.Nf != 3 || frame.X <= 0 || frame.Y <= 0) return std::nullopt;
+        return JpegSize{frame.X, frame.Y};
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+// Rows [first, end) of a plain JPEG decoded into `picture`, which has the
+// JPEG's size. The decoder skips to two MCU rows above `first` and those rows
+// are thrown away: the colour upsampling at `first` then reads the rows above
+// it as in a whole decode, however the decoder treats the row it skips to.
+void DecodeJpegRows(std::span<const std::uint8_t> bytes, DibBitmap& picture, int first, int end) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnJpegError;
+    errors.base.emit_message = OnJpegWarning;
+    std::vector<std::uint8_t> discarded;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        throw PictureError(std::string("corrupt or unsupported JPEG file (") + errors.message + ")");
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    errors.inScans = true;
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    if (int(info.output_width) != picture.width() || int(info.output_height) != picture.height() ||
+        info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        throw PictureError("the bands of a picture disagree about its size");
+    }
+    const int context = 2 * info.max_v_samp_factor * DCTSIZE;
+    if (first > context) jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(first - context));
+    discarded.resize(std::size_t(info.output_width) * 3);
+    while (int(info.output_scanline) < end) {
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW row = y < first ? discarded.data() : picture.row(y);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_destroy_decompress(&info);  // the rows below `end` are another band's
 }
 
 // ---- PNG -----------------------------------------------------------------
@@ -324,6 +392,30 @@ DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg) {
+    const std::optional<JpegSize> size = PlainJpegSize(jpeg);
+    if (!size || ParallelParts() < 2) return std::nullopt;
+    DibBitmap picture(size->width, size->height, 24, DibBitmap::Uninitialised);
+    // The band below skips the band above without making its pixels (only
+    // its coded data is read), so the upper band is the larger one.
+    const int split = std::max(1, size->height * 3 / 5);
+    const int bounds[] = {0, split, size->height};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    ParallelFor(2, 1, [&](long firstBand, long endBand, int) {
+        for (long band = firstBand; band < endBand; ++band) {
+            try {
+                DecodeJpegRows(jpeg, picture, bounds[band], bounds[band + 1]);
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
+    return picture;
+}
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> profile;

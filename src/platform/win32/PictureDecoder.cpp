@@ -156,6 +156,9 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
+// The Windows Imaging Component decodes a JPEG from its top only.
+std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t>) { return std::nullopt; }
+
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     {
         // Blue-green-red already: copied row by row straight into the bitmap,
