@@ -264,11 +264,10 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
             backup = BackUpForCommand(folder, replaced, err);
             if (!backup.made) return kExitFailed;
         }
-        int status = kExitOk;
-        for (const InterfaceKind* kind : kinds) {
-            const RunReport report = builder.Run(kind->procedure, kind->variantCode);
-            if (!report.ran || !report.failures.empty()) status = kExitFailed;
-        }
+        // One run for every kind: the working picture is decoded once, and
+        // kinds of one canvas share it.
+        const RunReport report = builder.RunKinds(kinds, kinds.front()->folderPromptTitle);
+        const int status = report.ran && report.failures.empty() ? kExitOk : kExitFailed;
         ReportBackup(folder, backup, err);
         return status;
     } catch (const FileError& failure) {
