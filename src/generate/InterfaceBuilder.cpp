@@ -14,6 +14,7 @@
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
+#include "platform/ParallelFor.h"
 #include "platform/UninitialisedAllocator.h"
 
 namespace quorvane {
@@ -334,25 +335,43 @@ void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& pic
         }
         return encoded[i];
     };
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
+    // In tile order: the progress, and each tile encoded into its
+    // intermediate JPEG, which lives only until it is wrapped (no need to
+    // wait for the disk).
+    const std::size_t count = tiles.size();
+    std::vector<fs::path> jpegs(count), containers(count);
+    std::vector<std::optional<std::string>> failures(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const Tile& tile = kind.tiles[i];
+        jpegs[i] = programFolder_ / tile.JpegName();
         // A container under another letter case is the one the client loads
         // on Windows: replace it under its own name rather than beside it.
-        const fs::path jpeg = programFolder_ / tile.JpegName();
-        const fs::path container =
+        containers[i] =
             FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
         services_.TileStarted(kind, i);
         try {
-            RemoveStale(services_, jpeg);
-            // The intermediate JPEG lives only until it is wrapped: no need
-            // to wait for the disk. The container replaces a game file, so
-            // it is flushed before it takes the file's place.
-            if (!WriteNewWorkingFile(jpeg, encode(i))) throw FileError(jpeg, "an older file of this name is in the way");
-            ConvertJpegToOzj(jpeg, container);
-            written(container);
+            RemoveStale(services_, jpegs[i]);
+            if (!WriteNewWorkingFile(jpegs[i], encode(i)))
+                throw FileError(jpegs[i], "an older file of this name is in the way");
         } catch (const std::exception& error) {
-            report.failures.emplace_back(container, error.what());
+            failures[i] = error.what();
         }
+    }
+    // Side by side: each container replaces a game file only once it is on
+    // the disk, and the waits for the disk overlap.
+    ParallelFor(static_cast<long>(count), 1, [&](long first, long end, int) {
+        for (long i = first; i < end; ++i) {
+            if (failures[i]) continue;
+            try {
+                ConvertJpegToOzj(jpegs[i], containers[i]);
+            } catch (const std::exception& error) {
+                failures[i] = error.what();
+            }
+        }
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+        if (failures[i]) report.failures.emplace_back(containers[i], *failures[i]);
+        else written(containers[i]);
     }
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const std::string copyName(kind.tiles[i].copyName);
