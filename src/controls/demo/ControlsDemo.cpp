@@ -19,6 +19,7 @@
 #include "controls/FramePanel.h"
 #include "controls/ShapeButton.h"
 #include "controls/ShapeButtonPainter.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Window.h"
@@ -368,17 +369,6 @@ private:
     HWND status_ = nullptr;
 };
 
-void Pump(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
@@ -396,19 +386,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         if (!screenshot.empty()) {
             SetForegroundWindow(gallery.hwnd());
             if (gallery.FocusTarget()) SetFocus(gallery.FocusTarget()->hWnd());
-            Pump(30);
+            PumpMessages(30);
             gallery.PointAtTheSign();
-            Pump(100);  // the tip shows after about 400 ms
+            PumpMessages(100);  // the tip shows after about 400 ms
             RedrawWindow(gallery.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            Pump(5);
+            PumpMessages(5);
             SaveWindowScreenshot(gallery.hwnd(), screenshot, 0);
         } else {
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                if (IsDialogMessageW(gallery.hwnd(), &msg)) continue;
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
+            RunMessageLoop([&](MSG& msg) { return IsDialogMessageW(gallery.hwnd(), &msg) != FALSE; });
         }
     } catch (const std::exception& error) {
         MessageBoxW(nullptr, WideFromUtf8(error.what()).c_str(), L"controls-demo", MB_ICONSTOP);
