@@ -10,6 +10,7 @@
 #include "platform/win32/Text.h"
 
 namespace quorvane {
+using namespace frame_panel;
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuorvaneFramePanel";
@@ -41,7 +42,7 @@ FramePanel::FramePanel(HWND parent, int id, std::string name, const std::wstring
     : FramePanel(parent, id, std::move(name), x, y, width, height, host) {
     p_.backColor = p_.fillColor = w_.hostBackColor;
     p_.caption = displayName;
-    p_.headerStyle = kHeaderGradient;
+    p_.headerStyle = HeaderStyle::kGradient;
     w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
     ComputeDisabledSet();
     Redraw();
@@ -82,17 +83,17 @@ void FramePanel::ReadProperties(const PropertyBag& bag) {
     p_.caption = WideFromUtf8(bag.ReadText("Caption", name_));
     p_.textBoxHeight = bag.ReadInteger("TextBoxHeight", 22);
     p_.textColor = colour("TextColor", 0);
-    p_.alignment = bag.ReadInteger("Alignment", kPanelCenter);
-    p_.iconAlignment = bag.ReadInteger("IconAlignment", kPanelLeft);
+    p_.alignment = bag.ReadInteger("Alignment", Alignment::kCenter);
+    p_.iconAlignment = bag.ReadInteger("IconAlignment", Alignment::kLeft);
     std::optional<FontDescription> font;
     if (auto record = bag.ReadFont("Font")) font = FontDescription::FromRecord(*record);
     if (auto picture = bag.ReadPicture("Picture")) p_.picture = PictureObject::FromFile(*picture);
     p_.iconSize = static_cast<std::int16_t>(bag.ReadInteger("IconSize", 16));
-    p_.themeColor = bag.ReadInteger("ThemeColor", kThemeBlue);
+    p_.themeColor = bag.ReadInteger("ThemeColor", ThemeColor::kBlue);
     p_.colorFrom = colour("ColorFrom", 0x9E9EFF);
     p_.colorTo = colour("ColorTo", 0xF0F0FF);
-    p_.headerStyle = bag.ReadInteger("HeaderStyle", kHeaderPlain);
-    p_.gradientHeaderStyle = bag.ReadInteger("GradientHeaderStyle", kGradientVertical);
+    p_.headerStyle = bag.ReadInteger("HeaderStyle", HeaderStyle::kPlain);
+    p_.gradientHeaderStyle = bag.ReadInteger("GradientHeaderStyle", GradientHeaderStyle::kVertical);
 
     // The panel's own state follows; the controls inside keep theirs.
     EnableWindow(hwnd(), p_.enabled);
@@ -122,7 +123,7 @@ void FramePanel::WriteProperties(PropertyBag& bag) const {
     colour("FillColor", p_.fillColor, host);
     colour("TextBoxColor", p_.textBoxColor, 0xFFFFFF);
     integer("TxtBoxShadow", p_.txtBoxShadow, 0);
-    integer("Style", p_.style, kBandedHeader);
+    integer("Style", p_.style, Style::kBandedHeader);
     boolean("RoundedCorner", p_.roundedCorner, true);
     boolean("Enabled", p_.enabled, true);
     boolean("RoundedCornerTxtBox", p_.roundedCornerTxtBox, false);
@@ -130,16 +131,16 @@ void FramePanel::WriteProperties(PropertyBag& bag) const {
     if (caption != name_) bag.WriteText("Caption", caption);
     integer("TextBoxHeight", p_.textBoxHeight, 22);
     colour("TextColor", p_.textColor, 0);
-    integer("Alignment", p_.alignment, kPanelCenter);
-    integer("IconAlignment", p_.iconAlignment, kPanelLeft);
+    integer("Alignment", p_.alignment, Alignment::kCenter);
+    integer("IconAlignment", p_.iconAlignment, Alignment::kLeft);
     if (!(font_ == AmbientFont())) bag.WriteFont("Font", font_.ToRecord());
     if (p_.picture) bag.WritePicture("Picture", p_.picture->FileBytes());
     integer("IconSize", p_.iconSize, 16);
-    integer("ThemeColor", p_.themeColor, kThemeBlue);
+    integer("ThemeColor", p_.themeColor, ThemeColor::kBlue);
     colour("ColorFrom", p_.colorFrom, 0x9E9EFF);
     colour("ColorTo", p_.colorTo, 0xF0F0FF);
-    integer("HeaderStyle", p_.headerStyle, kHeaderPlain);
-    integer("GradientHeaderStyle", p_.gradientHeaderStyle, kGradientVertical);
+    integer("HeaderStyle", p_.headerStyle, HeaderStyle::kPlain);
+    integer("GradientHeaderStyle", p_.gradientHeaderStyle, GradientHeaderStyle::kVertical);
 }
 
 void FramePanel::ComputeDisabledSet() {
@@ -170,14 +171,14 @@ void FramePanel::SetTextColor(ColourValue value) { SetColour(p_.textColor, value
 
 void FramePanel::SetColorFrom(ColourValue value) {
     p_.colorFrom = Translate(value);
-    if (p_.themeColor == kThemeCustom) w_.themeFrom = p_.colorFrom;
+    if (p_.themeColor == ThemeColor::kCustom) w_.themeFrom = p_.colorFrom;
     Notify("ColorFrom");
     Redraw();
 }
 
 void FramePanel::SetColorTo(ColourValue value) {
     p_.colorTo = Translate(value);
-    if (p_.themeColor == kThemeCustom) w_.themeTo = p_.colorTo;
+    if (p_.themeColor == ThemeColor::kCustom) w_.themeTo = p_.colorTo;
     Notify("ColorTo");
     Redraw();
 }
@@ -192,13 +193,17 @@ void FramePanel::SetStyle(std::int32_t value) {
         std::int32_t alignment;
     };
     static const Preset presets[] = {
-        {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft}, {0, 0, 0xFFFFFF, kPanelCenter},
-        {0, 0x6A6A6A, 0xB0EFF0, kPanelCenter},                {0, 0, 0xB0EFF0, kPanelCenter},
-        {0, 0, 0xFFFFFF, kPanelCenter},                       {0xFFFFFF, 0x0000C0, 0x0000C0, kPanelLeft},
-        {0xFFFFFF, 0xA60000, 0xA60000, kPanelLeft},           {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft},
-        {0, 0, 0xFFFFFF, kPanelCenter},
+        {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft},
+        {0, 0, 0xFFFFFF, Alignment::kCenter},
+        {0, 0x6A6A6A, 0xB0EFF0, Alignment::kCenter},
+        {0, 0, 0xB0EFF0, Alignment::kCenter},
+        {0, 0, 0xFFFFFF, Alignment::kCenter},
+        {0xFFFFFF, 0x0000C0, 0x0000C0, Alignment::kLeft},
+        {0xFFFFFF, 0xA60000, 0xA60000, Alignment::kLeft},
+        {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft},
+        {0, 0, 0xFFFFFF, Alignment::kCenter},
     };
-    if (value >= kGroupBox && value <= kRoundedPanel) {
+    if (value >= Style::kGroupBox && value <= Style::kRoundedPanel) {
         const Preset& preset = presets[value];
         p_.textColor = preset.text;
         p_.frameColor = preset.frame;
@@ -207,32 +212,32 @@ void FramePanel::SetStyle(std::int32_t value) {
         p_.alignment = preset.alignment;
         const PanelColour host = Translate(HostBackColor());
         switch (value) {
-        case kGroupBox:
-        case kSlantedTab:
-        case kInsetTab:
-        case kEtchedLine: p_.fillColor = host; break;
-        case kTextBoxHeader:
+        case Style::kGroupBox:
+        case Style::kSlantedTab:
+        case Style::kInsetTab:
+        case Style::kEtchedLine: p_.fillColor = host; break;
+        case Style::kTextBoxHeader:
             p_.roundedCornerTxtBox = true;
             p_.fillColor = host;
             break;
-        case kHeaderBar:
+        case Style::kHeaderBar:
             p_.roundedCorner = true;
             p_.roundedCornerTxtBox = false;
             p_.fillColor = 0xE0FFFF;
-            p_.gradientHeaderStyle = kGradientHorizontal;
-            p_.headerStyle = kHeaderPlain;
+            p_.gradientHeaderStyle = GradientHeaderStyle::kHorizontal;
+            p_.headerStyle = HeaderStyle::kPlain;
             break;
-        case kGripHeader:
-            p_.themeColor = kThemeBlue;  // the index only: the colours in effect stay
-            p_.gradientHeaderStyle = kGradientVertical;
-            p_.headerStyle = kHeaderPlain;
+        case Style::kGripHeader:
+            p_.themeColor = ThemeColor::kBlue;  // the index only: the colours in effect stay
+            p_.gradientHeaderStyle = GradientHeaderStyle::kVertical;
+            p_.headerStyle = HeaderStyle::kPlain;
             break;
-        case kRoundedPanel:
-            p_.themeColor = kThemeBlue;
-            p_.gradientHeaderStyle = kGradientVerticalMirror;
-            p_.headerStyle = kHeaderGradient;
+        case Style::kRoundedPanel:
+            p_.themeColor = ThemeColor::kBlue;
+            p_.gradientHeaderStyle = GradientHeaderStyle::kVerticalMirror;
+            p_.headerStyle = HeaderStyle::kGradient;
             break;
-        case kBandedHeader: p_.themeColor = kThemeBlue; break;
+        case Style::kBandedHeader: p_.themeColor = ThemeColor::kBlue; break;
         default: break;
         }
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace quorvane {
+using namespace frame_panel;
 namespace {
 
 // The fixed layout: margin, spacing and the header's inset.
@@ -35,7 +36,7 @@ class PanelPainter {
 public:
     PanelPainter(Canvas& canvas, const FramePanelProperties& p, FramePanelWorking& w, HFONT font)
         : c_(canvas), p_(p), w_(w), font_(font), W_(canvas.width()), H_(canvas.height()),
-          corner_(p.style == kRoundedPanel ? 9 : 10), mirror_(p.style == kRoundedPanel ? 2.03 : 2.01) {}
+          corner_(p.style == Style::kRoundedPanel ? 9 : 10), mirror_(p.style == Style::kRoundedPanel ? 2.03 : 2.01) {}
 
     PanelFace Paint() {
         // 1. The whole face, cleared to the background colour.
@@ -55,7 +56,7 @@ public:
         } else {
             set_ = w_.disabled;
         }
-        themeOutline_ = Rgb(p_.themeColor == kThemeCustom ? set_.frame : set_.dark);
+        themeOutline_ = Rgb(p_.themeColor == ThemeColor::kCustom ? set_.frame : set_.dark);
         // 4. The style's frame and header.
         PaintStyle();
         w_.lastFrame = set_.frame;
@@ -122,31 +123,31 @@ private:
         const COLORREF from = Rgb(set_.from), to = Rgb(set_.to), dark = Rgb(set_.dark);
         const int headerMode = p_.gradientHeaderStyle;
         switch (p_.style) {
-        case kGroupBox: {
+        case Style::kGroupBox: {
             Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
-            const int x = p_.alignment == kPanelLeft    ? I
-                          : p_.alignment == kPanelRight ? W - cw_ - I - S - 1
+            const int x = p_.alignment == Alignment::kLeft    ? I
+                          : p_.alignment == Alignment::kRight ? W - cw_ - I - S - 1
                                                         : R((W - 1 - cw_) / 2.0);
             Line(x, h_, x + cw_ + S, h_, fill);
             face_.captionRect = {x + S / 2, 0, x + cw_ + S / 2, ch_};
             return;
         }
-        case kBandedHeader:
+        case Style::kBandedHeader:
             h_ = R(TBH / 2.0);
             Box(0, h_, W - 1, H - 1, round, corner_, Blend(from, kWhite), themeOutline_, true);
             Gradient(1, TBH + 2 * M, W - 3, R(H - (TBH + 2 * M + 2) - 0.2 * H), Blend(from, kWhite), Blend(to, kWhite), 0);
             Gradient(0, 0, W - 2, M, to, from, 2, &dark);
-            if (p_.headerStyle == kHeaderGradient) Gradient(0, M, W - 2, TBH, from, to, headerMode, &dark);
+            if (p_.headerStyle == HeaderStyle::kGradient) Gradient(0, M, W - 2, TBH, from, to, headerMode, &dark);
             else Box(0, M, W - 1, TBH + M + 2, false, 0, fill, frame, true);
             Gradient(0, TBH + M, W - 2, M, to, from, 2, &dark);
             face_.captionRect = {S, M + 1, W - 2 - S, TBH + 2};
             iconY_ = R((TBH + 2 * M - p_.iconSize) / 2.0);
             return;
-        case kTextBoxHeader: {
+        case Style::kTextBoxHeader: {
             h_ = R(TBH / 2.0);
             Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
             const COLORREF shadow = Blend(fill, 0xA7A7A7);
-            if (p_.headerStyle == kHeaderGradient) {
+            if (p_.headerStyle == HeaderStyle::kGradient) {
                 if (p_.txtBoxShadow == 1) Box(I + 2, 2, W - 1 - I + 2, TBH + 2, false, 0, shadow, shadow, true);
                 Gradient(I, 0, W - 2 - 2 * I, TBH - 1, from, to, headerMode, &frame);
             } else {
@@ -158,47 +159,50 @@ private:
             iconY_ = R((TBH - p_.iconSize) / 2.0);
             return;
         }
-        case kHeaderBar:
+        case Style::kHeaderBar:
             h_ = R(TBH / 2.0);
             Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
-            if (p_.headerStyle == kHeaderGradient) Gradient(0, 0, W - 2, TBH - 1, from, to, headerMode, &frame);
+            if (p_.headerStyle == HeaderStyle::kGradient) Gradient(0, 0, W - 2, TBH - 1, from, to, headerMode, &frame);
             else Box(0, 0, W - 1, TBH, p_.roundedCornerTxtBox, 10, textBox, frame, true);
             face_.captionRect = {S, 0, W - S, TBH};
             iconY_ = R((TBH - p_.iconSize) / 2.0);
             return;
-        case kGripHeader:
+        case Style::kGripHeader:
             h_ = 0;
             Box(0, 0, W - 1, H - 1, round, corner_, Blend(from, kWhite), themeOutline_, true);
             Gradient(1, TBH + 2 * M + 1, W - 3, R(H - (TBH + 2 * M + 2) - 0.2 * H), Blend(from, kWhite),
                      Blend(to, kWhite), 0);
             Gradient(0, 0, W - 2, 2 * M, from, kWhite, 0, &dark);
             GripDots(from);
-            if (p_.headerStyle == kHeaderPlain && p_.enabled) Line(0, TBH + 2 * M + 1, W - 2, TBH + 2 * M + 1, dark);
+            if (p_.headerStyle == HeaderStyle::kPlain && p_.enabled)
+                Line(0, TBH + 2 * M + 1, W - 2, TBH + 2 * M + 1, dark);
             else Gradient(0, 2 * M, W - 2, TBH + 1, from, to, headerMode, &dark);
             face_.captionRect = {S, 2 * M + 2, W - 1 - S, TBH + 6};
             iconY_ = R((TBH - p_.iconSize) / 2.0) + 2 * M;
             return;
-        case kSlantedTab:
-        case kInsetTab: Tab(p_.style == kInsetTab); return;
-        case kEtchedLine: {
+        case Style::kSlantedTab:
+        case Style::kInsetTab: Tab(p_.style == Style::kInsetTab); return;
+        case Style::kEtchedLine: {
             const COLORREF etch = GetSysColor(p_.enabled ? COLOR_3DDKSHADOW : COLOR_GRAYTEXT);
             Line(0, h_, W, h_, etch);
             Line(0, h_ + 1, W, h_ + 1, kWhite);
-            const int x = p_.alignment == kPanelLeft ? 0 : p_.alignment == kPanelRight ? W - cw_ - S : R((W - cw_) / 2.0);
+            const int x = p_.alignment == Alignment::kLeft    ? 0
+                          : p_.alignment == Alignment::kRight ? W - cw_ - S
+                                                              : R((W - cw_) / 2.0);
             Line(x, h_, x + cw_ + S, h_, fill);
             Line(x, h_ + 1, x + cw_ + S, h_ + 1, fill);
             face_.captionRect = {x + S / 2, 0, x + cw_ + S / 2, ch_};
             iconY_ = 0;
             return;
         }
-        case kRoundedPanel: {
+        case Style::kRoundedPanel: {
             h_ = R(TBH / 2.0);
             const COLORREF drawing =
-                p_.themeColor != kThemeCustom && p_.headerStyle != kHeaderPlain ? dark : frame;
-            if (p_.headerStyle == kHeaderGradient) Gradient(0, 0, W, H, from, to, headerMode);
+                p_.themeColor != ThemeColor::kCustom && p_.headerStyle != HeaderStyle::kPlain ? dark : frame;
+            if (p_.headerStyle == HeaderStyle::kGradient) Gradient(0, 0, W, H, from, to, headerMode);
             face_.region.Reset(BoxRegion(W, H, round, corner_));
             face_.roundedRegion = round;
-            Box(0, 0, W - 1, H - 1, round, corner_, fill, drawing, p_.headerStyle != kHeaderGradient);
+            Box(0, 0, W - 1, H - 1, round, corner_, fill, drawing, p_.headerStyle != HeaderStyle::kGradient);
             // The rounded box's corners leave a gap the region does not: close it.
             for (const POINT& p : {POINT{0, 4}, POINT{4, 0}, POINT{W - 5, 0}, POINT{W - 1, 4}, POINT{0, H - 5},
                                    POINT{4, H - 1}, POINT{W - 5, H - 1}, POINT{W - 1, H - 5}})
@@ -269,16 +273,16 @@ private:
     // ---- Steps 5 to 7 -----------------------------------------------------
 
     void PlaceIcon() {
-        if (!p_.picture || p_.style == kGroupBox) return;
+        if (!p_.picture || p_.style == Style::kGroupBox) return;
         RECT& r = face_.captionRect;
         const int size = p_.iconSize, shift = S + size;
-        const bool centred = p_.alignment != kPanelLeft && p_.alignment != kPanelRight;
+        const bool centred = p_.alignment != Alignment::kLeft && p_.alignment != Alignment::kRight;
         if (p_.iconAlignment == 0) {
-            iconX_ = p_.style == kTextBoxHeader ? 2 * S + I : S;
+            iconX_ = p_.style == Style::kTextBoxHeader ? 2 * S + I : S;
             r.left += shift;
             if (centred) r.right -= shift;
         } else if (p_.iconAlignment == 1) {
-            iconX_ = p_.style == kTextBoxHeader ? W_ - 2 * S - size - I : W_ - S - size;
+            iconX_ = p_.style == Style::kTextBoxHeader ? W_ - 2 * S - size - I : W_ - S - size;
             r.right -= shift;
             if (centred) r.left += shift;
         }
@@ -290,7 +294,7 @@ private:
         SetTextColor(c_.dc(), p_.enabled ? Rgb(p_.textColor) : GetSysColor(COLOR_GRAYTEXT));
         RECT r = face_.captionRect;
         const UINT format = w_.textFormat;
-        if (p_.style == kRoundedPanel) {
+        if (p_.style == Style::kRoundedPanel) {
             // Word-wrapped, and centred by measuring it first.
             RECT measured = r;
             std::wstring text = p_.caption;
@@ -327,9 +331,9 @@ private:
     void PaintIcon() {
         if (!p_.picture) return;
         const int style = p_.style;
-        if (style == kGroupBox || style == kSlantedTab || style == kInsetTab) return;
-        if (style == kBandedHeader) iconY_ = std::max(iconY_, M + 2);
-        else if (style == kGripHeader) iconY_ = std::max(iconY_, 2 * M + 2);
+        if (style == Style::kGroupBox || style == Style::kSlantedTab || style == Style::kInsetTab) return;
+        if (style == Style::kBandedHeader) iconY_ = std::max(iconY_, M + 2);
+        else if (style == Style::kGripHeader) iconY_ = std::max(iconY_, 2 * M + 2);
         else if (iconY_ < 0) iconY_ = S / 2;
         face_.icon = {iconX_, iconY_};
         const int size = p_.iconSize;
@@ -371,13 +375,19 @@ private:
 
 void ComputeThemeColours(const FramePanelProperties& p, FramePanelWorking& w) {
     switch (p.themeColor) {
-    case kThemeBlue: w.themeFrom = RGB(129, 169, 226), w.themeTo = RGB(221, 236, 254), w.themeDark = RGB(0, 0, 128); return;
-    case kThemeOlive: w.themeFrom = RGB(181, 197, 143), w.themeTo = RGB(247, 249, 225), w.themeDark = RGB(63, 93, 56); return;
-    case kThemeKhaki:
+    case ThemeColor::kBlue:
+        w.themeFrom = RGB(129, 169, 226), w.themeTo = RGB(221, 236, 254), w.themeDark = RGB(0, 0, 128);
+        return;
+    case ThemeColor::kOlive:
+        w.themeFrom = RGB(181, 197, 143), w.themeTo = RGB(247, 249, 225), w.themeDark = RGB(63, 93, 56);
+        return;
+    case ThemeColor::kKhaki:
         w.themeFrom = RGB(194, 194, 171), w.themeTo = RGB(248, 248, 242), w.themeDark = RGB(145, 145, 115);
         return;
-    case kThemeGold: w.themeFrom = RGB(217, 172, 1), w.themeTo = RGB(255, 239, 165), w.themeDark = RGB(117, 91, 30); return;
-    case kThemeCustom: w.themeFrom = p.colorFrom, w.themeTo = p.colorTo, w.themeDark = w.lastFrame; return;
+    case ThemeColor::kGold:
+        w.themeFrom = RGB(217, 172, 1), w.themeTo = RGB(255, 239, 165), w.themeDark = RGB(117, 91, 30);
+        return;
+    case ThemeColor::kCustom: w.themeFrom = p.colorFrom, w.themeTo = p.colorTo, w.themeDark = w.lastFrame; return;
     default:  // Lavender, and any value not listed
         w.themeFrom = RGB(153, 151, 180), w.themeTo = RGB(244, 244, 251), w.themeDark = RGB(75, 75, 111);
         return;
@@ -385,8 +395,8 @@ void ComputeThemeColours(const FramePanelProperties& p, FramePanelWorking& w) {
 }
 
 UINT PanelTextFormat(int style, int alignment) {
-    const UINT align = alignment == kPanelLeft ? DT_LEFT : alignment == kPanelRight ? DT_RIGHT : DT_CENTER;
-    return (style == kRoundedPanel ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER) | align;
+    const UINT align = alignment == Alignment::kLeft ? DT_LEFT : alignment == Alignment::kRight ? DT_RIGHT : DT_CENTER;
+    return (style == Style::kRoundedPanel ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER) | align;
 }
 
 PanelFace PaintFramePanel(Canvas& canvas, const FramePanelProperties& properties, FramePanelWorking& working,

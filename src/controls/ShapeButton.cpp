@@ -9,6 +9,7 @@
 #include "platform/win32/Text.h"
 
 namespace quorvane {
+using namespace shape_button;
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuorvaneShapeButton";
@@ -21,14 +22,14 @@ struct ColourPreset {
 // The colours that setting ButtonStyle brings with it.
 std::optional<ColourPreset> StylePreset(int style) {
     switch (style) {
-    case kRaised3D:
-    case kFlatHighlight:
-    case kHoverEdge: return ColourPreset{kSystemButtonFace, kSystemButtonFace, kSystemButtonFace};
-    case kEtched: return ColourPreset{kSystemButtonFace, 0x999999, kSystemButtonFace};
-    case kHoverGradient: return ColourPreset{kSystemButtonFace, 0xAF8C80, 0xB6A59F};
-    case kWarmEdge: return ColourPreset{0xD2DEDD, 0xFFFFFF, 0xFFFFFF};
-    case kGlass: return ColourPreset{0xD8D8D8, 0xEFCE92, 0xF7DBA5};
-    case kWhiteFade: return ColourPreset{kSystemDesktop, kSystemDesktop, kSystemDesktop};
+    case ButtonStyle::kRaised3D:
+    case ButtonStyle::kFlatHighlight:
+    case ButtonStyle::kHoverEdge: return ColourPreset{kSystemButtonFace, kSystemButtonFace, kSystemButtonFace};
+    case ButtonStyle::kEtched: return ColourPreset{kSystemButtonFace, 0x999999, kSystemButtonFace};
+    case ButtonStyle::kHoverGradient: return ColourPreset{kSystemButtonFace, 0xAF8C80, 0xB6A59F};
+    case ButtonStyle::kWarmEdge: return ColourPreset{0xD2DEDD, 0xFFFFFF, 0xFFFFFF};
+    case ButtonStyle::kGlass: return ColourPreset{0xD8D8D8, 0xEFCE92, 0xF7DBA5};
+    case ButtonStyle::kWhiteFade: return ColourPreset{kSystemDesktop, kSystemDesktop, kSystemDesktop};
     default: return std::nullopt;
     }
 }
@@ -39,14 +40,14 @@ struct ThemePreset {
 
 std::optional<ThemePreset> ThemeColours(int theme) {
     switch (theme) {
-    case kBlue: return ThemePreset{0xF1B39A, 0xFAE6DD, 0xFDF7F4, 0xF1B39A};
-    case kOlive: return ThemePreset{0x3DB4A2, 0xB8E7E0, 0xDFF4F2, 0x3DB4A2};
-    case kSlate: return ThemePreset{0xB5A09D, 0xECE7E6, 0xF7F5F4, 0xB5A09D};
-    case kKhaki: return ThemePreset{0xABC2C2, 0xE6EDEE, 0xF2F8F8, 0xABC2C2};
-    case kAmber: return ThemePreset{0x02C5F5, 0xAFEFFE, 0xE2F9FF, 0x02C5F5};
-    case kRed: return ThemePreset{0x26368B, 0x425CEE, 0x4763FF, 0x0000FF};
-    case kGreen: return ThemePreset{0x578B2E, 0x80CD43, 0x9FFF54, 0x00FF00};
-    case kNavy: return ThemePreset{0x8B4027, 0xCD5F3A, 0xFF7648, 0xFF0000};
+    case ButtonTheme::kBlue: return ThemePreset{0xF1B39A, 0xFAE6DD, 0xFDF7F4, 0xF1B39A};
+    case ButtonTheme::kOlive: return ThemePreset{0x3DB4A2, 0xB8E7E0, 0xDFF4F2, 0x3DB4A2};
+    case ButtonTheme::kSlate: return ThemePreset{0xB5A09D, 0xECE7E6, 0xF7F5F4, 0xB5A09D};
+    case ButtonTheme::kKhaki: return ThemePreset{0xABC2C2, 0xE6EDEE, 0xF2F8F8, 0xABC2C2};
+    case ButtonTheme::kAmber: return ThemePreset{0x02C5F5, 0xAFEFFE, 0xE2F9FF, 0x02C5F5};
+    case ButtonTheme::kRed: return ThemePreset{0x26368B, 0x425CEE, 0x4763FF, 0x0000FF};
+    case ButtonTheme::kGreen: return ThemePreset{0x578B2E, 0x80CD43, 0x9FFF54, 0x00FF00};
+    case ButtonTheme::kNavy: return ThemePreset{0x8B4027, 0xCD5F3A, 0xFF7648, 0xFF0000};
     default: return std::nullopt;
     }
 }
@@ -278,8 +279,10 @@ void ShapeButton::SetButtonStyle(int value) {
         p_.backColor = preset->back;
         p_.backColorPressed = preset->pressed;
         p_.backColorHover = preset->hover;
-        if (value == kEtched && p_.buttonStyleColors != kTransparent) p_.buttonStyleColors = kSolid;
-        if (value == kWarmEdge && p_.buttonStyleColors != kTransparent) p_.buttonStyleColors = kVerticalGradient;
+        if (value == ButtonStyle::kEtched && p_.buttonStyleColors != ButtonStyleColors::kTransparent)
+            p_.buttonStyleColors = ButtonStyleColors::kSolid;
+        if (value == ButtonStyle::kWarmEdge && p_.buttonStyleColors != ButtonStyleColors::kTransparent)
+            p_.buttonStyleColors = ButtonStyleColors::kVerticalGradient;
     }
     Repaint();
 }
@@ -370,7 +373,7 @@ void ShapeButton::Repaint() {
 
     if (ShapeButtonWantsHand(p_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
     canvas_.Resize(client.right, client.bottom);
-    const bool transparent = p_.buttonStyleColors == kTransparent;
+    const bool transparent = p_.buttonStyleColors == ButtonStyleColors::kTransparent;
     if (transparent) PaintBackdrop();
     FaceRegion region = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
     // The same shape at the same size gives the same region: giving it again
@@ -529,7 +532,7 @@ LRESULT ShapeButton::OnMouseUp(std::int16_t button, WPARAM, LPARAM lParam) {
     Repaint();
     if (events.MouseUp) events.MouseUp(button, ShiftState(), static_cast<float>(at.x), static_cast<float>(at.y));
     if (click && hwnd()) {
-        if (p_.buttonType == kToggleButton) p_.value = !state_.pressed;
+        if (p_.buttonType == ButtonType::kToggleButton) p_.value = !state_.pressed;
         Repaint();
         if (events.Click) events.Click();
     }
