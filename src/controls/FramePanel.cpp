@@ -144,8 +144,8 @@ void FramePanel::WriteProperties(PropertyBag& bag) const {
 }
 
 void FramePanel::ComputeDisabledSet() {
-    const PanelColour inactiveBorder = Translate(0x8000000B), light3D = Translate(0x80000016);
-    const PanelColour face = Translate(0x8000000F);
+    const PanelColour inactiveBorder = Translate(kSystemInactiveBorder), light3D = Translate(kSystemLight3D);
+    const PanelColour face = Translate(kSystemButtonFace);
     w_.disabled = {inactiveBorder, light3D, w_.hostBackColor, face, face, inactiveBorder};
 }
 
@@ -318,7 +318,7 @@ void FramePanel::Redraw() {
     canvas_.Resize(client.right, client.bottom);
     PanelFace face = PaintFramePanel(canvas_, p_, w_, gdiFont_.get());
     ++redraws_;
-    // The region changes only with the size or the rounding of style 8.
+    // The region changes only with the size or the rounding of RoundedPanel.
     if (face.roundedRegion != roundedRegion_ || client.right != regionSize_.cx || client.bottom != regionSize_.cy) {
         if (SetWindowRgn(hwnd(), face.region.get(), TRUE)) {
             face.region.Release();

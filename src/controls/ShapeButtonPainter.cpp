@@ -552,7 +552,7 @@ private:
         }
     }
 
-    // Style 6's five colours when hovered, or when idle with focus shown.
+    // WarmEdge's five colours when hovered, or when idle with focus shown.
     const ColourValue* WarmEdgeColours() const {
         static constexpr ColourValue hovered[5] = {0x109ADC, 0x31B2F0, 0x90D6F7, 0xCEF3FF, 0x8CDBFF};
         static constexpr ColourValue focused[5] = {0xD98D59, 0xE2A981, 0xF0D1B5, 0xF7D7BD, 0xFFE7CE};

@@ -296,7 +296,7 @@ TEST_F(FramePanelTest, SettingsFollowTheirRules) {
     panel.SetTextColor(0x80000099);
     EXPECT_EQ(panel.TextColor(), -1);
 
-    // A style brings its preset; style 4 resets the theme's index but keeps its colours.
+    // A style brings its preset; GripHeader resets the theme's index but keeps its colours.
     panel.SetThemeColor(ThemeColor::kGold);
     panel.SetStyle(Style::kGripHeader);
     EXPECT_EQ(panel.ThemeColor(), ThemeColor::kBlue);
