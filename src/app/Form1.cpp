@@ -286,6 +286,8 @@ void Form1::StartUp() {
     tip_->SetIcono(1);
     tip_->SetEstilo(0);
     tip_->SetDuracion(5000);
+    // Given twice on purpose: the start-up sequence is kept step for step,
+    // and with no tip open yet the second call sends nothing.
     tip_->SetIcono(1);
 }
 
@@ -399,6 +401,7 @@ bool Form1::ChoosePicture(const fs::path& picture) {
 bool Form1::TakePictureFromBox() {
     const std::wstring file = FileText();
     if (file.empty()) {
+        // Worded (and spelt) as users know it; it stays in English in both languages.
         ShowMessageBox(hwnd(), "Please choose image file before create logo !!!", MB_ICONEXCLAMATION, kTitleLine);
         return false;
     }
