@@ -6,6 +6,7 @@
 
 #include "controls/MouseState.h"
 #include "controls/ShapeButtonPainter.h"
+#include "controls/PropertyTable.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
@@ -181,34 +182,53 @@ ShapeButton::~ShapeButton() {
 
 // ---- Settings --------------------------------------------------------------
 
+namespace {
+
+using P = ShapeButtonProperties;
+// The stored properties kept in the property struct, in the stored order;
+// Enabled, Font, MouseIcon and MousePointer follow them.
+const PropertyRow<P> kProperties[] = {
+    {"ButtonShape", Stored::Integer, &P::buttonShape},
+    {"ButtonStyle", Stored::Integer, &P::buttonStyle},
+    {"ButtonStyleColors", Stored::Integer, &P::buttonStyleColors},
+    {"ButtonTheme", Stored::Integer, &P::buttonTheme},
+    {"ButtonType", Stored::Integer, &P::buttonType},
+    {"CaptionAlignment", Stored::Integer, &P::captionAlignment},
+    {"CaptionEffect", Stored::Integer, &P::captionEffect},
+    {"CaptionStyle", Stored::Integer, &P::captionStyle},
+    {"DropDown", Stored::Integer, &P::dropDown},
+    {"PictureAlignment", Stored::Integer, &P::pictureAlignment},
+    {"BackColor", Stored::Colour, &P::backColor},
+    {"BackColorPressed", Stored::Colour, &P::backColorPressed},
+    {"BackColorHover", Stored::Colour, &P::backColorHover},
+    {"BorderColor", Stored::Colour, &P::borderColor},
+    {"BorderColorPressed", Stored::Colour, &P::borderColorPressed},
+    {"BorderColorHover", Stored::Colour, &P::borderColorHover},
+    {"ForeColor", Stored::Colour, &P::foreColor},
+    {"ForeColorPressed", Stored::Colour, &P::foreColorPressed},
+    {"ForeColorHover", Stored::Colour, &P::foreColorHover},
+    {"EffectColor", Stored::Colour, &P::effectColor},
+    {"Caption", Stored::Text, &P::caption},
+    {"FocusRect", Stored::Boolean, &P::focusRect},
+    {"Value", Stored::Boolean, &P::value},
+    {"HandPointer", Stored::Boolean, &P::handPointer},
+    {"Picture", Stored::Picture, &P::picture},
+    {"PictureGray", Stored::Boolean, &P::pictureGray},
+};
+
+void NoOwnRows(const PropertyRow<P>&) {}
+
+}  // namespace
+
+// The struct's defaults, with the control's name as the caption.
+ShapeButtonProperties ShapeButton::StoredDefaults() const {
+    ShapeButtonProperties defaults;
+    defaults.caption = WideFromUtf8(name_);
+    return defaults;
+}
+
 void ShapeButton::ReadProperties(const PropertyBag& bag) {
-    const ShapeButtonProperties defaults;
-    p_.buttonShape = bag.ReadInteger("ButtonShape", defaults.buttonShape);
-    p_.buttonStyle = bag.ReadInteger("ButtonStyle", defaults.buttonStyle);
-    p_.buttonStyleColors = bag.ReadInteger("ButtonStyleColors", defaults.buttonStyleColors);
-    p_.buttonTheme = bag.ReadInteger("ButtonTheme", defaults.buttonTheme);
-    p_.buttonType = bag.ReadInteger("ButtonType", defaults.buttonType);
-    p_.captionAlignment = bag.ReadInteger("CaptionAlignment", defaults.captionAlignment);
-    p_.captionEffect = bag.ReadInteger("CaptionEffect", defaults.captionEffect);
-    p_.captionStyle = bag.ReadInteger("CaptionStyle", defaults.captionStyle);
-    p_.dropDown = bag.ReadInteger("DropDown", defaults.dropDown);
-    p_.pictureAlignment = bag.ReadInteger("PictureAlignment", defaults.pictureAlignment);
-    p_.backColor = bag.ReadColour("BackColor", defaults.backColor);
-    p_.backColorPressed = bag.ReadColour("BackColorPressed", defaults.backColorPressed);
-    p_.backColorHover = bag.ReadColour("BackColorHover", defaults.backColorHover);
-    p_.borderColor = bag.ReadColour("BorderColor", defaults.borderColor);
-    p_.borderColorPressed = bag.ReadColour("BorderColorPressed", defaults.borderColorPressed);
-    p_.borderColorHover = bag.ReadColour("BorderColorHover", defaults.borderColorHover);
-    p_.foreColor = bag.ReadColour("ForeColor", defaults.foreColor);
-    p_.foreColorPressed = bag.ReadColour("ForeColorPressed", defaults.foreColorPressed);
-    p_.foreColorHover = bag.ReadColour("ForeColorHover", defaults.foreColorHover);
-    p_.effectColor = bag.ReadColour("EffectColor", defaults.effectColor);
-    p_.caption = WideFromUtf8(bag.ReadText("Caption", name_));
-    p_.focusRect = bag.ReadBoolean("FocusRect", defaults.focusRect);
-    p_.value = bag.ReadBoolean("Value", defaults.value);
-    p_.handPointer = bag.ReadBoolean("HandPointer", defaults.handPointer);
-    if (auto picture = bag.ReadPicture("Picture")) p_.picture = PictureObject::FromFile(*picture);
-    p_.pictureGray = bag.ReadBoolean("PictureGray", defaults.pictureGray);
+    ReadPropertyTable<P>(kProperties, bag, StoredDefaults(), p_, NoOwnRows);
     surface_.enabled = bag.ReadBoolean("Enabled", true);
     EnableWindow(hwnd(), surface_.enabled);
     const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
@@ -220,61 +240,26 @@ void ShapeButton::ReadProperties(const PropertyBag& bag) {
 }
 
 void ShapeButton::WriteProperties(PropertyBag& bag) const {
-    const ShapeButtonProperties defaults;
-    auto integer = [&](const char* key, int value, int defaultValue) {
-        if (value != defaultValue) bag.WriteInteger(key, value);
-    };
-    auto colour = [&](const char* key, ColourValue value, ColourValue defaultValue) {
-        if (value != defaultValue) bag.WriteColour(key, value);
-    };
-    auto boolean = [&](const char* key, bool value, bool defaultValue) {
-        if (value != defaultValue) bag.WriteBoolean(key, value);
-    };
-    integer("ButtonShape", p_.buttonShape, defaults.buttonShape);
-    integer("ButtonStyle", p_.buttonStyle, defaults.buttonStyle);
-    integer("ButtonStyleColors", p_.buttonStyleColors, defaults.buttonStyleColors);
-    integer("ButtonTheme", p_.buttonTheme, defaults.buttonTheme);
-    integer("ButtonType", p_.buttonType, defaults.buttonType);
-    integer("CaptionAlignment", p_.captionAlignment, defaults.captionAlignment);
-    integer("CaptionEffect", p_.captionEffect, defaults.captionEffect);
-    integer("CaptionStyle", p_.captionStyle, defaults.captionStyle);
-    integer("DropDown", p_.dropDown, defaults.dropDown);
-    integer("PictureAlignment", p_.pictureAlignment, defaults.pictureAlignment);
-    colour("BackColor", p_.backColor, defaults.backColor);
-    colour("BackColorPressed", p_.backColorPressed, defaults.backColorPressed);
-    colour("BackColorHover", p_.backColorHover, defaults.backColorHover);
-    colour("BorderColor", p_.borderColor, defaults.borderColor);
-    colour("BorderColorPressed", p_.borderColorPressed, defaults.borderColorPressed);
-    colour("BorderColorHover", p_.borderColorHover, defaults.borderColorHover);
-    colour("ForeColor", p_.foreColor, defaults.foreColor);
-    colour("ForeColorPressed", p_.foreColorPressed, defaults.foreColorPressed);
-    colour("ForeColorHover", p_.foreColorHover, defaults.foreColorHover);
-    colour("EffectColor", p_.effectColor, defaults.effectColor);
-    const std::string caption = Utf8FromWide(p_.caption);
-    if (caption != name_) bag.WriteText("Caption", caption);
-    boolean("FocusRect", p_.focusRect, defaults.focusRect);
-    boolean("Value", p_.value, defaults.value);
-    boolean("HandPointer", p_.handPointer, defaults.handPointer);
-    if (p_.picture) bag.WritePicture("Picture", p_.picture->FileBytes());
-    boolean("PictureGray", p_.pictureGray, defaults.pictureGray);
-    boolean("Enabled", surface_.enabled, true);
+    WritePropertyTable<P>(kProperties, bag, StoredDefaults(), p_, NoOwnRows);
+    if (!surface_.enabled) bag.WriteBoolean("Enabled", false);
     const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
     if (!(font_ == ambient)) bag.WriteFont("Font", font_.ToRecord());
     if (mouseIcon_) bag.WritePicture("MouseIcon", mouseIcon_->FileBytes());
-    integer("MousePointer", mousePointer_, 0);
+    if (mousePointer_ != 0) bag.WriteInteger("MousePointer", mousePointer_);
 }
 
+// A plain setter: store, tell the host, repaint.
 template <class T>
-void ShapeButton::Change(T& field, const T& value, const char* key) {
-    field = value;
-    if (host_) host_->PropertyChanged(key);
+void ShapeButton::Change(T ShapeButtonProperties::*member, const T& value) {
+    p_.*member = value;
+    if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, member));
     Repaint();
 }
 
-void ShapeButton::SetButtonShape(int value) { Change(p_.buttonShape, value, "ButtonShape"); }
+void ShapeButton::SetButtonShape(int value) { Change(&P::buttonShape, value); }
 void ShapeButton::SetButtonStyle(int value) {
     p_.buttonStyle = value;
-    if (host_) host_->PropertyChanged("ButtonStyle");
+    if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonStyle));
     if (const auto preset = StylePreset(value)) {
         p_.backColor = preset->back;
         p_.backColorPressed = preset->pressed;
@@ -286,10 +271,10 @@ void ShapeButton::SetButtonStyle(int value) {
     }
     Repaint();
 }
-void ShapeButton::SetButtonStyleColors(int value) { Change(p_.buttonStyleColors, value, "ButtonStyleColors"); }
+void ShapeButton::SetButtonStyleColors(int value) { Change(&P::buttonStyleColors, value); }
 void ShapeButton::SetButtonTheme(int value) {
     p_.buttonTheme = value;
-    if (host_) host_->PropertyChanged("ButtonTheme");
+    if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonTheme));
     if (const auto preset = ThemeColours(value)) {
         p_.backColor = preset->back;
         p_.backColorPressed = preset->pressed;
@@ -298,30 +283,28 @@ void ShapeButton::SetButtonTheme(int value) {
     }
     Repaint();
 }
-void ShapeButton::SetButtonType(int value) { Change(p_.buttonType, value, "ButtonType"); }
-void ShapeButton::SetCaptionAlignment(int value) { Change(p_.captionAlignment, value, "CaptionAlignment"); }
-void ShapeButton::SetCaptionEffect(int value) { Change(p_.captionEffect, value, "CaptionEffect"); }
-void ShapeButton::SetCaptionStyle(int value) { Change(p_.captionStyle, value, "CaptionStyle"); }
-void ShapeButton::SetDropDown(int value) { Change(p_.dropDown, value, "DropDown"); }
-void ShapeButton::SetPictureAlignment(int value) { Change(p_.pictureAlignment, value, "PictureAlignment"); }
-void ShapeButton::SetBackColor(ColourValue value) { Change(p_.backColor, value, "BackColor"); }
-void ShapeButton::SetBackColorPressed(ColourValue value) { Change(p_.backColorPressed, value, "BackColorPressed"); }
-void ShapeButton::SetBackColorHover(ColourValue value) { Change(p_.backColorHover, value, "BackColorHover"); }
-void ShapeButton::SetBorderColor(ColourValue value) { Change(p_.borderColor, value, "BorderColor"); }
-void ShapeButton::SetBorderColorPressed(ColourValue value) {
-    Change(p_.borderColorPressed, value, "BorderColorPressed");
-}
-void ShapeButton::SetBorderColorHover(ColourValue value) { Change(p_.borderColorHover, value, "BorderColorHover"); }
-void ShapeButton::SetForeColor(ColourValue value) { Change(p_.foreColor, value, "ForeColor"); }
-void ShapeButton::SetForeColorPressed(ColourValue value) { Change(p_.foreColorPressed, value, "ForeColorPressed"); }
-void ShapeButton::SetForeColorHover(ColourValue value) { Change(p_.foreColorHover, value, "ForeColorHover"); }
-void ShapeButton::SetEffectColor(ColourValue value) { Change(p_.effectColor, value, "EffectColor"); }
-void ShapeButton::SetCaption(const std::wstring& value) { Change(p_.caption, value, "Caption"); }
-void ShapeButton::SetFocusRect(bool value) { Change(p_.focusRect, value, "FocusRect"); }
-void ShapeButton::SetValue(bool value) { Change(p_.value, value, "Value"); }
-void ShapeButton::SetHandPointer(bool value) { Change(p_.handPointer, value, "HandPointer"); }
-void ShapeButton::SetPicture(std::shared_ptr<const PictureObject> value) { Change(p_.picture, value, "Picture"); }
-void ShapeButton::SetPictureGray(bool value) { Change(p_.pictureGray, value, "PictureGray"); }
+void ShapeButton::SetButtonType(int value) { Change(&P::buttonType, value); }
+void ShapeButton::SetCaptionAlignment(int value) { Change(&P::captionAlignment, value); }
+void ShapeButton::SetCaptionEffect(int value) { Change(&P::captionEffect, value); }
+void ShapeButton::SetCaptionStyle(int value) { Change(&P::captionStyle, value); }
+void ShapeButton::SetDropDown(int value) { Change(&P::dropDown, value); }
+void ShapeButton::SetPictureAlignment(int value) { Change(&P::pictureAlignment, value); }
+void ShapeButton::SetBackColor(ColourValue value) { Change(&P::backColor, value); }
+void ShapeButton::SetBackColorPressed(ColourValue value) { Change(&P::backColorPressed, value); }
+void ShapeButton::SetBackColorHover(ColourValue value) { Change(&P::backColorHover, value); }
+void ShapeButton::SetBorderColor(ColourValue value) { Change(&P::borderColor, value); }
+void ShapeButton::SetBorderColorPressed(ColourValue value) { Change(&P::borderColorPressed, value); }
+void ShapeButton::SetBorderColorHover(ColourValue value) { Change(&P::borderColorHover, value); }
+void ShapeButton::SetForeColor(ColourValue value) { Change(&P::foreColor, value); }
+void ShapeButton::SetForeColorPressed(ColourValue value) { Change(&P::foreColorPressed, value); }
+void ShapeButton::SetForeColorHover(ColourValue value) { Change(&P::foreColorHover, value); }
+void ShapeButton::SetEffectColor(ColourValue value) { Change(&P::effectColor, value); }
+void ShapeButton::SetCaption(const std::wstring& value) { Change(&P::caption, value); }
+void ShapeButton::SetFocusRect(bool value) { Change(&P::focusRect, value); }
+void ShapeButton::SetValue(bool value) { Change(&P::value, value); }
+void ShapeButton::SetHandPointer(bool value) { Change(&P::handPointer, value); }
+void ShapeButton::SetPicture(std::shared_ptr<const PictureObject> value) { Change(&P::picture, value); }
+void ShapeButton::SetPictureGray(bool value) { Change(&P::pictureGray, value); }
 
 void ShapeButton::SetEnabled(bool value) {
     surface_.enabled = value;
