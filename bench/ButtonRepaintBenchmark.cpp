@@ -56,7 +56,7 @@ int wmain() {
     bool hovered = false;
     const double face = MedianMicroseconds([&] {
         state.hovered = hovered = !hovered;
-        PaintShapeButton(canvas, properties, state, surface);
+        ApplyShapeButtonPaint(PaintShapeButton(canvas, properties, state, surface), properties, state, surface);
     });
 
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 100, nullptr,

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "controls/ButtonDropTarget.h"
 #include "controls/MouseState.h"
 #include "controls/ShapeButtonPainter.h"
 #include "controls/PropertyTable.h"
@@ -63,91 +64,6 @@ HCURSOR StandardCursor(std::int16_t pointer) {
 }
 
 }  // namespace
-
-// ---- Drag and drop -----------------------------------------------------
-
-class ButtonDropTarget final : public IDropTarget {
-public:
-    explicit ButtonDropTarget(ShapeButton* button) : button_(button) {}
-    void Detach() { button_ = nullptr; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (id == IID_IUnknown || id == IID_IDropTarget) {
-            *object = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override {
-        data_ = data;
-        return Over(keys, at, effect, 0);
-    }
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL at, DWORD* effect) override { return Over(keys, at, effect, 2); }
-    HRESULT STDMETHODCALLTYPE DragLeave() override {
-        DWORD effect = DROPEFFECT_NONE;
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        Over(0, POINTL{cursor.x, cursor.y}, &effect, 1);
-        data_ = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override {
-        std::int32_t chosen = DROPEFFECT_NONE;
-        if (button_ && button_->events.OLEDragDrop) {
-            chosen = static_cast<std::int32_t>(*effect);
-            float x = 0, y = 0;
-            Position(at, x, y);
-            try {
-                button_->events.OLEDragDrop(data, chosen, ButtonsHeld(keys), Shift(keys), x, y);
-            } catch (...) {
-                ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
-                chosen = DROPEFFECT_NONE;
-            }
-        }
-        *effect = static_cast<DWORD>(chosen);
-        data_ = nullptr;
-        return S_OK;
-    }
-
-private:
-    HRESULT Over(DWORD keys, POINTL at, DWORD* effect, std::int16_t state) {
-        std::int32_t chosen = DROPEFFECT_NONE;
-        if (button_ && button_->events.OLEDragOver) {
-            chosen = static_cast<std::int32_t>(*effect);
-            float x = 0, y = 0;
-            Position(at, x, y);
-            try {
-                button_->events.OLEDragOver(data_, chosen, ButtonsHeld(keys), Shift(keys), x, y, state);
-            } catch (...) {
-                ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
-                chosen = DROPEFFECT_NONE;
-            }
-        }
-        *effect = static_cast<DWORD>(chosen);
-        return S_OK;
-    }
-    void Position(POINTL at, float& x, float& y) const {
-        POINT p{at.x, at.y};
-        ScreenToClient(button_->hwnd(), &p);
-        x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-    }
-    static std::int16_t Shift(DWORD keys) {
-        return static_cast<std::int16_t>((keys & MK_SHIFT ? 1 : 0) | (keys & MK_CONTROL ? 2 : 0) |
-                                         (keys & MK_ALT ? 4 : 0));
-    }
-
-    ShapeButton* button_;
-    IDataObject* data_ = nullptr;
-    ULONG references_ = 1;
-};
 
 // ---- Life ----------------------------------------------------------------
 
@@ -358,7 +274,8 @@ void ShapeButton::Repaint() {
     canvas_.Resize(client.right, client.bottom);
     const bool transparent = p_.buttonStyleColors == ButtonStyleColors::kTransparent;
     if (transparent) PaintBackdrop();
-    FaceRegion region = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
+    ShapeButtonPaint painted = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
+    FaceRegion region = ApplyShapeButtonPaint(std::move(painted), p_, state_, surface_);
     // The same shape at the same size gives the same region: giving it again
     // would only make the system recompute the window's shape.
     const RegionKey key{p_.buttonShape, client.right, client.bottom};

@@ -1,11 +1,15 @@
 #include "controls/ShapeButtonPainter.h"
 
+#include "controls/ShapeButtonShapes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -38,61 +42,18 @@ struct ShapePoints {
     std::vector<POINT> region, outline, focus;
 };
 
-// The polygon shapes, Diamond to ArrowDown. The outline points sit one pixel
-// inside the region's where the region's edge would fall outside the face.
+static_assert(std::size(shapes::kPolygonShapes) == ButtonShape::kArrowDown - ButtonShape::kDiamond + 1);
+
+// The points of a polygon shape (ShapeButtonShapes.h) on a face of W x H.
 ShapePoints PolygonShape(int shape, double W, double H) {
-    switch (shape) {
-    case ButtonShape::kDiamond:
-        return {{P(W, H / 2), P(W / 2, 0), P(0, H / 2), P(W / 2, H)},
-                {P(0, H / 2), P(W / 2, H - 1), P(W - 1, H / 2), P(W / 2, 0), P(0, H / 2)},
-                {P(W - 6, H / 2), P(W / 2, 5), P(5, H / 2), P(W / 2, H - 6)}};
-    case ButtonShape::kTriangleUp:
-        return {{P(0, H), P(W / 2, 0), P(W, H)},
-                {P(W / 2, 1), P(1, H - 1), P(W - 2, H - 1), P(W / 2, 1)},
-                {P(7, H - 5), P(W / 2, 9), P(W - 8, H - 5)}};
-    case ButtonShape::kTriangleLeft:
-        return {{P(0, H / 2), P(W, 0), P(W, H)},
-                {P(1, H / 2), P(W - 1, 1), P(W - 1, H - 1), P(1, H / 2)},
-                {P(9, H / 2), P(W - 5, 7), P(W - 5, H - 8)}};
-    case ButtonShape::kTriangleRight:
-        return {{P(W, H / 2), P(0, 0), P(0, H)},
-                {P(W - 2, H / 2), P(0, 1), P(0, H - 1), P(W - 1, H / 2)},
-                {P(W - 10, H / 2), P(4, 7), P(4, H - 8)}};
-    case ButtonShape::kTriangleDown:
-        return {{P(0, 1), P(W / 2, H), P(W, 1)},
-                {P(W / 2, H - 1), P(W - 1, 1), P(1, 1), P(W / 2, H - 1)},
-                {P(6, 4), P(W / 2, H - 10), P(W - 8, 4)}};
-    case ButtonShape::kArrowUp:
-        return {{P(W / 2, 0), P(0, H / 1.5), P(W / 3, H / 1.5), P(W / 3, H), P(W / 1.5, H), P(W / 1.5, H / 1.5),
-                 P(W, H / 1.5)},
-                {P(W / 2, 1), P(1, H / 1.5 - 1), P(W / 3, H / 1.5 - 1), P(W / 3, H - 1), P(W / 1.5 - 1, H - 1),
-                 P(W / 1.5 - 1, H / 1.5 - 1), P(W - 1, H / 1.5 - 1), P(W / 2, 1)},
-                {P(W / 2, 6), P(9, H / 1.5 - 5), P(W / 3 + 4, H / 1.5 - 5), P(W / 3 + 4, H - 5), P(W / 1.5 - 5, H - 5),
-                 P(W / 1.5 - 5, H / 1.5 - 5), P(W - 10, H / 1.5 - 5)}};
-    case ButtonShape::kArrowLeft:
-        return {{P(0, H / 2), P(W / 1.5, 0), P(W / 1.5, H / 3), P(W, H / 3), P(W, H / 1.5), P(W / 1.5, H / 1.5),
-                 P(W / 1.5, H)},
-                {P(W - 1, H / 3), P(W / 1.5 - 1, H / 3), P(W / 1.5 - 1, 1), P(1, H / 2), P(W / 1.5 - 1, H - 1),
-                 P(W / 1.5 - 1, H / 1.5 - 1), P(W - 1, H / 1.5 - 1), P(W - 1, H / 3)},
-                {P(6, H / 2), P(W / 1.5 - 5, 9), P(W / 1.5 - 5, H / 3 + 4), P(W - 5, H / 3 + 4), P(W - 5, H / 1.5 - 5),
-                 P(W / 1.5 - 5, H / 1.5 - 5), P(W / 1.5 - 5, H - 10)}};
-    case ButtonShape::kArrowRight:
-        return {{P(W, H / 2), P(W / 3, 0), P(W / 3, H / 3), P(0, H / 3), P(0, H / 1.5), P(W / 3, H / 1.5),
-                 P(W / 3, H)},
-                {P(0, H / 1.5 - 1), P(0, H / 3), P(W / 3, H / 3), P(W / 3, 1), P(W - 1, H / 2), P(W / 3, H - 1),
-                 P(W / 3, H / 1.5 - 1), P(0, H / 1.5 - 1)},
-                {P(W - 7, H / 2), P(W / 3 + 4, 9), P(W / 3 + 4, H / 3 + 4), P(4, H / 3 + 4), P(4, H / 1.5 - 5),
-                 P(W / 3 + 4, H / 1.5 - 5), P(W / 3 + 4, H - 10)}};
-    case ButtonShape::kArrowDown:
-        return {{P(W / 2, H), P(0, H / 3), P(W / 3, H / 3), P(W / 3, 0), P(W / 1.5, 0), P(W / 1.5, H / 3),
-                 P(W, H / 3)},
-                {P(W / 1.5, 0), P(W / 3, 0), P(W / 3, H / 3), P(1, H / 3), P(W / 2, H - 1), P(W - 1, H / 3),
-                 P(W / 1.5 - 1, H / 3), P(W / 1.5 - 1, 0)},
-                {P(W / 2, H - 7), P(9, H / 3 + 4), P(W / 3 + 4, H / 3 + 4), P(W / 3 + 4, 4), P(W / 1.5 - 5, 4),
-                 P(W / 1.5 - 5, H / 3 + 4), P(W - 10, H / 3 + 4)}};
-    default:
-        return {};
-    }
+    if (shape < ButtonShape::kDiamond || shape > ButtonShape::kArrowDown) return {};
+    const shapes::PolygonShape& data = shapes::kPolygonShapes[shape - ButtonShape::kDiamond];
+    const auto points = [&](const shapes::PointList& list) {
+        std::vector<POINT> placed;
+        for (std::size_t i = 0; i < list.count; ++i) placed.push_back(P(list.points[i].x.Of(W), list.points[i].y.Of(H)));
+        return placed;
+    };
+    return {points(data.region), points(data.outline), points(data.focus)};
 }
 
 // Shapes that point up or down take the style's bands across instead of down.
@@ -103,11 +64,12 @@ bool PointsUpOrDown(int shape) {
 
 class FacePainter {
 public:
-    FacePainter(Canvas& canvas, ShapeButtonProperties& p, ShapeButtonState& s, ShapeButtonSurface& f,
-                const Canvas* backdrop)
-        : c_(canvas), p_(p), s_(s), f_(f), backdrop_(backdrop), W_(canvas.width()), H_(canvas.height()) {}
+    FacePainter(Canvas& canvas, const ShapeButtonProperties& p, const ShapeButtonState& s,
+                const ShapeButtonSurface& f, const Canvas* backdrop)
+        : c_(canvas), p_(p), s_(s), f_(f), borders_{p.borderColor, p.borderColorHover, p.borderColorPressed},
+          backdrop_(backdrop), W_(canvas.width()), H_(canvas.height()) {}
 
-    FaceRegion Paint() {
+    ShapeButtonPaint Paint() {
         ClearSurface();
         if (p_.buttonType == ButtonType::kToggleButton && p_.value) s_.pressed = true;
         ComputeColourPair();
@@ -122,7 +84,8 @@ public:
         PaintCaptionFocusBox();
         PaintDropDownMarker();
         c_.Flush();
-        return region;
+        return {std::move(region), s_.pressed, s_.captionBox, s_.pictureBox,
+                borders_.idle, borders_.hover, borders_.pressed, f_};
     }
 
 private:
@@ -250,9 +213,7 @@ private:
     void Opaque() { f_.transparent = false; }
 
     void SetBorders(ColourValue idle, ColourValue hover, ColourValue pressed) {
-        p_.borderColor = idle;
-        p_.borderColorHover = hover;
-        p_.borderColorPressed = pressed;
+        borders_ = {idle, hover, pressed};
     }
 
     void PaintStyleOverlay() {
@@ -277,7 +238,7 @@ private:
             if (!overlay) return;
             if (!enabled) {
                 Gradient(false, 0xDBE7E7, H, 0xDBE7E7, 0);
-                p_.borderColor = 0x8DABAB;
+                borders_.idle = 0x8DABAB;
             } else {
                 Gradient(false, ResolveColour(p_.backColor), H,
                          s_.pressed ? COLORREF(0xE0E6E6) : ResolveColour(p_.backColorPressed), 0);
@@ -293,7 +254,7 @@ private:
             if (!enabled) {
                 S = glass ? 0xF0F0F0 : 0xA4B6B7;
                 if (glass) L = 0xF4F4F4;
-                p_.borderColor = glass ? 0xB5B2AD : 0xA4B6B7;
+                borders_.idle = glass ? 0xB5B2AD : 0xA4B6B7;
             } else if (s_.pressed) {
                 S = ResolveColour(p_.backColorPressed);
                 if (glass) L = 0xF8ECD5;
@@ -462,7 +423,7 @@ private:
 
     void ChooseOutlineColour() {
         f_.maskColour = f_.backColour;
-        f_.drawColour = s_.pressed ? p_.borderColorPressed : s_.hovered ? p_.borderColorHover : p_.borderColor;
+        f_.drawColour = s_.pressed ? borders_.pressed : s_.hovered ? borders_.hover : borders_.idle;
     }
 
     bool ShowsFocusOutline() const {
@@ -712,9 +673,13 @@ private:
     }
 
     Canvas& c_;
-    ShapeButtonProperties& p_;
-    ShapeButtonState& s_;
-    ShapeButtonSurface& f_;
+    const ShapeButtonProperties& p_;
+    // What the repaint changes, given back to the button when it is done.
+    ShapeButtonState s_;
+    ShapeButtonSurface f_;
+    struct {
+        ColourValue idle, hover, pressed;
+    } borders_;
     const Canvas* backdrop_;
     const int W_, H_;
     COLORREF c0_ = 0, c1_ = 0;
@@ -733,9 +698,22 @@ bool ShapeButtonWantsHand(const ShapeButtonProperties& properties, const ShapeBu
     return properties.handPointer && ((!state.pressed && state.hovered) || state.hasFocus);
 }
 
-FaceRegion PaintShapeButton(Canvas& canvas, ShapeButtonProperties& properties, ShapeButtonState& state,
-                            ShapeButtonSurface& surface, const Canvas* backdrop) {
+ShapeButtonPaint PaintShapeButton(Canvas& canvas, const ShapeButtonProperties& properties,
+                                  const ShapeButtonState& state, const ShapeButtonSurface& surface,
+                                  const Canvas* backdrop) {
     return FacePainter(canvas, properties, state, surface, backdrop).Paint();
+}
+
+FaceRegion ApplyShapeButtonPaint(ShapeButtonPaint paint, ShapeButtonProperties& properties, ShapeButtonState& state,
+                                 ShapeButtonSurface& surface) {
+    state.pressed = paint.pressed;
+    state.captionBox = paint.captionBox;
+    state.pictureBox = paint.pictureBox;
+    properties.borderColor = paint.borderColor;
+    properties.borderColorHover = paint.borderColorHover;
+    properties.borderColorPressed = paint.borderColorPressed;
+    surface = paint.surface;
+    return std::move(paint.region);
 }
 
 }  // namespace quorvane

@@ -27,7 +27,7 @@ struct Face {
     FaceRegion Paint(int width, int height) {
         surface.font = font.get();
         canvas = std::make_unique<Canvas>(width, height);
-        return PaintShapeButton(*canvas, properties, state, surface);
+        return ApplyShapeButtonPaint(PaintShapeButton(*canvas, properties, state, surface), properties, state, surface);
     }
     COLORREF At(int x, int y) const { return canvas->Pixel(x, y); }
 };

@@ -41,7 +41,8 @@ public:
         Create(L"QuorvaneFaceView", 0, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr);
         ShapeButtonSurface surface;
         surface.font = font;
-        FaceRegion region = PaintShapeButton(canvas_, properties, state, surface);
+        FaceRegion region =
+            ApplyShapeButtonPaint(PaintShapeButton(canvas_, properties, state, surface), properties, state, surface);
         if (region.change == FaceRegion::Set && SetWindowRgn(hwnd(), region.region.get(), TRUE)) region.region.Release();
     }
     ~FaceView() override { Destroy(); }
