@@ -14,6 +14,23 @@ std::int16_t Shift(DWORD keys) {
                                      (keys & MK_ALT ? 4 : 0));
 }
 
+// Runs one of the button's drag events with the effect OLE offers and the
+// point in the button's client pixels; gives the effect the handler chose,
+// none when it failed (reported, never thrown into OLE).
+template <class Event>
+DWORD AskButton(ShapeButton& button, DWORD offered, POINTL at, Event&& event) {
+    std::int32_t chosen = static_cast<std::int32_t>(offered);
+    POINT p{at.x, at.y};
+    ScreenToClient(button.hwnd(), &p);
+    try {
+        event(chosen, static_cast<float>(p.x), static_cast<float>(p.y));
+    } catch (...) {
+        ReportWindowError(button.hwnd(), "ShapeButton", std::current_exception());
+        chosen = DROPEFFECT_NONE;
+    }
+    return static_cast<DWORD>(chosen);
+}
+
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE ButtonDropTarget::QueryInterface(REFIID id, void** object) {
@@ -51,44 +68,24 @@ HRESULT STDMETHODCALLTYPE ButtonDropTarget::DragLeave() {
 }
 
 HRESULT STDMETHODCALLTYPE ButtonDropTarget::Drop(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) {
-    std::int32_t chosen = DROPEFFECT_NONE;
-    if (button_ && button_->events.OLEDragDrop) {
-        chosen = static_cast<std::int32_t>(*effect);
-        float x = 0, y = 0;
-        Position(at, x, y);
-        try {
-            button_->events.OLEDragDrop(data, chosen, ButtonsHeld(keys), Shift(keys), x, y);
-        } catch (...) {
-            ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
-            chosen = DROPEFFECT_NONE;
-        }
-    }
-    *effect = static_cast<DWORD>(chosen);
+    DWORD chosen = DROPEFFECT_NONE;
+    if (button_ && button_->events.OLEDragDrop)
+        chosen = AskButton(*button_, *effect, at, [&](std::int32_t& choice, float x, float y) {
+            button_->events.OLEDragDrop(data, choice, ButtonsHeld(keys), Shift(keys), x, y);
+        });
+    *effect = chosen;
     data_ = nullptr;
     return S_OK;
 }
 
 HRESULT ButtonDropTarget::Over(DWORD keys, POINTL at, DWORD* effect, std::int16_t state) {
-    std::int32_t chosen = DROPEFFECT_NONE;
-    if (button_ && button_->events.OLEDragOver) {
-        chosen = static_cast<std::int32_t>(*effect);
-        float x = 0, y = 0;
-        Position(at, x, y);
-        try {
-            button_->events.OLEDragOver(data_, chosen, ButtonsHeld(keys), Shift(keys), x, y, state);
-        } catch (...) {
-            ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
-            chosen = DROPEFFECT_NONE;
-        }
-    }
-    *effect = static_cast<DWORD>(chosen);
+    DWORD chosen = DROPEFFECT_NONE;
+    if (button_ && button_->events.OLEDragOver)
+        chosen = AskButton(*button_, *effect, at, [&](std::int32_t& choice, float x, float y) {
+            button_->events.OLEDragOver(data_, choice, ButtonsHeld(keys), Shift(keys), x, y, state);
+        });
+    *effect = chosen;
     return S_OK;
-}
-
-void ButtonDropTarget::Position(POINTL at, float& x, float& y) const {
-    POINT p{at.x, at.y};
-    ScreenToClient(button_->hwnd(), &p);
-    x = static_cast<float>(p.x), y = static_cast<float>(p.y);
 }
 
 }  // namespace quorvane

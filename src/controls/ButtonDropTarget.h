@@ -31,7 +31,6 @@ public:
 private:
     // state: 0 entering, 1 leaving, 2 moving over.
     HRESULT Over(DWORD keys, POINTL at, DWORD* effect, std::int16_t state);
-    void Position(POINTL at, float& x, float& y) const;
 
     ShapeButton* button_;
     IDataObject* data_ = nullptr;

@@ -377,24 +377,25 @@ private:
 }  // namespace
 
 void ComputeThemeColours(const FramePanelProperties& p, FramePanelWorking& w) {
-    switch (p.themeColor) {
-    case ThemeColor::kBlue:
-        w.themeFrom = RGB(129, 169, 226), w.themeTo = RGB(221, 236, 254), w.themeDark = RGB(0, 0, 128);
-        return;
-    case ThemeColor::kOlive:
-        w.themeFrom = RGB(181, 197, 143), w.themeTo = RGB(247, 249, 225), w.themeDark = RGB(63, 93, 56);
-        return;
-    case ThemeColor::kKhaki:
-        w.themeFrom = RGB(194, 194, 171), w.themeTo = RGB(248, 248, 242), w.themeDark = RGB(145, 145, 115);
-        return;
-    case ThemeColor::kGold:
-        w.themeFrom = RGB(217, 172, 1), w.themeTo = RGB(255, 239, 165), w.themeDark = RGB(117, 91, 30);
-        return;
-    case ThemeColor::kCustom: w.themeFrom = p.colorFrom, w.themeTo = p.colorTo, w.themeDark = w.lastFrame; return;
-    default:  // Lavender, and any value not listed
-        w.themeFrom = RGB(153, 151, 180), w.themeTo = RGB(244, 244, 251), w.themeDark = RGB(75, 75, 111);
+    struct Theme {
+        PanelColour from, to, dark;
+    };
+    // By ThemeColor, kBlue to kGold.
+    static constexpr Theme kThemes[] = {
+        {RGB(129, 169, 226), RGB(221, 236, 254), RGB(0, 0, 128)},      // Blue
+        {RGB(153, 151, 180), RGB(244, 244, 251), RGB(75, 75, 111)},    // Lavender
+        {RGB(181, 197, 143), RGB(247, 249, 225), RGB(63, 93, 56)},     // Olive
+        {RGB(194, 194, 171), RGB(248, 248, 242), RGB(145, 145, 115)},  // Khaki
+        {RGB(217, 172, 1), RGB(255, 239, 165), RGB(117, 91, 30)},      // Gold
+    };
+    if (p.themeColor == ThemeColor::kCustom) {
+        w.themeFrom = p.colorFrom, w.themeTo = p.colorTo, w.themeDark = w.lastFrame;
         return;
     }
+    // Any value not listed takes Lavender's colours.
+    const bool listed = p.themeColor >= ThemeColor::kBlue && p.themeColor <= ThemeColor::kGold;
+    const Theme& theme = kThemes[listed ? p.themeColor : ThemeColor::kLavender];
+    w.themeFrom = theme.from, w.themeTo = theme.to, w.themeDark = theme.dark;
 }
 
 UINT PanelTextFormat(int style, int alignment) {

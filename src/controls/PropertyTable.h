@@ -55,36 +55,43 @@ const char* KeyOf(std::span<const PropertyRow<Properties>> table, T Properties::
     return "";
 }
 
+// Calls `own(row)` for each row of kind Own and `each(row, member)` for the
+// others, in the table's order.
+template <class Properties, class Own, class Each>
+void VisitPropertyRows(std::span<const PropertyRow<Properties>> table, Own&& own, Each&& each) {
+    for (const PropertyRow<Properties>& row : table)
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), std::monostate>) own(row);
+                else each(row, member);
+            },
+            row.member);
+}
+
 // Reads every row into `p`; what the bag lacks takes its value in
 // `defaults`. `own` reads the rows of kind Own.
 template <class Properties, class Own>
 void ReadPropertyTable(std::span<const PropertyRow<Properties>> table, const PropertyBag& bag,
                        const Properties& defaults, Properties& p, Own&& own) {
-    for (const PropertyRow<Properties>& row : table) {
+    VisitPropertyRows(table, own, [&](const PropertyRow<Properties>& row, auto member) {
+        using Member = decltype(member);
         const char* key = row.key;
-        std::visit(
-            [&](auto member) {
-                using Member = decltype(member);
-                if constexpr (std::is_same_v<Member, std::monostate>) {
-                    own(row);
-                } else if constexpr (std::is_same_v<Member, std::int32_t Properties::*>) {
-                    p.*member = row.stored == Stored::Colour
-                                    ? ResolvedColour(bag.ReadColour(key, static_cast<std::uint32_t>(defaults.*member)))
-                                    : bag.ReadInteger(key, defaults.*member);
-                } else if constexpr (std::is_same_v<Member, std::int16_t Properties::*>) {
-                    p.*member = static_cast<std::int16_t>(bag.ReadInteger(key, defaults.*member));
-                } else if constexpr (std::is_same_v<Member, ColourValue Properties::*>) {
-                    p.*member = bag.ReadColour(key, defaults.*member);
-                } else if constexpr (std::is_same_v<Member, bool Properties::*>) {
-                    p.*member = bag.ReadBoolean(key, defaults.*member);
-                } else if constexpr (std::is_same_v<Member, std::wstring Properties::*>) {
-                    p.*member = WideFromUtf8(bag.ReadText(key, Utf8FromWide(defaults.*member)));
-                } else {
-                    if (auto bytes = bag.ReadPicture(key)) p.*member = PictureObject::FromFile(*bytes);
-                }
-            },
-            row.member);
-    }
+        if constexpr (std::is_same_v<Member, std::int32_t Properties::*>) {
+            p.*member = row.stored == Stored::Colour
+                            ? ResolvedColour(bag.ReadColour(key, static_cast<std::uint32_t>(defaults.*member)))
+                            : bag.ReadInteger(key, defaults.*member);
+        } else if constexpr (std::is_same_v<Member, std::int16_t Properties::*>) {
+            p.*member = static_cast<std::int16_t>(bag.ReadInteger(key, defaults.*member));
+        } else if constexpr (std::is_same_v<Member, ColourValue Properties::*>) {
+            p.*member = bag.ReadColour(key, defaults.*member);
+        } else if constexpr (std::is_same_v<Member, bool Properties::*>) {
+            p.*member = bag.ReadBoolean(key, defaults.*member);
+        } else if constexpr (std::is_same_v<Member, std::wstring Properties::*>) {
+            p.*member = WideFromUtf8(bag.ReadText(key, Utf8FromWide(defaults.*member)));
+        } else {
+            if (auto bytes = bag.ReadPicture(key)) p.*member = PictureObject::FromFile(*bytes);
+        }
+    });
 }
 
 // Writes every row whose value differs from `defaults` (a picture when
@@ -92,33 +99,27 @@ void ReadPropertyTable(std::span<const PropertyRow<Properties>> table, const Pro
 template <class Properties, class Own>
 void WritePropertyTable(std::span<const PropertyRow<Properties>> table, PropertyBag& bag,
                         const Properties& defaults, const Properties& p, Own&& own) {
-    for (const PropertyRow<Properties>& row : table) {
+    VisitPropertyRows(table, own, [&](const PropertyRow<Properties>& row, auto member) {
+        using Member = decltype(member);
         const char* key = row.key;
-        std::visit(
-            [&](auto member) {
-                using Member = decltype(member);
-                if constexpr (std::is_same_v<Member, std::monostate>) {
-                    own(row);
-                } else if constexpr (std::is_same_v<Member, std::shared_ptr<const PictureObject> Properties::*>) {
-                    if (p.*member) bag.WritePicture(key, (p.*member)->FileBytes());
-                } else {
-                    if (p.*member == defaults.*member) return;
-                    if constexpr (std::is_same_v<Member, std::int32_t Properties::*>) {
-                        if (row.stored == Stored::Colour) bag.WriteColour(key, static_cast<std::uint32_t>(p.*member));
-                        else bag.WriteInteger(key, p.*member);
-                    } else if constexpr (std::is_same_v<Member, std::int16_t Properties::*>) {
-                        bag.WriteInteger(key, p.*member);
-                    } else if constexpr (std::is_same_v<Member, ColourValue Properties::*>) {
-                        bag.WriteColour(key, p.*member);
-                    } else if constexpr (std::is_same_v<Member, bool Properties::*>) {
-                        bag.WriteBoolean(key, p.*member);
-                    } else {
-                        bag.WriteText(key, Utf8FromWide(p.*member));
-                    }
-                }
-            },
-            row.member);
-    }
+        if constexpr (std::is_same_v<Member, std::shared_ptr<const PictureObject> Properties::*>) {
+            if (p.*member) bag.WritePicture(key, (p.*member)->FileBytes());
+        } else {
+            if (p.*member == defaults.*member) return;
+            if constexpr (std::is_same_v<Member, std::int32_t Properties::*>) {
+                if (row.stored == Stored::Colour) bag.WriteColour(key, static_cast<std::uint32_t>(p.*member));
+                else bag.WriteInteger(key, p.*member);
+            } else if constexpr (std::is_same_v<Member, std::int16_t Properties::*>) {
+                bag.WriteInteger(key, p.*member);
+            } else if constexpr (std::is_same_v<Member, ColourValue Properties::*>) {
+                bag.WriteColour(key, p.*member);
+            } else if constexpr (std::is_same_v<Member, bool Properties::*>) {
+                bag.WriteBoolean(key, p.*member);
+            } else {
+                bag.WriteText(key, Utf8FromWide(p.*member));
+            }
+        }
+    });
 }
 
 }  // namespace quorvane
