@@ -15,6 +15,7 @@
 namespace {
 
 using namespace quorvane;
+using namespace quorvane::shape_button;
 
 // The median of `rounds` timings of `batch` calls, in microseconds per call.
 double MedianMicroseconds(const std::function<void()>& work, int rounds = 31, int batch = 50) {
@@ -33,12 +34,12 @@ double MedianMicroseconds(const std::function<void()>& work, int rounds = 31, in
 
 ShapeButtonProperties MainButton() {
     ShapeButtonProperties p;
-    p.buttonShape = kRoundedRectangle;
-    p.buttonStyle = kGlass;
-    p.buttonStyleColors = kHorizontalGradient;
+    p.buttonShape = ButtonShape::kRoundedRectangle;
+    p.buttonStyle = ButtonStyle::kGlass;
+    p.buttonStyleColors = ButtonStyleColors::kHorizontalGradient;
     p.backColor = 0xABC2C2, p.backColorPressed = 0xE6EDEE, p.backColorHover = 0xF2F8F8;
-    p.captionEffect = kOutlined;
-    p.pictureAlignment = kAlignLeft;
+    p.captionEffect = CaptionEffect::kOutlined;
+    p.pictureAlignment = Alignment::kLeft;
     p.caption = L"Crear mi interface";
     return p;
 }
@@ -55,18 +56,18 @@ int wmain() {
     bool hovered = false;
     const double face = MedianMicroseconds([&] {
         state.hovered = hovered = !hovered;
-        PaintShapeButton(canvas, properties, state, surface);
+        ApplyShapeButtonPaint(PaintShapeButton(canvas, properties, state, surface), properties, state, surface);
     });
 
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 100, nullptr,
                                   nullptr, nullptr, nullptr);
     ShapeButton button(parent, 1, "BtonMake", L"Crear mi interface", 10, 10);
     SetWindowPos(button.hWnd(), nullptr, 0, 0, 185, 33, SWP_NOMOVE | SWP_NOZORDER);
-    button.SetButtonShape(kRoundedRectangle);
-    button.SetButtonStyle(kGlass);
-    button.SetButtonStyleColors(kHorizontalGradient);
-    button.SetButtonTheme(kKhaki);
-    button.SetCaptionEffect(kOutlined);
+    button.SetButtonShape(ButtonShape::kRoundedRectangle);
+    button.SetButtonStyle(ButtonStyle::kGlass);
+    button.SetButtonStyleColors(ButtonStyleColors::kHorizontalGradient);
+    button.SetButtonTheme(ButtonTheme::kKhaki);
+    button.SetCaptionEffect(CaptionEffect::kOutlined);
     bool focused = false;
     const double control = MedianMicroseconds([&] {
         focused = !focused;

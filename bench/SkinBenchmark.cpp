@@ -19,6 +19,7 @@
 #include "HostileSkins.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Canvas.h"
 #include "skin/ClsSkinner.h"
@@ -61,14 +62,6 @@ HMENU BenchMenu() {
     return bar;
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 HWND MakeWindow() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
@@ -81,7 +74,7 @@ HWND MakeWindow() {
                                   kWindowHeight, nullptr, nullptr, wc.hInstance, nullptr);
     SetMenu(window, BenchMenu());
     ShowWindow(window, SW_SHOW);
-    Pump();
+    DispatchQueuedMessages();
     return window;
 }
 
@@ -117,7 +110,7 @@ int wmain() {
             skinner.LoadSkinFromFile(file);
             HWND window = MakeWindow();
             skinner.HookForm(window);
-            Pump();
+            DispatchQueuedMessages();
             bool wide = false;
             resize = FastestMs([&] {
                 wide = !wide;
@@ -125,7 +118,7 @@ int wmain() {
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             });
             SetWindowPos(window, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            Pump();
+            DispatchQueuedMessages();
             paint = FastestMs([&] {
                 RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
             });
@@ -146,7 +139,7 @@ int wmain() {
             });
             skinner.UnHookForm(window);
             DestroyWindow(window);
-            Pump();
+            DispatchQueuedMessages();
         }
         const bool within = load < kLoadBoundMs && (!accepted || offScreen < kPaintBoundMs);
         outside += !within;

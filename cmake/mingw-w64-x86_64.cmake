@@ -12,7 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests run under Wine in a prefix that lives in the build tree (see tools/wine-ctest.sh).
+# Tests run under Wine in a prefix that lives in the build tree, in the
+# environment tools/wine-env.sh sets (tools/wine-ctest.sh prepares the prefix).
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDLLOVERRIDES=mscoree,mshtml=
         /usr/lib/wine/wine64)

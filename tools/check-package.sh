@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 zip=$(tools/make-package.sh | sed -n 1p)
 cmake --build --preset mingw --target package-driver >/dev/null
 work=$(mktemp -d)
-[ -n "${KEEP:-}" ] || trap 'WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+. tools/wine-env.sh
+[ -n "${KEEP:-}" ] || trap 'WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 home="$work/Área de pruebas ñ"
 mkdir -p "$home"
 (cd "$home" && cmake -E tar xf "$OLDPWD/$zip")
@@ -17,11 +18,14 @@ program=$(find "$home" -name Quorvane.exe)
 cp assets/samples/dusk.jpg "$home/foto del castillo.jpg"
 windows() { echo "Z:${1//\//\\}"; }
 
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix as a user's: none of the tests' settings or fonts.
+wine_environment "$work/prefix"
 echo "A fresh Wine prefix in $WINEPREFIX"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
-  /usr/lib/wine/wine64 "$@"' _ build/mingw/tests/package-driver.exe "$(windows "$program")" \
+xvfb-run -a -s "$wine_screen" bash -c '
+  wine=$1 wineserver=$2
+  shift 2
+  "$wine" wineboot -i >/dev/null 2>&1
+  "$wineserver" -w
+  "$wine" "$@"' _ "$wine" "$wineserver" build/mingw/tests/package-driver.exe "$(windows "$program")" \
   "$(windows "$home/foto del castillo.jpg")" "$(windows "${DESTINATION:-$home/juegos}")"
 echo "Every kind was written from the package in \"$home\"."

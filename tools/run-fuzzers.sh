@@ -1,25 +1,23 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a while (default 15 seconds),
-# starting from the seeds in fuzz/seeds/TARGET.
+# starting from the seeds in fuzz/seeds/TARGET; the targets are listed in
+# fuzz/targets.txt.
 #   tools/run-fuzzers.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for target in fuzz_header_reader fuzz_bmp_reader fuzz_picture_loader fuzz_ozj_unwrap fuzz_skin_file fuzz_skin_frame fuzz_property_bag fuzz_jpeg_segments; do
+while read -r target dictionary <&3; do
+  case $target in '' | '#'*) continue ;; esac
   corpus=$(mktemp -d)
   cp fuzz/seeds/"$target"/* "$corpus"/ 2>/dev/null || true
   echo "== $target ($seconds s)"
   log=$(mktemp)
   status=0
-  dictionary=()
-  case $target in
-    fuzz_header_reader|fuzz_bmp_reader|fuzz_picture_loader|fuzz_jpeg_segments) dictionary=(-dict=fuzz/dictionaries/pictures.dict) ;;
-    fuzz_ozj_unwrap) dictionary=(-dict=fuzz/dictionaries/ozj.dict) ;;
-    fuzz_skin_file|fuzz_property_bag) dictionary=(-dict=fuzz/dictionaries/property-bag.dict) ;;
-  esac
-  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "${dictionary[@]}" "$corpus" \
+  options=()
+  [ "$dictionary" = - ] || options=(-dict=fuzz/dictionaries/"$dictionary")
+  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "${options[@]}" "$corpus" \
     >"$log" 2>&1 || status=$?
   tail -n 1 "$log"
   if [ "$status" -ne 0 ]; then
@@ -28,7 +26,7 @@ for target in fuzz_header_reader fuzz_bmp_reader fuzz_picture_loader fuzz_ozj_un
     exit 1
   fi
   rm -rf "$corpus" "$log"
-done
+done 3<fuzz/targets.txt
 # The skin painter is GDI's: its target is a Windows program, run under Wine
 # by our own mutation driver (fuzz/WindowsFuzzDriver.cpp); a failing input is
 # written to crash-* in this folder.

@@ -4,10 +4,10 @@
 #   tools/wine-run.sh PROGRAM.exe [ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(pwd)/build/mingw
-tools/wine-ctest.sh "$build" -N >/dev/null  # sets up the prefix once
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. tools/wine-env.sh
+wine_environment "$(pwd)/build/mingw/wineprefix"
+wine_prepare_test_prefix
 if [ -n "${DISPLAY:-}" ]; then
-  exec /usr/lib/wine/wine64 "$@"
+  exec "$wine" "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" /usr/lib/wine/wine64 "$@"
+exec xvfb-run -a -s "$wine_screen" "$wine" "$@"

@@ -11,6 +11,9 @@ using enum CaptionTarget;
 constexpr const wchar_t* kViewExampleEs = L"\u00BF Ver ejemplo ?";
 constexpr const wchar_t* kViewExampleEn = L"\u00BF View example ?";
 
+// Every text as users know it from the window, spelling and all: the
+// mixed degree sign and ordinal indicator in "2º", the tips' leading
+// spaces and "Exit of QVN" stay as they are.
 constexpr std::array<Caption, 22> kCaptions{{
     {FramePanel1, L"1\u00B0 Seleccione la Imagen", L"1\u00B0 Select the Image"},
     {Label1, L"Tipo de Imagen (JPG, GIF, BMP)", L"Type of Image (JPG, GIF, BMP)"},

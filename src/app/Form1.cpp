@@ -54,11 +54,66 @@ constexpr KindRun kKindRuns[] = {
     {RunProcedure::MakeFooter, 10},    {RunProcedure::MakeLoad, 10},
 };
 
-// The kind rows of the second panel: caption label, example label, example.
+// ---- The layout: where everything sits, in its parent's client pixels -------
+
+// The pictures on the window itself, by their number (Image1 ... Image6).
+struct PictureSpot {
+    int number, x, y, width, height, resource;
+    bool clickable;
+};
+constexpr PictureSpot kPictures[] = {
+    {1, 248, 8, 247, 47, IDR_LOGO_BANNER, false},
+    {5, 632, 8, 47, 40, IDR_FLAG_SPAIN, true},
+    {6, 688, 8, 47, 40, IDR_FLAG_UNITED_STATES, true},
+    {4, 592, 200, 64, 64, IDR_INFORMATION_ICON, true},
+    {3, 664, 200, 64, 64, IDR_CLOSE_ICON, true},
+};
+
+// The three numbered panels, side by side on the window.
+constexpr int kPanelX[] = {24, 264, 504};
+constexpr int kPanelTop = 64, kPanelWidth = 233, kPanelHeight = 121;
+constexpr int kFirstPanelId = 11;
+
+// The labels, by their number, in the panel (1 to 3) they sit in. A link
+// label is drawn in the system's highlight colour. Width and height 0: the
+// label takes its caption's size.
+enum LabelLook { kText, kBold, kLink, kBoldLink };
+struct LabelSpot {
+    int number, panel, x, y;
+    LabelLook look;
+    int width = 0, height = 0;
+};
+constexpr LabelSpot kLabels[] = {
+    {1, 1, 24, 40, kBold},
+    // The kind rows, 16 pixels apart: caption (selects the kind), example link.
+    {2, 2, 32, 32, kText}, {13, 2, 128, 32, kLink, 83, 13},
+    {3, 2, 32, 48, kText}, {12, 2, 128, 48, kLink, 83, 13},
+    {4, 2, 32, 64, kText}, {11, 2, 128, 64, kLink, 83, 13},
+    {5, 2, 32, 80, kText}, {10, 2, 128, 80, kLink, 83, 13},
+    {8, 2, 32, 96, kText}, {9, 2, 128, 96, kLink, 83, 13},
+    // "¿Preview?" opens the preview window: a link, as the example links are.
+    {6, 3, 80, 32, kBoldLink},
+    // The note's first line clears the "¿Preview?" link above it (at 40 the
+    // two touched).
+    {7, 3, 8, 45, kBold},
+};
+
+// The kind rows of the second panel, top down: caption label, example label.
 struct KindRow {
     int captionLabel, exampleLabel;
 };
 constexpr KindRow kKindRows[] = {{2, 13}, {3, 12}, {4, 11}, {5, 10}, {8, 9}};
+// The option buttons at the left end of the kind rows.
+constexpr int kOptionX = 16, kOptionTop = 32, kOptionStep = 16, kOptionSize = 13;
+
+// The file box and the search button in the first panel; the create button
+// sits where the search button does, in the third.
+constexpr RECT kFileBox{24, 56, 24 + 185, 56 + 19};
+constexpr RECT kButton{24, 80, 24 + 185, 80 + 33};
+constexpr int kFileBoxId = 20, kSearchButtonId = 21, kMakeButtonId = 31;
+
+// The fit line, under the panels on the window's own background.
+constexpr POINT kFitLine{24, 196};
 
 // The wait cursor for as long as the scope lives, however it is left: a
 // failing step must not leave the window looking busy.
@@ -101,9 +156,7 @@ Form1::~Form1() {
     for (auto& label : labels_) label.reset();
     btonBuscar_.reset();
     btonMake_.reset();
-    framePanel1_.reset();
-    framePanel2_.reset();
-    framePanel3_.reset();
+    for (auto& panel : framePanels_) panel.reset();
     Destroy();
 }
 
@@ -115,93 +168,88 @@ void Form1::CreateControls() {
             FillRect(dc, &area, plain.get());
         }
     };
-    const auto picture = [&](const char* name, int x, int y, int width, int height, int resource, bool clickable) {
-        auto box = std::make_unique<PictureBox>(hwnd(), name, x, y, width, height, ResourcePicture(resource),
-                                                skinBackground);
-        if (clickable) box->SetMouseCursor(hand);
-        return box;
-    };
-    image1_ = picture("Image1", 248, 8, 247, 47, IDR_LOGO_BANNER, false);
-    image5_ = picture("Image5", 632, 8, 47, 40, IDR_FLAG_SPAIN, true);
-    image6_ = picture("Image6", 688, 8, 47, 40, IDR_FLAG_UNITED_STATES, true);
-    image4_ = picture("Image4", 592, 200, 64, 64, IDR_INFORMATION_ICON, true);
-    image3_ = picture("Image3", 664, 200, 64, 64, IDR_CLOSE_ICON, true);
-    image5_->Click = [this] { SetLanguage(0); };
-    image6_->Click = [this] { SetLanguage(1); };
-    image4_->Click = [this] { ShowAbout(); };
-    image3_->Click = [this] { PostMessageW(hwnd(), WM_CLOSE, 0, 0); };
-    image4_->MouseMove = [this] { StartTip(true); };
-    image3_->MouseMove = [this] { StartTip(false); };
+    for (const PictureSpot& spot : kPictures) {
+        auto& box = images_[static_cast<std::size_t>(spot.number)];
+        box = std::make_unique<PictureBox>(hwnd(), "Image" + std::to_string(spot.number), spot.x, spot.y, spot.width,
+                                           spot.height, ResourcePicture(spot.resource), skinBackground);
+        if (spot.clickable) box->SetMouseCursor(hand);
+    }
+    images_[5]->Click = [this] { SetLanguage(0); };
+    images_[6]->Click = [this] { SetLanguage(1); };
+    images_[4]->Click = [this] { ShowAbout(); };
+    images_[3]->Click = [this] { PostMessageW(hwnd(), WM_CLOSE, 0, 0); };
+    images_[4]->MouseMove = [this] { StartTip(true); };
+    images_[3]->MouseMove = [this] { StartTip(false); };
 
     struct PanelHost : ControlHost {
         ColourValue AmbientBackColor() const override { return kPlainBackground; }
         FontDescription AmbientFont() const override { return kWindowFont; }
     };
     static PanelHost host;
-    framePanel1_ = std::make_unique<FramePanel>(hwnd(), 11, "FramePanel1", Form1Settings("FramePanel1"), 24, 64, 233,
-                                                121, &host);
-    framePanel2_ = std::make_unique<FramePanel>(hwnd(), 12, "FramePanel2", Form1Settings("FramePanel2"), 264, 64, 233,
-                                                121, &host);
-    framePanel3_ = std::make_unique<FramePanel>(hwnd(), 13, "FramePanel3", Form1Settings("FramePanel3"), 504, 64, 233,
-                                                121, &host);
+    for (std::size_t i = 0; i < framePanels_.size(); ++i) {
+        const std::string name = "FramePanel" + std::to_string(i + 1);
+        framePanels_[i] = std::make_unique<FramePanel>(hwnd(), kFirstPanelId + static_cast<int>(i), name,
+                                                       Form1Settings(name), kPanelX[i], kPanelTop, kPanelWidth,
+                                                       kPanelHeight, &host);
+    }
+    const COLORREF link = GetSysColor(COLOR_HIGHLIGHT);
+    for (const LabelSpot& spot : kLabels) {
+        const bool bold = spot.look == kBold || spot.look == kBoldLink;
+        const COLORREF colour = spot.look == kLink || spot.look == kBoldLink ? link : 0;
+        auto& label = labels_[static_cast<std::size_t>(spot.number)];
+        label = std::make_unique<Label>(framePanels_[static_cast<std::size_t>(spot.panel - 1)]->hwnd(),
+                                        "Label" + std::to_string(spot.number), spot.x, spot.y, L"",
+                                        bold ? kBoldFont : kWindowFont, colour, spot.width, spot.height);
+    }
 
     // First panel: the picture.
-    const HWND first = framePanel1_->hwnd();
-    AddLabel(1, first, 24, 40, true);
+    const HWND first = framePanels_[0]->hwnd();
     parts_.txtFile = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                                     24, 56, 185, 19, first, reinterpret_cast<HMENU>(20), nullptr, nullptr);
+                                     kFileBox.left, kFileBox.top, kFileBox.right - kFileBox.left,
+                                     kFileBox.bottom - kFileBox.top, first, reinterpret_cast<HMENU>(kFileBoxId),
+                                     nullptr, nullptr);
     static const gdi::Font windowFont = kWindowFont.Create();
     SendMessageW(parts_.txtFile, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont.get()), FALSE);
-    btonBuscar_ = std::make_unique<ShapeButton>(first, 21, "BtonBuscar", Form1Settings("BtonBuscar"), 24, 80, 185, 33);
+    btonBuscar_ = std::make_unique<ShapeButton>(first, kSearchButtonId, "BtonBuscar", Form1Settings("BtonBuscar"),
+                                                kButton.left, kButton.top, kButton.right - kButton.left,
+                                                kButton.bottom - kButton.top);
     btonBuscar_->events.Click = [this] { OnSearchClick(); };
 
     // Second panel: the kinds, one row each.
-    const HWND second = framePanel2_->hwnd();
+    const HWND second = framePanels_[1]->hwnd();
     for (int row = 0; row < 5; ++row) {
-        const int y = 32 + 16 * row;
         const DWORD group = row == 0 ? WS_GROUP | WS_TABSTOP : 0;
-        parts_.options[row] = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | group, 16,
-                                              y, 13, 13, second, reinterpret_cast<HMENU>(kFirstOptionId + row),
-                                              nullptr, nullptr);
-        Label& caption = AddLabel(kKindRows[row].captionLabel, second, 32, y, false);
+        parts_.options[row] = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | group,
+                                              kOptionX, kOptionTop + kOptionStep * row, kOptionSize, kOptionSize,
+                                              second, reinterpret_cast<HMENU>(kFirstOptionId + row), nullptr, nullptr);
+        Label& caption = *labels_[static_cast<std::size_t>(kKindRows[row].captionLabel)];
         caption.SetMouseCursor(hand);
         caption.Click = [this, row] { SelectOption(row); };
-        Label& example = AddLabel(kKindRows[row].exampleLabel, second, 128, y, false, GetSysColor(COLOR_HIGHLIGHT), 83,
-                                  13);
+        Label& example = *labels_[static_cast<std::size_t>(kKindRows[row].exampleLabel)];
         example.SetMouseCursor(hand);
         example.Click = [this, row] { ShowExample(row); };
     }
     SelectOption(0);
 
     // Third panel: create.
-    const HWND third = framePanel3_->hwnd();
-    // "¿Preview?" opens the preview window: a link, as the example links are.
-    Label& preview = AddLabel(6, third, 80, 32, true, GetSysColor(COLOR_HIGHLIGHT));
-    preview.SetMouseCursor(hand);
-    preview.Click = [this] { OnPreviewClick(); };
-    // Five pixels lower than the classic layout's 40, where its first line
-    // ran into the heading above it.
-    AddLabel(7, third, 8, 45, true);
-    btonMake_ = std::make_unique<ShapeButton>(third, 31, "BtonMake", Form1Settings("BtonMake"), 24, 80, 185, 33);
+    labels_[6]->SetMouseCursor(hand);
+    labels_[6]->Click = [this] { OnPreviewClick(); };
+    btonMake_ = std::make_unique<ShapeButton>(framePanels_[2]->hwnd(), kMakeButtonId, "BtonMake",
+                                              Form1Settings("BtonMake"), kButton.left, kButton.top,
+                                              kButton.right - kButton.left, kButton.bottom - kButton.top);
     btonMake_->events.Click = [this] { OnMakeClick(); };
 
-    // Under the panels, on the window's own background: the fit and the
-    // players' screen the next run uses, chosen in the preview window.
-    fitStatus_ = std::make_unique<Label>(hwnd(), "LabelFitStatus", 24, 196, L"", kBoldFont, kFitStatusColour);
+    // The fit and the players' screen the next run uses, chosen in the
+    // preview window.
+    fitStatus_ = std::make_unique<Label>(hwnd(), "LabelFitStatus", kFitLine.x, kFitLine.y, L"", kBoldFont,
+                                         kFitStatusColour);
 
-    parts_.image1 = image1_.get(), parts_.image3 = image3_.get(), parts_.image4 = image4_.get();
-    parts_.image5 = image5_.get(), parts_.image6 = image6_.get();
-    parts_.framePanel1 = framePanel1_.get(), parts_.framePanel2 = framePanel2_.get();
-    parts_.framePanel3 = framePanel3_.get();
+    parts_.image1 = images_[1].get(), parts_.image3 = images_[3].get(), parts_.image4 = images_[4].get();
+    parts_.image5 = images_[5].get(), parts_.image6 = images_[6].get();
+    parts_.framePanel1 = framePanels_[0].get(), parts_.framePanel2 = framePanels_[1].get();
+    parts_.framePanel3 = framePanels_[2].get();
     parts_.btonBuscar = btonBuscar_.get(), parts_.btonMake = btonMake_.get();
     for (std::size_t i = 0; i < labels_.size(); ++i) parts_.labels[i] = labels_[i].get();
-}
-
-Label& Form1::AddLabel(int number, HWND parent, int x, int y, bool bold, COLORREF colour, int width, int height) {
-    const std::string name = "Label" + std::to_string(number);
-    labels_[number] = std::make_unique<Label>(parent, name, x, y, L"", bold ? kBoldFont : kWindowFont, colour, width,
-                                              height);
-    return *labels_[number];
 }
 
 // The start-up sequence, in its order.
@@ -238,6 +286,8 @@ void Form1::StartUp() {
     tip_->SetIcono(1);
     tip_->SetEstilo(0);
     tip_->SetDuracion(5000);
+    // Given twice on purpose: the start-up sequence is kept step for step,
+    // and with no tip open yet the second call sends nothing.
     tip_->SetIcono(1);
 }
 
@@ -290,9 +340,9 @@ void Form1::ShowFitStatus() {
 
 void Form1::SetCaptionOf(int target, const wchar_t* text) {
     switch (static_cast<CaptionTarget>(target)) {
-    case CaptionTarget::FramePanel1: framePanel1_->SetCaption(text); return;
-    case CaptionTarget::FramePanel2: framePanel2_->SetCaption(text); return;
-    case CaptionTarget::FramePanel3: framePanel3_->SetCaption(text); return;
+    case CaptionTarget::FramePanel1: framePanels_[0]->SetCaption(text); return;
+    case CaptionTarget::FramePanel2: framePanels_[1]->SetCaption(text); return;
+    case CaptionTarget::FramePanel3: framePanels_[2]->SetCaption(text); return;
     case CaptionTarget::BtonBuscar: btonBuscar_->SetCaption(text); return;
     case CaptionTarget::BtonMake: btonMake_->SetCaption(text); return;
     case CaptionTarget::AboutTipTitle: tipTexts_.aboutTitle = text; return;
@@ -351,6 +401,7 @@ bool Form1::ChoosePicture(const fs::path& picture) {
 bool Form1::TakePictureFromBox() {
     const std::wstring file = FileText();
     if (file.empty()) {
+        // Worded (and spelt) as users know it; it stays in English in both languages.
         ShowMessageBox(hwnd(), "Please choose image file before create logo !!!", MB_ICONEXCLAMATION, kTitleLine);
         return false;
     }
@@ -505,7 +556,7 @@ void Form1::StartTip(bool about) {
     tip_->SetTitulo(about ? tipTexts_.aboutTitle : tipTexts_.exitTitle);
     tip_->SetTexto(about ? tipTexts_.aboutText : tipTexts_.exitText);
     // The icons are windows of their own: the tip follows the icon it is for.
-    const HWND icon = about ? image4_->hwnd() : image3_->hwnd();
+    const HWND icon = about ? images_[4]->hwnd() : images_[3]->hwnd();
     tip_->Iniciar(icon);
     tip_->SetDuracion(5000);
     // The tip learns of the mouse from the icon's next move; the move that

@@ -83,8 +83,6 @@ private:
     void CreateControls();
     void StartUp();
     void SetCaptionOf(int target, const wchar_t* text);
-    Label& AddLabel(int number, HWND parent, int x, int y, bool bold, COLORREF colour = 0, int width = 0,
-                    int height = 0);
 
     // Event handlers.
     void OnSearchClick();
@@ -127,8 +125,8 @@ private:
     WindowBuilderServices services_{nullptr};
     std::unique_ptr<InterfaceBuilder> builder_;
 
-    std::unique_ptr<PictureBox> image1_, image3_, image4_, image5_, image6_;
-    std::unique_ptr<FramePanel> framePanel1_, framePanel2_, framePanel3_;
+    std::array<std::unique_ptr<PictureBox>, 7> images_;  // Image1 to Image6 by number; [0] and [2] unused
+    std::array<std::unique_ptr<FramePanel>, 3> framePanels_;  // FramePanel1 to FramePanel3
     std::unique_ptr<ShapeButton> btonBuscar_, btonMake_;
     std::array<std::unique_ptr<Label>, 14> labels_;
     std::unique_ptr<Label> fitStatus_;

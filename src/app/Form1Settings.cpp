@@ -18,12 +18,12 @@ namespace {
 // when pressed, ringed in white).
 PropertyBag ButtonSettings(const char* caption, int picture) {
     PropertyBag bag;
-    bag.WriteInteger("ButtonShape", kRoundedRectangle);
-    bag.WriteInteger("ButtonStyle", kGlass);
-    bag.WriteInteger("ButtonStyleColors", kHorizontalGradient);
-    bag.WriteInteger("ButtonTheme", kKhaki);
-    bag.WriteInteger("CaptionEffect", kOutlined);
-    bag.WriteInteger("PictureAlignment", kAlignLeft);
+    bag.WriteInteger("ButtonShape", shape_button::ButtonShape::kRoundedRectangle);
+    bag.WriteInteger("ButtonStyle", shape_button::ButtonStyle::kGlass);
+    bag.WriteInteger("ButtonStyleColors", shape_button::ButtonStyleColors::kHorizontalGradient);
+    bag.WriteInteger("ButtonTheme", shape_button::ButtonTheme::kKhaki);
+    bag.WriteInteger("CaptionEffect", shape_button::CaptionEffect::kOutlined);
+    bag.WriteInteger("PictureAlignment", shape_button::Alignment::kLeft);
     bag.WriteColour("BackColor", 0xABC2C2);
     bag.WriteColour("BackColorPressed", 0xE6EDEE);
     bag.WriteColour("BackColorHover", 0xF2F8F8);
@@ -44,8 +44,8 @@ PropertyBag ButtonSettings(const char* caption, int picture) {
 // the caption centred in black, the window's font) as a loaded panel reads it.
 PropertyBag PanelSettings(const char* caption) {
     PropertyBag bag;
-    bag.WriteInteger("Style", kGripHeader);
-    bag.WriteInteger("ThemeColor", kThemeKhaki);
+    bag.WriteInteger("Style", frame_panel::Style::kGripHeader);
+    bag.WriteInteger("ThemeColor", frame_panel::ThemeColor::kKhaki);
     bag.WriteText("Caption", caption);
     return bag;
 }

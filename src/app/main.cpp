@@ -11,6 +11,7 @@
 #include "app/ProgramInstance.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -37,12 +38,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Form1 main(folder, examples);
         instance->SetMainWindow(main.hwnd());
         main.Show();
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        status = static_cast<int>(msg.wParam);
+        status = RunMessageLoop();
     } catch (const std::exception& error) {
         ShowMessageBox(nullptr, std::string("Quorvane could not start: ") + error.what(), MB_ICONERROR, "Quorvane");
         status = 1;

@@ -7,19 +7,47 @@
 
 #include "controls/FramePanelPainter.h"
 #include "controls/MouseState.h"
+#include "controls/PropertyTable.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
+using namespace frame_panel;
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuorvaneFramePanel";
 // The smallest panel: 700 x 400 twips at 15 twips a pixel.
 constexpr int kMinimumWidth = 47, kMinimumHeight = 27;
 
-PanelColour Translate(ColourValue value) {
-    const auto colour = TranslateColour(value);
-    return colour ? static_cast<PanelColour>(*colour) : -1;
-}
+PanelColour Translate(ColourValue value) { return ResolvedColour(value); }
+
+using P = FramePanelProperties;
+// The stored settings, in the stored order. Colours are kept resolved.
+const PropertyRow<P> kProperties[] = {
+    {"FrameColor", Stored::Colour, &P::frameColor},
+    {"BackColor", Stored::Colour, &P::backColor},
+    {"FillColor", Stored::Colour, &P::fillColor},
+    {"TextBoxColor", Stored::Colour, &P::textBoxColor},
+    {"TxtBoxShadow", Stored::Integer, &P::txtBoxShadow},
+    {"Style", Stored::Integer, &P::style},
+    {"RoundedCorner", Stored::Boolean, &P::roundedCorner},
+    {"Enabled", Stored::Boolean, &P::enabled},
+    {"RoundedCornerTxtBox", Stored::Boolean, &P::roundedCornerTxtBox},
+    {"Caption", Stored::Text, &P::caption},
+    {"TextBoxHeight", Stored::Integer, &P::textBoxHeight},
+    {"TextColor", Stored::Colour, &P::textColor},
+    {"Alignment", Stored::Integer, &P::alignment},
+    {"IconAlignment", Stored::Integer, &P::iconAlignment},
+    {"Font", Stored::Own, {}},
+    {"Picture", Stored::Picture, &P::picture},
+    {"IconSize", Stored::Integer, &P::iconSize},
+    {"ThemeColor", Stored::Integer, &P::themeColor},
+    {"ColorFrom", Stored::Colour, &P::colorFrom},
+    {"ColorTo", Stored::Colour, &P::colorTo},
+    {"HeaderStyle", Stored::Integer, &P::headerStyle},
+    {"GradientHeaderStyle", Stored::Integer, &P::gradientHeaderStyle},
+};
+
+const FramePanelProperties kDefaults;
 
 }  // namespace
 
@@ -41,7 +69,7 @@ FramePanel::FramePanel(HWND parent, int id, std::string name, const std::wstring
     : FramePanel(parent, id, std::move(name), x, y, width, height, host) {
     p_.backColor = p_.fillColor = w_.hostBackColor;
     p_.caption = displayName;
-    p_.headerStyle = kHeaderGradient;
+    p_.headerStyle = HeaderStyle::kGradient;
     w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
     ComputeDisabledSet();
     Redraw();
@@ -63,36 +91,20 @@ FontDescription FramePanel::AmbientFont() const { return host_ ? host_->AmbientF
 
 // ---- Settings --------------------------------------------------------------
 
+// The struct's defaults, with the host's background colour behind and
+// inside the frame and the control's name as the caption.
+FramePanelProperties FramePanel::StoredDefaults() const {
+    FramePanelProperties defaults;
+    defaults.backColor = defaults.fillColor = w_.hostBackColor;
+    defaults.caption = WideFromUtf8(name_);
+    return defaults;
+}
+
 void FramePanel::ReadProperties(const PropertyBag& bag) {
-    const PanelColour host = w_.hostBackColor;
-    const FramePanelProperties defaults;
-    // Colours are kept resolved, whatever the bag holds.
-    auto colour = [&](const char* key, PanelColour value) {
-        return Translate(bag.ReadColour(key, static_cast<std::uint32_t>(value)));
-    };
-    p_.frameColor = colour("FrameColor", 0);
-    p_.backColor = colour("BackColor", host);
-    p_.fillColor = colour("FillColor", host);
-    p_.textBoxColor = colour("TextBoxColor", 0xFFFFFF);
-    p_.txtBoxShadow = bag.ReadInteger("TxtBoxShadow", 0);
-    p_.style = bag.ReadInteger("Style", defaults.style);
-    p_.roundedCorner = bag.ReadBoolean("RoundedCorner", true);
-    p_.enabled = bag.ReadBoolean("Enabled", true);
-    p_.roundedCornerTxtBox = bag.ReadBoolean("RoundedCornerTxtBox", false);
-    p_.caption = WideFromUtf8(bag.ReadText("Caption", name_));
-    p_.textBoxHeight = bag.ReadInteger("TextBoxHeight", 22);
-    p_.textColor = colour("TextColor", 0);
-    p_.alignment = bag.ReadInteger("Alignment", kPanelCenter);
-    p_.iconAlignment = bag.ReadInteger("IconAlignment", kPanelLeft);
     std::optional<FontDescription> font;
-    if (auto record = bag.ReadFont("Font")) font = FontDescription::FromRecord(*record);
-    if (auto picture = bag.ReadPicture("Picture")) p_.picture = PictureObject::FromFile(*picture);
-    p_.iconSize = static_cast<std::int16_t>(bag.ReadInteger("IconSize", 16));
-    p_.themeColor = bag.ReadInteger("ThemeColor", kThemeBlue);
-    p_.colorFrom = colour("ColorFrom", 0x9E9EFF);
-    p_.colorTo = colour("ColorTo", 0xF0F0FF);
-    p_.headerStyle = bag.ReadInteger("HeaderStyle", kHeaderPlain);
-    p_.gradientHeaderStyle = bag.ReadInteger("GradientHeaderStyle", kGradientVertical);
+    ReadPropertyTable<P>(kProperties, bag, StoredDefaults(), p_, [&](const PropertyRow<P>& row) {
+        if (auto record = bag.ReadFont(row.key)) font = FontDescription::FromRecord(*record);
+    });
 
     // The panel's own state follows; the controls inside keep theirs.
     EnableWindow(hwnd(), p_.enabled);
@@ -107,44 +119,14 @@ void FramePanel::ReadProperties(const PropertyBag& bag) {
 }
 
 void FramePanel::WriteProperties(PropertyBag& bag) const {
-    const PanelColour host = w_.hostBackColor;
-    auto colour = [&](const char* key, PanelColour value, PanelColour defaultValue) {
-        if (value != defaultValue) bag.WriteColour(key, static_cast<std::uint32_t>(value));
-    };
-    auto integer = [&](const char* key, std::int32_t value, std::int32_t defaultValue) {
-        if (value != defaultValue) bag.WriteInteger(key, value);
-    };
-    auto boolean = [&](const char* key, bool value, bool defaultValue) {
-        if (value != defaultValue) bag.WriteBoolean(key, value);
-    };
-    colour("FrameColor", p_.frameColor, 0);
-    colour("BackColor", p_.backColor, host);
-    colour("FillColor", p_.fillColor, host);
-    colour("TextBoxColor", p_.textBoxColor, 0xFFFFFF);
-    integer("TxtBoxShadow", p_.txtBoxShadow, 0);
-    integer("Style", p_.style, kBandedHeader);
-    boolean("RoundedCorner", p_.roundedCorner, true);
-    boolean("Enabled", p_.enabled, true);
-    boolean("RoundedCornerTxtBox", p_.roundedCornerTxtBox, false);
-    const std::string caption = Utf8FromWide(p_.caption);
-    if (caption != name_) bag.WriteText("Caption", caption);
-    integer("TextBoxHeight", p_.textBoxHeight, 22);
-    colour("TextColor", p_.textColor, 0);
-    integer("Alignment", p_.alignment, kPanelCenter);
-    integer("IconAlignment", p_.iconAlignment, kPanelLeft);
-    if (!(font_ == AmbientFont())) bag.WriteFont("Font", font_.ToRecord());
-    if (p_.picture) bag.WritePicture("Picture", p_.picture->FileBytes());
-    integer("IconSize", p_.iconSize, 16);
-    integer("ThemeColor", p_.themeColor, kThemeBlue);
-    colour("ColorFrom", p_.colorFrom, 0x9E9EFF);
-    colour("ColorTo", p_.colorTo, 0xF0F0FF);
-    integer("HeaderStyle", p_.headerStyle, kHeaderPlain);
-    integer("GradientHeaderStyle", p_.gradientHeaderStyle, kGradientVertical);
+    WritePropertyTable<P>(kProperties, bag, StoredDefaults(), p_, [&](const PropertyRow<P>& row) {
+        if (!(font_ == AmbientFont())) bag.WriteFont(row.key, font_.ToRecord());
+    });
 }
 
 void FramePanel::ComputeDisabledSet() {
-    const PanelColour inactiveBorder = Translate(0x8000000B), light3D = Translate(0x80000016);
-    const PanelColour face = Translate(0x8000000F);
+    const PanelColour inactiveBorder = Translate(kSystemInactiveBorder), light3D = Translate(kSystemLight3D);
+    const PanelColour face = Translate(kSystemButtonFace);
     w_.disabled = {inactiveBorder, light3D, w_.hostBackColor, face, face, inactiveBorder};
 }
 
@@ -154,85 +136,91 @@ void FramePanel::Notify(const char* key) {
 
 // Most settings: store, a word to the host, a redraw.
 template <class T>
-void FramePanel::Change(T& field, const T& value, const char* key) {
-    field = value;
-    Notify(key);
+void FramePanel::Change(T FramePanelProperties::*member, const T& value) {
+    p_.*member = value;
+    Notify(KeyOf<P>(kProperties, member));
     Redraw();
 }
 
-void FramePanel::SetColour(PanelColour& field, ColourValue value, const char* key) { Change(field, Translate(value), key); }
+void FramePanel::SetColour(PanelColour FramePanelProperties::*member, ColourValue value) {
+    Change(member, Translate(value));
+}
 
-void FramePanel::SetFrameColor(ColourValue value) { SetColour(p_.frameColor, value, "FrameColor"); }
-void FramePanel::SetBackColor(ColourValue value) { SetColour(p_.backColor, value, "BackColor"); }
-void FramePanel::SetFillColor(ColourValue value) { SetColour(p_.fillColor, value, "FillColor"); }
-void FramePanel::SetTextBoxColor(ColourValue value) { SetColour(p_.textBoxColor, value, "TextBoxColor"); }
-void FramePanel::SetTextColor(ColourValue value) { SetColour(p_.textColor, value, "TextColor"); }
+void FramePanel::SetFrameColor(ColourValue value) { SetColour(&P::frameColor, value); }
+void FramePanel::SetBackColor(ColourValue value) { SetColour(&P::backColor, value); }
+void FramePanel::SetFillColor(ColourValue value) { SetColour(&P::fillColor, value); }
+void FramePanel::SetTextBoxColor(ColourValue value) { SetColour(&P::textBoxColor, value); }
+void FramePanel::SetTextColor(ColourValue value) { SetColour(&P::textColor, value); }
 
 void FramePanel::SetColorFrom(ColourValue value) {
     p_.colorFrom = Translate(value);
-    if (p_.themeColor == kThemeCustom) w_.themeFrom = p_.colorFrom;
-    Notify("ColorFrom");
+    if (p_.themeColor == ThemeColor::kCustom) w_.themeFrom = p_.colorFrom;
+    Notify(KeyOf<P>(kProperties, &P::colorFrom));
     Redraw();
 }
 
 void FramePanel::SetColorTo(ColourValue value) {
     p_.colorTo = Translate(value);
-    if (p_.themeColor == kThemeCustom) w_.themeTo = p_.colorTo;
-    Notify("ColorTo");
+    if (p_.themeColor == ThemeColor::kCustom) w_.themeTo = p_.colorTo;
+    Notify(KeyOf<P>(kProperties, &P::colorTo));
     Redraw();
 }
 
-void FramePanel::SetTxtBoxShadow(std::int32_t value) { Change(p_.txtBoxShadow, value, "TxtBoxShadow"); }
+void FramePanel::SetTxtBoxShadow(std::int32_t value) { Change(&P::txtBoxShadow, value); }
 
 void FramePanel::SetStyle(std::int32_t value) {
     p_.style = value;
-    Notify("Style");
+    Notify(KeyOf<P>(kProperties, &P::style));
     struct Preset {
         PanelColour text, frame, textBox;
         std::int32_t alignment;
     };
     static const Preset presets[] = {
-        {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft}, {0, 0, 0xFFFFFF, kPanelCenter},
-        {0, 0x6A6A6A, 0xB0EFF0, kPanelCenter},                {0, 0, 0xB0EFF0, kPanelCenter},
-        {0, 0, 0xFFFFFF, kPanelCenter},                       {0xFFFFFF, 0x0000C0, 0x0000C0, kPanelLeft},
-        {0xFFFFFF, 0xA60000, 0xA60000, kPanelLeft},           {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft},
-        {0, 0, 0xFFFFFF, kPanelCenter},
+        {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft},
+        {0, 0, 0xFFFFFF, Alignment::kCenter},
+        {0, 0x6A6A6A, 0xB0EFF0, Alignment::kCenter},
+        {0, 0, 0xB0EFF0, Alignment::kCenter},
+        {0, 0, 0xFFFFFF, Alignment::kCenter},
+        {0xFFFFFF, 0x0000C0, 0x0000C0, Alignment::kLeft},
+        {0xFFFFFF, 0xA60000, 0xA60000, Alignment::kLeft},
+        {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft},
+        {0, 0, 0xFFFFFF, Alignment::kCenter},
     };
-    if (value >= kGroupBox && value <= kRoundedPanel) {
+    if (value >= Style::kGroupBox && value <= Style::kRoundedPanel) {
         const Preset& preset = presets[value];
         p_.textColor = preset.text;
         p_.frameColor = preset.frame;
         p_.textBoxColor = preset.textBox;
-        p_.textBoxHeight = 22;
+        p_.textBoxHeight = kDefaults.textBoxHeight;
         p_.alignment = preset.alignment;
         const PanelColour host = Translate(HostBackColor());
         switch (value) {
-        case kGroupBox:
-        case kSlantedTab:
-        case kInsetTab:
-        case kEtchedLine: p_.fillColor = host; break;
-        case kTextBoxHeader:
+        case Style::kGroupBox:
+        case Style::kSlantedTab:
+        case Style::kInsetTab:
+        case Style::kEtchedLine: p_.fillColor = host; break;
+        case Style::kTextBoxHeader:
             p_.roundedCornerTxtBox = true;
             p_.fillColor = host;
             break;
-        case kHeaderBar:
+        case Style::kHeaderBar:
             p_.roundedCorner = true;
             p_.roundedCornerTxtBox = false;
             p_.fillColor = 0xE0FFFF;
-            p_.gradientHeaderStyle = kGradientHorizontal;
-            p_.headerStyle = kHeaderPlain;
+            p_.gradientHeaderStyle = GradientHeaderStyle::kHorizontal;
+            p_.headerStyle = HeaderStyle::kPlain;
             break;
-        case kGripHeader:
-            p_.themeColor = kThemeBlue;  // the index only: the colours in effect stay
-            p_.gradientHeaderStyle = kGradientVertical;
-            p_.headerStyle = kHeaderPlain;
+        case Style::kGripHeader:
+            p_.themeColor = ThemeColor::kBlue;  // the index only: the colours in effect stay
+            p_.gradientHeaderStyle = GradientHeaderStyle::kVertical;
+            p_.headerStyle = HeaderStyle::kPlain;
             break;
-        case kRoundedPanel:
-            p_.themeColor = kThemeBlue;
-            p_.gradientHeaderStyle = kGradientVerticalMirror;
-            p_.headerStyle = kHeaderGradient;
+        case Style::kRoundedPanel:
+            p_.themeColor = ThemeColor::kBlue;
+            p_.gradientHeaderStyle = GradientHeaderStyle::kVerticalMirror;
+            p_.headerStyle = HeaderStyle::kGradient;
             break;
-        case kBandedHeader: p_.themeColor = kThemeBlue; break;
+        case Style::kBandedHeader: p_.themeColor = ThemeColor::kBlue; break;
         default: break;
         }
     }
@@ -240,11 +228,11 @@ void FramePanel::SetStyle(std::int32_t value) {
     Redraw();
 }
 
-void FramePanel::SetRoundedCorner(bool value) { Change(p_.roundedCorner, value, "RoundedCorner"); }
+void FramePanel::SetRoundedCorner(bool value) { Change(&P::roundedCorner, value); }
 
 void FramePanel::SetEnabled(bool value) {
     p_.enabled = value;
-    Notify("Enabled");
+    Notify(KeyOf<P>(kProperties, &P::enabled));
     EnableWindow(hwnd(), value);  // OnEnable sees the state already set
     Redraw();
     EnableContents(value);
@@ -256,23 +244,23 @@ void FramePanel::EnableContents(bool value) {
         EnableWindow(child, value);
 }
 
-void FramePanel::SetRoundedCornerTxtBox(bool value) { Change(p_.roundedCornerTxtBox, value, "RoundedCornerTxtBox"); }
+void FramePanel::SetRoundedCornerTxtBox(bool value) { Change(&P::roundedCornerTxtBox, value); }
 
 void FramePanel::SetCaption(const std::wstring& value) {
     p_.caption = value;  // no word to the host
     Redraw();
 }
 
-void FramePanel::SetTextBoxHeight(std::int32_t value) { Change(p_.textBoxHeight, value, "TextBoxHeight"); }
+void FramePanel::SetTextBoxHeight(std::int32_t value) { Change(&P::textBoxHeight, value); }
 
 void FramePanel::SetAlignment(std::int32_t value) {
     p_.alignment = value;
-    Notify("Alignment");
+    Notify(KeyOf<P>(kProperties, &P::alignment));
     w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
     Redraw();
 }
 
-void FramePanel::SetIconAlignment(std::int32_t value) { Change(p_.iconAlignment, value, "IconAlignment"); }
+void FramePanel::SetIconAlignment(std::int32_t value) { Change(&P::iconAlignment, value); }
 
 void FramePanel::SetFont(const FontDescription& value) {
     FontDescription own = font_;
@@ -288,21 +276,21 @@ void FramePanel::SetFont(const FontDescription& value) {
     Redraw();
 }
 
-void FramePanel::SetPicture(std::shared_ptr<const PictureObject> value) { Change(p_.picture, value, "Picture"); }
+void FramePanel::SetPicture(std::shared_ptr<const PictureObject> value) { Change(&P::picture, value); }
 
-void FramePanel::SetIconSize(std::int16_t value) { Change(p_.iconSize, value, "IconSize"); }
+void FramePanel::SetIconSize(std::int16_t value) { Change(&P::iconSize, value); }
 
 void FramePanel::SetThemeColor(std::int32_t value) {
     if (value == p_.themeColor) return;
     p_.themeColor = value;
     ComputeThemeColours(p_, w_);
     Redraw();
-    Notify("ThemeColor");
+    Notify(KeyOf<P>(kProperties, &P::themeColor));
 }
 
-void FramePanel::SetHeaderStyle(std::int32_t value) { Change(p_.headerStyle, value, "HeaderStyle"); }
+void FramePanel::SetHeaderStyle(std::int32_t value) { Change(&P::headerStyle, value); }
 
-void FramePanel::SetGradientHeaderStyle(std::int32_t value) { Change(p_.gradientHeaderStyle, value, "GradientHeaderStyle"); }
+void FramePanel::SetGradientHeaderStyle(std::int32_t value) { Change(&P::gradientHeaderStyle, value); }
 
 // ---- Drawing ---------------------------------------------------------------
 
@@ -313,7 +301,7 @@ void FramePanel::Redraw() {
     canvas_.Resize(client.right, client.bottom);
     PanelFace face = PaintFramePanel(canvas_, p_, w_, gdiFont_.get());
     ++redraws_;
-    // The region changes only with the size or the rounding of style 8.
+    // The region changes only with the size or the rounding of RoundedPanel.
     if (face.roundedRegion != roundedRegion_ || client.right != regionSize_.cx || client.bottom != regionSize_.cy) {
         if (SetWindowRgn(hwnd(), face.region.get(), TRUE)) {
             face.region.Release();
@@ -370,7 +358,7 @@ LRESULT FramePanel::OnSize() {
 LRESULT FramePanel::OnEnable(bool enabled) {
     if (enabled == p_.enabled) return 0;
     p_.enabled = enabled;
-    Notify("Enabled");
+    Notify(KeyOf<P>(kProperties, &P::enabled));
     Redraw();
     EnableContents(enabled);
     return 0;

@@ -93,13 +93,14 @@ public:
 
 private:
     FramePanel(HWND parent, int id, std::string name, int x, int y, int width, int height, ControlHost* host);
+    FramePanelProperties StoredDefaults() const;
     void ReadProperties(const PropertyBag& bag);
     void ComputeDisabledSet();
     void Redraw();
     void Notify(const char* key);
     template <class T>
-    void Change(T& field, const T& value, const char* key);
-    void SetColour(PanelColour& field, ColourValue value, const char* key);
+    void Change(T FramePanelProperties::*member, const T& value);
+    void SetColour(PanelColour FramePanelProperties::*member, ColourValue value);
     void EnableContents(bool value);
     ColourValue HostBackColor() const;
     FontDescription AmbientFont() const;

@@ -13,14 +13,31 @@
 
 namespace quorvane {
 
-enum FramePanelStyle {
+// The values of each enumerated setting, in a namespace of the setting's
+// name inside the control's own (frame_panel::ThemeColor::kBlue is never
+// taken for a shape button's theme).
+namespace frame_panel {
+namespace Style {
+enum Value : int {
     kGroupBox, kBandedHeader, kTextBoxHeader, kHeaderBar, kGripHeader, kSlantedTab, kInsetTab, kEtchedLine,
     kRoundedPanel
 };
-enum FramePanelTheme { kThemeBlue, kThemeLavender, kThemeOlive, kThemeKhaki, kThemeGold, kThemeCustom };
-enum FramePanelAlignment { kPanelLeft, kPanelRight, kPanelCenter };
-enum HeaderStyleValue { kHeaderPlain, kHeaderGradient };
-enum GradientHeaderStyleValue { kGradientVertical, kGradientHorizontal, kGradientVerticalMirror, kGradientHorizontalMirror };
+}
+// Any value not listed draws as kLavender.
+namespace ThemeColor {
+enum Value : int { kBlue, kLavender, kOlive, kKhaki, kGold, kCustom };
+}
+// Alignment and IconAlignment (which knows only kLeft and kRight).
+namespace Alignment {
+enum Value : int { kLeft, kRight, kCenter };
+}
+namespace HeaderStyle {
+enum Value : int { kPlain, kGradient };
+}
+namespace GradientHeaderStyle {
+enum Value : int { kVertical, kHorizontal, kVerticalMirror, kHorizontalMirror };
+}
+}  // namespace frame_panel
 
 using PanelColour = std::int32_t;  // RGB, or -1
 
@@ -30,22 +47,22 @@ struct FramePanelProperties {
     PanelColour fillColor = 0;
     PanelColour textBoxColor = 0xFFFFFF;
     std::int32_t txtBoxShadow = 0;
-    std::int32_t style = kBandedHeader;
+    std::int32_t style = frame_panel::Style::kBandedHeader;
     bool roundedCorner = true;
     bool enabled = true;
     bool roundedCornerTxtBox = false;
     std::wstring caption;
     std::int32_t textBoxHeight = 22;
     PanelColour textColor = 0;
-    std::int32_t alignment = kPanelCenter;
-    std::int32_t iconAlignment = kPanelLeft;
+    std::int32_t alignment = frame_panel::Alignment::kCenter;
+    std::int32_t iconAlignment = frame_panel::Alignment::kLeft;
     std::shared_ptr<const PictureObject> picture;
     std::int16_t iconSize = 16;
-    std::int32_t themeColor = kThemeBlue;
+    std::int32_t themeColor = frame_panel::ThemeColor::kBlue;
     PanelColour colorFrom = 0x9E9EFF;
     PanelColour colorTo = 0xF0F0FF;
-    std::int32_t headerStyle = kHeaderPlain;
-    std::int32_t gradientHeaderStyle = kGradientVertical;
+    std::int32_t headerStyle = frame_panel::HeaderStyle::kPlain;
+    std::int32_t gradientHeaderStyle = frame_panel::GradientHeaderStyle::kVertical;
 };
 
 // One set of drawing colours: the enabled set comes from the settings and

@@ -5,10 +5,11 @@
 #include <vector>
 
 namespace quorvane {
+using namespace frame_panel;
 namespace {
 
 // The fixed layout: margin, spacing and the header's inset.
-constexpr int M = 3, S = 6, I = 15;
+constexpr int kMargin = 3, kSpacing = 6, kHeaderInset = 15;
 constexpr COLORREF kWhite = 0xFFFFFF, kBlack = 0;
 
 // Every division and scaled value is rounded to the nearest integer, ties to even.
@@ -35,7 +36,7 @@ class PanelPainter {
 public:
     PanelPainter(Canvas& canvas, const FramePanelProperties& p, FramePanelWorking& w, HFONT font)
         : c_(canvas), p_(p), w_(w), font_(font), W_(canvas.width()), H_(canvas.height()),
-          corner_(p.style == kRoundedPanel ? 9 : 10), mirror_(p.style == kRoundedPanel ? 2.03 : 2.01) {}
+          corner_(p.style == Style::kRoundedPanel ? 9 : 10), mirror_(p.style == Style::kRoundedPanel ? 2.03 : 2.01) {}
 
     PanelFace Paint() {
         // 1. The whole face, cleared to the background colour.
@@ -55,7 +56,7 @@ public:
         } else {
             set_ = w_.disabled;
         }
-        themeOutline_ = Rgb(p_.themeColor == kThemeCustom ? set_.frame : set_.dark);
+        themeOutline_ = Rgb(p_.themeColor == ThemeColor::kCustom ? set_.frame : set_.dark);
         // 4. The style's frame and header.
         PaintStyle();
         w_.lastFrame = set_.frame;
@@ -122,88 +123,94 @@ private:
         const COLORREF from = Rgb(set_.from), to = Rgb(set_.to), dark = Rgb(set_.dark);
         const int headerMode = p_.gradientHeaderStyle;
         switch (p_.style) {
-        case kGroupBox: {
+        case Style::kGroupBox: {
             Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
-            const int x = p_.alignment == kPanelLeft    ? I
-                          : p_.alignment == kPanelRight ? W - cw_ - I - S - 1
+            const int x = p_.alignment == Alignment::kLeft    ? kHeaderInset
+                          : p_.alignment == Alignment::kRight ? W - cw_ - kHeaderInset - kSpacing - 1
                                                         : R((W - 1 - cw_) / 2.0);
-            Line(x, h_, x + cw_ + S, h_, fill);
-            face_.captionRect = {x + S / 2, 0, x + cw_ + S / 2, ch_};
+            Line(x, h_, x + cw_ + kSpacing, h_, fill);
+            face_.captionRect = {x + kSpacing / 2, 0, x + cw_ + kSpacing / 2, ch_};
             return;
         }
-        case kBandedHeader:
+        case Style::kBandedHeader:
             h_ = R(TBH / 2.0);
             Box(0, h_, W - 1, H - 1, round, corner_, Blend(from, kWhite), themeOutline_, true);
-            Gradient(1, TBH + 2 * M, W - 3, R(H - (TBH + 2 * M + 2) - 0.2 * H), Blend(from, kWhite), Blend(to, kWhite), 0);
-            Gradient(0, 0, W - 2, M, to, from, 2, &dark);
-            if (p_.headerStyle == kHeaderGradient) Gradient(0, M, W - 2, TBH, from, to, headerMode, &dark);
-            else Box(0, M, W - 1, TBH + M + 2, false, 0, fill, frame, true);
-            Gradient(0, TBH + M, W - 2, M, to, from, 2, &dark);
-            face_.captionRect = {S, M + 1, W - 2 - S, TBH + 2};
-            iconY_ = R((TBH + 2 * M - p_.iconSize) / 2.0);
+            Gradient(1, TBH + 2 * kMargin, W - 3, R(H - (TBH + 2 * kMargin + 2) - 0.2 * H), Blend(from, kWhite),
+                     Blend(to, kWhite), 0);
+            Gradient(0, 0, W - 2, kMargin, to, from, 2, &dark);
+            if (p_.headerStyle == HeaderStyle::kGradient) Gradient(0, kMargin, W - 2, TBH, from, to, headerMode, &dark);
+            else Box(0, kMargin, W - 1, TBH + kMargin + 2, false, 0, fill, frame, true);
+            Gradient(0, TBH + kMargin, W - 2, kMargin, to, from, 2, &dark);
+            face_.captionRect = {kSpacing, kMargin + 1, W - 2 - kSpacing, TBH + 2};
+            iconY_ = R((TBH + 2 * kMargin - p_.iconSize) / 2.0);
             return;
-        case kTextBoxHeader: {
+        case Style::kTextBoxHeader: {
             h_ = R(TBH / 2.0);
             Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
             const COLORREF shadow = Blend(fill, 0xA7A7A7);
-            if (p_.headerStyle == kHeaderGradient) {
-                if (p_.txtBoxShadow == 1) Box(I + 2, 2, W - 1 - I + 2, TBH + 2, false, 0, shadow, shadow, true);
-                Gradient(I, 0, W - 2 - 2 * I, TBH - 1, from, to, headerMode, &frame);
+            if (p_.headerStyle == HeaderStyle::kGradient) {
+                if (p_.txtBoxShadow == 1)
+                    Box(kHeaderInset + 2, 2, W - 1 - kHeaderInset + 2, TBH + 2, false, 0, shadow, shadow, true);
+                Gradient(kHeaderInset, 0, W - 2 - 2 * kHeaderInset, TBH - 1, from, to, headerMode, &frame);
             } else {
                 const bool roundBox = p_.roundedCornerTxtBox;
-                if (p_.txtBoxShadow == 1) Box(I + 2, 2, W - 1 - I + 2, TBH + 2, roundBox, TBH, shadow, shadow, true);
-                Box(I, 0, W - 1 - I, TBH, roundBox, TBH, textBox, frame, true);
+                if (p_.txtBoxShadow == 1)
+                    Box(kHeaderInset + 2, 2, W - 1 - kHeaderInset + 2, TBH + 2, roundBox, TBH, shadow, shadow, true);
+                Box(kHeaderInset, 0, W - 1 - kHeaderInset, TBH, roundBox, TBH, textBox, frame, true);
             }
-            face_.captionRect = {R(I + 1.5 * S), 0, R(W - 1 - I - 1.5 * S), TBH - 1};
+            face_.captionRect = {R(kHeaderInset + 1.5 * kSpacing), 0, R(W - 1 - kHeaderInset - 1.5 * kSpacing), TBH - 1};
             iconY_ = R((TBH - p_.iconSize) / 2.0);
             return;
         }
-        case kHeaderBar:
+        case Style::kHeaderBar:
             h_ = R(TBH / 2.0);
             Box(0, h_, W - 1, H - 1, round, corner_, fill, frame, true);
-            if (p_.headerStyle == kHeaderGradient) Gradient(0, 0, W - 2, TBH - 1, from, to, headerMode, &frame);
+            if (p_.headerStyle == HeaderStyle::kGradient) Gradient(0, 0, W - 2, TBH - 1, from, to, headerMode, &frame);
             else Box(0, 0, W - 1, TBH, p_.roundedCornerTxtBox, 10, textBox, frame, true);
-            face_.captionRect = {S, 0, W - S, TBH};
+            face_.captionRect = {kSpacing, 0, W - kSpacing, TBH};
             iconY_ = R((TBH - p_.iconSize) / 2.0);
             return;
-        case kGripHeader:
+        case Style::kGripHeader:
             h_ = 0;
             Box(0, 0, W - 1, H - 1, round, corner_, Blend(from, kWhite), themeOutline_, true);
-            Gradient(1, TBH + 2 * M + 1, W - 3, R(H - (TBH + 2 * M + 2) - 0.2 * H), Blend(from, kWhite),
+            Gradient(1, TBH + 2 * kMargin + 1, W - 3, R(H - (TBH + 2 * kMargin + 2) - 0.2 * H), Blend(from, kWhite),
                      Blend(to, kWhite), 0);
-            Gradient(0, 0, W - 2, 2 * M, from, kWhite, 0, &dark);
+            Gradient(0, 0, W - 2, 2 * kMargin, from, kWhite, 0, &dark);
             GripDots(from);
-            if (p_.headerStyle == kHeaderPlain && p_.enabled) Line(0, TBH + 2 * M + 1, W - 2, TBH + 2 * M + 1, dark);
-            else Gradient(0, 2 * M, W - 2, TBH + 1, from, to, headerMode, &dark);
-            face_.captionRect = {S, 2 * M + 2, W - 1 - S, TBH + 6};
-            iconY_ = R((TBH - p_.iconSize) / 2.0) + 2 * M;
+            if (p_.headerStyle == HeaderStyle::kPlain && p_.enabled)
+                Line(0, TBH + 2 * kMargin + 1, W - 2, TBH + 2 * kMargin + 1, dark);
+            else Gradient(0, 2 * kMargin, W - 2, TBH + 1, from, to, headerMode, &dark);
+            face_.captionRect = {kSpacing, 2 * kMargin + 2, W - 1 - kSpacing, TBH + 6};
+            iconY_ = R((TBH - p_.iconSize) / 2.0) + 2 * kMargin;
             return;
-        case kSlantedTab:
-        case kInsetTab: Tab(p_.style == kInsetTab); return;
-        case kEtchedLine: {
+        case Style::kSlantedTab:
+        case Style::kInsetTab: Tab(p_.style == Style::kInsetTab); return;
+        case Style::kEtchedLine: {
             const COLORREF etch = GetSysColor(p_.enabled ? COLOR_3DDKSHADOW : COLOR_GRAYTEXT);
             Line(0, h_, W, h_, etch);
             Line(0, h_ + 1, W, h_ + 1, kWhite);
-            const int x = p_.alignment == kPanelLeft ? 0 : p_.alignment == kPanelRight ? W - cw_ - S : R((W - cw_) / 2.0);
-            Line(x, h_, x + cw_ + S, h_, fill);
-            Line(x, h_ + 1, x + cw_ + S, h_ + 1, fill);
-            face_.captionRect = {x + S / 2, 0, x + cw_ + S / 2, ch_};
+            const int x = p_.alignment == Alignment::kLeft    ? 0
+                          : p_.alignment == Alignment::kRight ? W - cw_ - kSpacing
+                                                              : R((W - cw_) / 2.0);
+            Line(x, h_, x + cw_ + kSpacing, h_, fill);
+            Line(x, h_ + 1, x + cw_ + kSpacing, h_ + 1, fill);
+            face_.captionRect = {x + kSpacing / 2, 0, x + cw_ + kSpacing / 2, ch_};
             iconY_ = 0;
             return;
         }
-        case kRoundedPanel: {
+        case Style::kRoundedPanel: {
             h_ = R(TBH / 2.0);
             const COLORREF drawing =
-                p_.themeColor != kThemeCustom && p_.headerStyle != kHeaderPlain ? dark : frame;
-            if (p_.headerStyle == kHeaderGradient) Gradient(0, 0, W, H, from, to, headerMode);
+                p_.themeColor != ThemeColor::kCustom && p_.headerStyle != HeaderStyle::kPlain ? dark : frame;
+            if (p_.headerStyle == HeaderStyle::kGradient) Gradient(0, 0, W, H, from, to, headerMode);
             face_.region.Reset(BoxRegion(W, H, round, corner_));
             face_.roundedRegion = round;
-            Box(0, 0, W - 1, H - 1, round, corner_, fill, drawing, p_.headerStyle != kHeaderGradient);
+            Box(0, 0, W - 1, H - 1, round, corner_, fill, drawing, p_.headerStyle != HeaderStyle::kGradient);
             // The rounded box's corners leave a gap the region does not: close it.
             for (const POINT& p : {POINT{0, 4}, POINT{4, 0}, POINT{W - 5, 0}, POINT{W - 1, 4}, POINT{0, H - 5},
                                    POINT{4, H - 1}, POINT{W - 5, H - 1}, POINT{W - 1, H - 5}})
                 if (c_.Contains(p.x, p.y)) SetPixel(c_.dc(), p.x, p.y, drawing);
-            face_.captionRect = {S, 0, W - S, H - 2};
+            face_.captionRect = {kSpacing, 0, W - kSpacing, H - 2};
             iconY_ = R((H - p_.iconSize) / 2.0);
             return;
         }
@@ -214,7 +221,7 @@ private:
     // Nine 2 x 2 dots across the middle of the grip band, each a white dot
     // under a dark one one pixel up and to the left.
     void GripDots(COLORREF from) {
-        const int y = R((2 * M - 2) / 2.0);
+        const int y = R((2 * kMargin - 2) / 2.0);
         const COLORREF dark = Blend(kBlack, from);
         for (int k = 0; k <= 8; ++k) {
             const int x = R((W_ - 34) / 2.0) + 4 * k;
@@ -228,27 +235,27 @@ private:
         FillRect(c_.dc(), &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     }
 
-    // Styles 5 and 6: a tab at the top left whose right side slants outwards
+    // SlantedTab and InsetTab: a tab at the top left whose right side slants outwards
     // by half its height, in the text box colour, clipped to the rounded
-    // frame. Style 6 insets the tab and sets the body in the text box colour
+    // frame. InsetTab insets the tab and sets the body in the text box colour
     // within a margin of fill.
     void Tab(bool inset) {
         const int W = W_, H = H_;
         const bool round = p_.roundedCorner;
         const COLORREF frame = Rgb(set_.frame), fill = Rgb(set_.fill), textBox = Rgb(set_.textBox);
-        const int left = inset ? S : 0;
+        const int left = inset ? kSpacing : 0;
         const int height = ch_ + 5, slant = R(height / 2.0);
         int width = std::max(cw_ + 10, 100);
-        width = std::min(width, W - I - slant - left);
+        width = std::min(width, W - kHeaderInset - slant - left);
         Box(0, 0, W - 1, H - 1, round, corner_, fill, fill, true);
-        if (inset) Box(S, height, W - 1 - S, H - 1 - S, round, corner_, textBox, frame, true);
+        if (inset) Box(kSpacing, height, W - 1 - kSpacing, H - 1 - kSpacing, round, corner_, textBox, frame, true);
         {
             const gdi::Region frameShape(BoxRegion(W, H, round, corner_));
             SelectClipRgn(c_.dc(), frameShape.get());
             // Inset, the tab reaches into the body past its rounded corner, so the two join without a notch.
             const int reach = inset ? height + corner_ : height;
-            const std::vector<POINT> tab{{left, 0}, {left + width, 0}, {left + width + slant, height}, {left + width + slant, reach},
-                                         {left, reach}};
+            const std::vector<POINT> tab{{left, 0}, {left + width, 0}, {left + width + slant, height},
+                                         {left + width + slant, reach}, {left, reach}};
             const gdi::Selection pen(c_.dc(), GetStockObject(DC_PEN));
             const gdi::Selection brush(c_.dc(), GetStockObject(DC_BRUSH));
             SetDCPenColor(c_.dc(), textBox);
@@ -262,23 +269,23 @@ private:
             SelectClipRgn(c_.dc(), nullptr);
         }
         Box(0, 0, W - 1, H - 1, round, corner_, fill, frame, false);
-        const int half = R(I / 2.0);
+        const int half = R(kHeaderInset / 2.0);
         face_.captionRect = inset ? RECT{left + half, 0, left + width, height + 2} : RECT{half, 0, width, height + 2};
     }
 
     // ---- Steps 5 to 7 -----------------------------------------------------
 
     void PlaceIcon() {
-        if (!p_.picture || p_.style == kGroupBox) return;
+        if (!p_.picture || p_.style == Style::kGroupBox) return;
         RECT& r = face_.captionRect;
-        const int size = p_.iconSize, shift = S + size;
-        const bool centred = p_.alignment != kPanelLeft && p_.alignment != kPanelRight;
+        const int size = p_.iconSize, shift = kSpacing + size;
+        const bool centred = p_.alignment != Alignment::kLeft && p_.alignment != Alignment::kRight;
         if (p_.iconAlignment == 0) {
-            iconX_ = p_.style == kTextBoxHeader ? 2 * S + I : S;
+            iconX_ = p_.style == Style::kTextBoxHeader ? 2 * kSpacing + kHeaderInset : kSpacing;
             r.left += shift;
             if (centred) r.right -= shift;
         } else if (p_.iconAlignment == 1) {
-            iconX_ = p_.style == kTextBoxHeader ? W_ - 2 * S - size - I : W_ - S - size;
+            iconX_ = p_.style == Style::kTextBoxHeader ? W_ - 2 * kSpacing - size - kHeaderInset : W_ - kSpacing - size;
             r.right -= shift;
             if (centred) r.left += shift;
         }
@@ -290,7 +297,7 @@ private:
         SetTextColor(c_.dc(), p_.enabled ? Rgb(p_.textColor) : GetSysColor(COLOR_GRAYTEXT));
         RECT r = face_.captionRect;
         const UINT format = w_.textFormat;
-        if (p_.style == kRoundedPanel) {
+        if (p_.style == Style::kRoundedPanel) {
             // Word-wrapped, and centred by measuring it first.
             RECT measured = r;
             std::wstring text = p_.caption;
@@ -327,10 +334,10 @@ private:
     void PaintIcon() {
         if (!p_.picture) return;
         const int style = p_.style;
-        if (style == kGroupBox || style == kSlantedTab || style == kInsetTab) return;
-        if (style == kBandedHeader) iconY_ = std::max(iconY_, M + 2);
-        else if (style == kGripHeader) iconY_ = std::max(iconY_, 2 * M + 2);
-        else if (iconY_ < 0) iconY_ = S / 2;
+        if (style == Style::kGroupBox || style == Style::kSlantedTab || style == Style::kInsetTab) return;
+        if (style == Style::kBandedHeader) iconY_ = std::max(iconY_, kMargin + 2);
+        else if (style == Style::kGripHeader) iconY_ = std::max(iconY_, 2 * kMargin + 2);
+        else if (iconY_ < 0) iconY_ = kSpacing / 2;
         face_.icon = {iconX_, iconY_};
         const int size = p_.iconSize;
         if (p_.enabled) {
@@ -370,23 +377,30 @@ private:
 }  // namespace
 
 void ComputeThemeColours(const FramePanelProperties& p, FramePanelWorking& w) {
-    switch (p.themeColor) {
-    case kThemeBlue: w.themeFrom = RGB(129, 169, 226), w.themeTo = RGB(221, 236, 254), w.themeDark = RGB(0, 0, 128); return;
-    case kThemeOlive: w.themeFrom = RGB(181, 197, 143), w.themeTo = RGB(247, 249, 225), w.themeDark = RGB(63, 93, 56); return;
-    case kThemeKhaki:
-        w.themeFrom = RGB(194, 194, 171), w.themeTo = RGB(248, 248, 242), w.themeDark = RGB(145, 145, 115);
-        return;
-    case kThemeGold: w.themeFrom = RGB(217, 172, 1), w.themeTo = RGB(255, 239, 165), w.themeDark = RGB(117, 91, 30); return;
-    case kThemeCustom: w.themeFrom = p.colorFrom, w.themeTo = p.colorTo, w.themeDark = w.lastFrame; return;
-    default:  // Lavender, and any value not listed
-        w.themeFrom = RGB(153, 151, 180), w.themeTo = RGB(244, 244, 251), w.themeDark = RGB(75, 75, 111);
+    struct Theme {
+        PanelColour from, to, dark;
+    };
+    // By ThemeColor, kBlue to kGold.
+    static constexpr Theme kThemes[] = {
+        {RGB(129, 169, 226), RGB(221, 236, 254), RGB(0, 0, 128)},      // Blue
+        {RGB(153, 151, 180), RGB(244, 244, 251), RGB(75, 75, 111)},    // Lavender
+        {RGB(181, 197, 143), RGB(247, 249, 225), RGB(63, 93, 56)},     // Olive
+        {RGB(194, 194, 171), RGB(248, 248, 242), RGB(145, 145, 115)},  // Khaki
+        {RGB(217, 172, 1), RGB(255, 239, 165), RGB(117, 91, 30)},      // Gold
+    };
+    if (p.themeColor == ThemeColor::kCustom) {
+        w.themeFrom = p.colorFrom, w.themeTo = p.colorTo, w.themeDark = w.lastFrame;
         return;
     }
+    // Any value not listed takes Lavender's colours.
+    const bool listed = p.themeColor >= ThemeColor::kBlue && p.themeColor <= ThemeColor::kGold;
+    const Theme& theme = kThemes[listed ? p.themeColor : ThemeColor::kLavender];
+    w.themeFrom = theme.from, w.themeTo = theme.to, w.themeDark = theme.dark;
 }
 
 UINT PanelTextFormat(int style, int alignment) {
-    const UINT align = alignment == kPanelLeft ? DT_LEFT : alignment == kPanelRight ? DT_RIGHT : DT_CENTER;
-    return (style == kRoundedPanel ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER) | align;
+    const UINT align = alignment == Alignment::kLeft ? DT_LEFT : alignment == Alignment::kRight ? DT_RIGHT : DT_CENTER;
+    return (style == Style::kRoundedPanel ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER) | align;
 }
 
 PanelFace PaintFramePanel(Canvas& canvas, const FramePanelProperties& properties, FramePanelWorking& working,

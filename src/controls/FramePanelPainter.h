@@ -21,7 +21,7 @@ void ComputeThemeColours(const FramePanelProperties& properties, FramePanelWorki
 UINT PanelTextFormat(int style, int alignment);
 
 struct PanelFace {
-    gdi::Region region;      // the window's shape: the whole face, or rounded for style 8
+    gdi::Region region;      // the window's shape: the whole face, or rounded for RoundedPanel
     bool roundedRegion = false;
     RECT captionRect{};      // where the caption went
     std::wstring shownCaption;

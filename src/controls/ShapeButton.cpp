@@ -4,11 +4,14 @@
 
 #include <stdexcept>
 
+#include "controls/ButtonDropTarget.h"
 #include "controls/MouseState.h"
 #include "controls/ShapeButtonPainter.h"
+#include "controls/PropertyTable.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
+using namespace shape_button;
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuorvaneShapeButton";
@@ -21,14 +24,14 @@ struct ColourPreset {
 // The colours that setting ButtonStyle brings with it.
 std::optional<ColourPreset> StylePreset(int style) {
     switch (style) {
-    case kRaised3D:
-    case kFlatHighlight:
-    case kHoverEdge: return ColourPreset{kSystemButtonFace, kSystemButtonFace, kSystemButtonFace};
-    case kEtched: return ColourPreset{kSystemButtonFace, 0x999999, kSystemButtonFace};
-    case kHoverGradient: return ColourPreset{kSystemButtonFace, 0xAF8C80, 0xB6A59F};
-    case kWarmEdge: return ColourPreset{0xD2DEDD, 0xFFFFFF, 0xFFFFFF};
-    case kGlass: return ColourPreset{0xD8D8D8, 0xEFCE92, 0xF7DBA5};
-    case kWhiteFade: return ColourPreset{kSystemDesktop, kSystemDesktop, kSystemDesktop};
+    case ButtonStyle::kRaised3D:
+    case ButtonStyle::kFlatHighlight:
+    case ButtonStyle::kHoverEdge: return ColourPreset{kSystemButtonFace, kSystemButtonFace, kSystemButtonFace};
+    case ButtonStyle::kEtched: return ColourPreset{kSystemButtonFace, 0x999999, kSystemButtonFace};
+    case ButtonStyle::kHoverGradient: return ColourPreset{kSystemButtonFace, 0xAF8C80, 0xB6A59F};
+    case ButtonStyle::kWarmEdge: return ColourPreset{0xD2DEDD, 0xFFFFFF, 0xFFFFFF};
+    case ButtonStyle::kGlass: return ColourPreset{0xD8D8D8, 0xEFCE92, 0xF7DBA5};
+    case ButtonStyle::kWhiteFade: return ColourPreset{kSystemDesktop, kSystemDesktop, kSystemDesktop};
     default: return std::nullopt;
     }
 }
@@ -39,14 +42,14 @@ struct ThemePreset {
 
 std::optional<ThemePreset> ThemeColours(int theme) {
     switch (theme) {
-    case kBlue: return ThemePreset{0xF1B39A, 0xFAE6DD, 0xFDF7F4, 0xF1B39A};
-    case kOlive: return ThemePreset{0x3DB4A2, 0xB8E7E0, 0xDFF4F2, 0x3DB4A2};
-    case kSlate: return ThemePreset{0xB5A09D, 0xECE7E6, 0xF7F5F4, 0xB5A09D};
-    case kKhaki: return ThemePreset{0xABC2C2, 0xE6EDEE, 0xF2F8F8, 0xABC2C2};
-    case kAmber: return ThemePreset{0x02C5F5, 0xAFEFFE, 0xE2F9FF, 0x02C5F5};
-    case kRed: return ThemePreset{0x26368B, 0x425CEE, 0x4763FF, 0x0000FF};
-    case kGreen: return ThemePreset{0x578B2E, 0x80CD43, 0x9FFF54, 0x00FF00};
-    case kNavy: return ThemePreset{0x8B4027, 0xCD5F3A, 0xFF7648, 0xFF0000};
+    case ButtonTheme::kBlue: return ThemePreset{0xF1B39A, 0xFAE6DD, 0xFDF7F4, 0xF1B39A};
+    case ButtonTheme::kOlive: return ThemePreset{0x3DB4A2, 0xB8E7E0, 0xDFF4F2, 0x3DB4A2};
+    case ButtonTheme::kSlate: return ThemePreset{0xB5A09D, 0xECE7E6, 0xF7F5F4, 0xB5A09D};
+    case ButtonTheme::kKhaki: return ThemePreset{0xABC2C2, 0xE6EDEE, 0xF2F8F8, 0xABC2C2};
+    case ButtonTheme::kAmber: return ThemePreset{0x02C5F5, 0xAFEFFE, 0xE2F9FF, 0x02C5F5};
+    case ButtonTheme::kRed: return ThemePreset{0x26368B, 0x425CEE, 0x4763FF, 0x0000FF};
+    case ButtonTheme::kGreen: return ThemePreset{0x578B2E, 0x80CD43, 0x9FFF54, 0x00FF00};
+    case ButtonTheme::kNavy: return ThemePreset{0x8B4027, 0xCD5F3A, 0xFF7648, 0xFF0000};
     default: return std::nullopt;
     }
 }
@@ -61,91 +64,6 @@ HCURSOR StandardCursor(std::int16_t pointer) {
 }
 
 }  // namespace
-
-// ---- Drag and drop -----------------------------------------------------
-
-class ButtonDropTarget final : public IDropTarget {
-public:
-    explicit ButtonDropTarget(ShapeButton* button) : button_(button) {}
-    void Detach() { button_ = nullptr; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (id == IID_IUnknown || id == IID_IDropTarget) {
-            *object = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override {
-        data_ = data;
-        return Over(keys, at, effect, 0);
-    }
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL at, DWORD* effect) override { return Over(keys, at, effect, 2); }
-    HRESULT STDMETHODCALLTYPE DragLeave() override {
-        DWORD effect = DROPEFFECT_NONE;
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        Over(0, POINTL{cursor.x, cursor.y}, &effect, 1);
-        data_ = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override {
-        std::int32_t chosen = DROPEFFECT_NONE;
-        if (button_ && button_->events.OLEDragDrop) {
-            chosen = static_cast<std::int32_t>(*effect);
-            float x = 0, y = 0;
-            Position(at, x, y);
-            try {
-                button_->events.OLEDragDrop(data, chosen, ButtonsHeld(keys), Shift(keys), x, y);
-            } catch (...) {
-                ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
-                chosen = DROPEFFECT_NONE;
-            }
-        }
-        *effect = static_cast<DWORD>(chosen);
-        data_ = nullptr;
-        return S_OK;
-    }
-
-private:
-    HRESULT Over(DWORD keys, POINTL at, DWORD* effect, std::int16_t state) {
-        std::int32_t chosen = DROPEFFECT_NONE;
-        if (button_ && button_->events.OLEDragOver) {
-            chosen = static_cast<std::int32_t>(*effect);
-            float x = 0, y = 0;
-            Position(at, x, y);
-            try {
-                button_->events.OLEDragOver(data_, chosen, ButtonsHeld(keys), Shift(keys), x, y, state);
-            } catch (...) {
-                ReportWindowError(button_->hwnd(), "ShapeButton", std::current_exception());
-                chosen = DROPEFFECT_NONE;
-            }
-        }
-        *effect = static_cast<DWORD>(chosen);
-        return S_OK;
-    }
-    void Position(POINTL at, float& x, float& y) const {
-        POINT p{at.x, at.y};
-        ScreenToClient(button_->hwnd(), &p);
-        x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-    }
-    static std::int16_t Shift(DWORD keys) {
-        return static_cast<std::int16_t>((keys & MK_SHIFT ? 1 : 0) | (keys & MK_CONTROL ? 2 : 0) |
-                                         (keys & MK_ALT ? 4 : 0));
-    }
-
-    ShapeButton* button_;
-    IDataObject* data_ = nullptr;
-    ULONG references_ = 1;
-};
 
 // ---- Life ----------------------------------------------------------------
 
@@ -180,34 +98,53 @@ ShapeButton::~ShapeButton() {
 
 // ---- Settings --------------------------------------------------------------
 
+namespace {
+
+using P = ShapeButtonProperties;
+// The stored properties kept in the property struct, in the stored order;
+// Enabled, Font, MouseIcon and MousePointer follow them.
+const PropertyRow<P> kProperties[] = {
+    {"ButtonShape", Stored::Integer, &P::buttonShape},
+    {"ButtonStyle", Stored::Integer, &P::buttonStyle},
+    {"ButtonStyleColors", Stored::Integer, &P::buttonStyleColors},
+    {"ButtonTheme", Stored::Integer, &P::buttonTheme},
+    {"ButtonType", Stored::Integer, &P::buttonType},
+    {"CaptionAlignment", Stored::Integer, &P::captionAlignment},
+    {"CaptionEffect", Stored::Integer, &P::captionEffect},
+    {"CaptionStyle", Stored::Integer, &P::captionStyle},
+    {"DropDown", Stored::Integer, &P::dropDown},
+    {"PictureAlignment", Stored::Integer, &P::pictureAlignment},
+    {"BackColor", Stored::Colour, &P::backColor},
+    {"BackColorPressed", Stored::Colour, &P::backColorPressed},
+    {"BackColorHover", Stored::Colour, &P::backColorHover},
+    {"BorderColor", Stored::Colour, &P::borderColor},
+    {"BorderColorPressed", Stored::Colour, &P::borderColorPressed},
+    {"BorderColorHover", Stored::Colour, &P::borderColorHover},
+    {"ForeColor", Stored::Colour, &P::foreColor},
+    {"ForeColorPressed", Stored::Colour, &P::foreColorPressed},
+    {"ForeColorHover", Stored::Colour, &P::foreColorHover},
+    {"EffectColor", Stored::Colour, &P::effectColor},
+    {"Caption", Stored::Text, &P::caption},
+    {"FocusRect", Stored::Boolean, &P::focusRect},
+    {"Value", Stored::Boolean, &P::value},
+    {"HandPointer", Stored::Boolean, &P::handPointer},
+    {"Picture", Stored::Picture, &P::picture},
+    {"PictureGray", Stored::Boolean, &P::pictureGray},
+};
+
+void NoOwnRows(const PropertyRow<P>&) {}
+
+}  // namespace
+
+// The struct's defaults, with the control's name as the caption.
+ShapeButtonProperties ShapeButton::StoredDefaults() const {
+    ShapeButtonProperties defaults;
+    defaults.caption = WideFromUtf8(name_);
+    return defaults;
+}
+
 void ShapeButton::ReadProperties(const PropertyBag& bag) {
-    const ShapeButtonProperties defaults;
-    p_.buttonShape = bag.ReadInteger("ButtonShape", defaults.buttonShape);
-    p_.buttonStyle = bag.ReadInteger("ButtonStyle", defaults.buttonStyle);
-    p_.buttonStyleColors = bag.ReadInteger("ButtonStyleColors", defaults.buttonStyleColors);
-    p_.buttonTheme = bag.ReadInteger("ButtonTheme", defaults.buttonTheme);
-    p_.buttonType = bag.ReadInteger("ButtonType", defaults.buttonType);
-    p_.captionAlignment = bag.ReadInteger("CaptionAlignment", defaults.captionAlignment);
-    p_.captionEffect = bag.ReadInteger("CaptionEffect", defaults.captionEffect);
-    p_.captionStyle = bag.ReadInteger("CaptionStyle", defaults.captionStyle);
-    p_.dropDown = bag.ReadInteger("DropDown", defaults.dropDown);
-    p_.pictureAlignment = bag.ReadInteger("PictureAlignment", defaults.pictureAlignment);
-    p_.backColor = bag.ReadColour("BackColor", defaults.backColor);
-    p_.backColorPressed = bag.ReadColour("BackColorPressed", defaults.backColorPressed);
-    p_.backColorHover = bag.ReadColour("BackColorHover", defaults.backColorHover);
-    p_.borderColor = bag.ReadColour("BorderColor", defaults.borderColor);
-    p_.borderColorPressed = bag.ReadColour("BorderColorPressed", defaults.borderColorPressed);
-    p_.borderColorHover = bag.ReadColour("BorderColorHover", defaults.borderColorHover);
-    p_.foreColor = bag.ReadColour("ForeColor", defaults.foreColor);
-    p_.foreColorPressed = bag.ReadColour("ForeColorPressed", defaults.foreColorPressed);
-    p_.foreColorHover = bag.ReadColour("ForeColorHover", defaults.foreColorHover);
-    p_.effectColor = bag.ReadColour("EffectColor", defaults.effectColor);
-    p_.caption = WideFromUtf8(bag.ReadText("Caption", name_));
-    p_.focusRect = bag.ReadBoolean("FocusRect", defaults.focusRect);
-    p_.value = bag.ReadBoolean("Value", defaults.value);
-    p_.handPointer = bag.ReadBoolean("HandPointer", defaults.handPointer);
-    if (auto picture = bag.ReadPicture("Picture")) p_.picture = PictureObject::FromFile(*picture);
-    p_.pictureGray = bag.ReadBoolean("PictureGray", defaults.pictureGray);
+    ReadPropertyTable<P>(kProperties, bag, StoredDefaults(), p_, NoOwnRows);
     surface_.enabled = bag.ReadBoolean("Enabled", true);
     EnableWindow(hwnd(), surface_.enabled);
     const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
@@ -219,74 +156,41 @@ void ShapeButton::ReadProperties(const PropertyBag& bag) {
 }
 
 void ShapeButton::WriteProperties(PropertyBag& bag) const {
-    const ShapeButtonProperties defaults;
-    auto integer = [&](const char* key, int value, int defaultValue) {
-        if (value != defaultValue) bag.WriteInteger(key, value);
-    };
-    auto colour = [&](const char* key, ColourValue value, ColourValue defaultValue) {
-        if (value != defaultValue) bag.WriteColour(key, value);
-    };
-    auto boolean = [&](const char* key, bool value, bool defaultValue) {
-        if (value != defaultValue) bag.WriteBoolean(key, value);
-    };
-    integer("ButtonShape", p_.buttonShape, defaults.buttonShape);
-    integer("ButtonStyle", p_.buttonStyle, defaults.buttonStyle);
-    integer("ButtonStyleColors", p_.buttonStyleColors, defaults.buttonStyleColors);
-    integer("ButtonTheme", p_.buttonTheme, defaults.buttonTheme);
-    integer("ButtonType", p_.buttonType, defaults.buttonType);
-    integer("CaptionAlignment", p_.captionAlignment, defaults.captionAlignment);
-    integer("CaptionEffect", p_.captionEffect, defaults.captionEffect);
-    integer("CaptionStyle", p_.captionStyle, defaults.captionStyle);
-    integer("DropDown", p_.dropDown, defaults.dropDown);
-    integer("PictureAlignment", p_.pictureAlignment, defaults.pictureAlignment);
-    colour("BackColor", p_.backColor, defaults.backColor);
-    colour("BackColorPressed", p_.backColorPressed, defaults.backColorPressed);
-    colour("BackColorHover", p_.backColorHover, defaults.backColorHover);
-    colour("BorderColor", p_.borderColor, defaults.borderColor);
-    colour("BorderColorPressed", p_.borderColorPressed, defaults.borderColorPressed);
-    colour("BorderColorHover", p_.borderColorHover, defaults.borderColorHover);
-    colour("ForeColor", p_.foreColor, defaults.foreColor);
-    colour("ForeColorPressed", p_.foreColorPressed, defaults.foreColorPressed);
-    colour("ForeColorHover", p_.foreColorHover, defaults.foreColorHover);
-    colour("EffectColor", p_.effectColor, defaults.effectColor);
-    const std::string caption = Utf8FromWide(p_.caption);
-    if (caption != name_) bag.WriteText("Caption", caption);
-    boolean("FocusRect", p_.focusRect, defaults.focusRect);
-    boolean("Value", p_.value, defaults.value);
-    boolean("HandPointer", p_.handPointer, defaults.handPointer);
-    if (p_.picture) bag.WritePicture("Picture", p_.picture->FileBytes());
-    boolean("PictureGray", p_.pictureGray, defaults.pictureGray);
-    boolean("Enabled", surface_.enabled, true);
+    WritePropertyTable<P>(kProperties, bag, StoredDefaults(), p_, NoOwnRows);
+    if (!surface_.enabled) bag.WriteBoolean("Enabled", false);
     const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
     if (!(font_ == ambient)) bag.WriteFont("Font", font_.ToRecord());
     if (mouseIcon_) bag.WritePicture("MouseIcon", mouseIcon_->FileBytes());
-    integer("MousePointer", mousePointer_, 0);
+    if (mousePointer_ != 0) bag.WriteInteger("MousePointer", mousePointer_);
 }
 
+// A plain setter: store, tell the host, repaint.
 template <class T>
-void ShapeButton::Change(T& field, const T& value, const char* key) {
-    field = value;
-    if (host_) host_->PropertyChanged(key);
+void ShapeButton::Change(T ShapeButtonProperties::*member, const T& value) {
+    p_.*member = value;
+    if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, member));
     Repaint();
 }
 
-void ShapeButton::SetButtonShape(int value) { Change(p_.buttonShape, value, "ButtonShape"); }
+void ShapeButton::SetButtonShape(int value) { Change(&P::buttonShape, value); }
 void ShapeButton::SetButtonStyle(int value) {
     p_.buttonStyle = value;
-    if (host_) host_->PropertyChanged("ButtonStyle");
+    if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonStyle));
     if (const auto preset = StylePreset(value)) {
         p_.backColor = preset->back;
         p_.backColorPressed = preset->pressed;
         p_.backColorHover = preset->hover;
-        if (value == kEtched && p_.buttonStyleColors != kTransparent) p_.buttonStyleColors = kSolid;
-        if (value == kWarmEdge && p_.buttonStyleColors != kTransparent) p_.buttonStyleColors = kVerticalGradient;
+        if (value == ButtonStyle::kEtched && p_.buttonStyleColors != ButtonStyleColors::kTransparent)
+            p_.buttonStyleColors = ButtonStyleColors::kSolid;
+        if (value == ButtonStyle::kWarmEdge && p_.buttonStyleColors != ButtonStyleColors::kTransparent)
+            p_.buttonStyleColors = ButtonStyleColors::kVerticalGradient;
     }
     Repaint();
 }
-void ShapeButton::SetButtonStyleColors(int value) { Change(p_.buttonStyleColors, value, "ButtonStyleColors"); }
+void ShapeButton::SetButtonStyleColors(int value) { Change(&P::buttonStyleColors, value); }
 void ShapeButton::SetButtonTheme(int value) {
     p_.buttonTheme = value;
-    if (host_) host_->PropertyChanged("ButtonTheme");
+    if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonTheme));
     if (const auto preset = ThemeColours(value)) {
         p_.backColor = preset->back;
         p_.backColorPressed = preset->pressed;
@@ -295,30 +199,28 @@ void ShapeButton::SetButtonTheme(int value) {
     }
     Repaint();
 }
-void ShapeButton::SetButtonType(int value) { Change(p_.buttonType, value, "ButtonType"); }
-void ShapeButton::SetCaptionAlignment(int value) { Change(p_.captionAlignment, value, "CaptionAlignment"); }
-void ShapeButton::SetCaptionEffect(int value) { Change(p_.captionEffect, value, "CaptionEffect"); }
-void ShapeButton::SetCaptionStyle(int value) { Change(p_.captionStyle, value, "CaptionStyle"); }
-void ShapeButton::SetDropDown(int value) { Change(p_.dropDown, value, "DropDown"); }
-void ShapeButton::SetPictureAlignment(int value) { Change(p_.pictureAlignment, value, "PictureAlignment"); }
-void ShapeButton::SetBackColor(ColourValue value) { Change(p_.backColor, value, "BackColor"); }
-void ShapeButton::SetBackColorPressed(ColourValue value) { Change(p_.backColorPressed, value, "BackColorPressed"); }
-void ShapeButton::SetBackColorHover(ColourValue value) { Change(p_.backColorHover, value, "BackColorHover"); }
-void ShapeButton::SetBorderColor(ColourValue value) { Change(p_.borderColor, value, "BorderColor"); }
-void ShapeButton::SetBorderColorPressed(ColourValue value) {
-    Change(p_.borderColorPressed, value, "BorderColorPressed");
-}
-void ShapeButton::SetBorderColorHover(ColourValue value) { Change(p_.borderColorHover, value, "BorderColorHover"); }
-void ShapeButton::SetForeColor(ColourValue value) { Change(p_.foreColor, value, "ForeColor"); }
-void ShapeButton::SetForeColorPressed(ColourValue value) { Change(p_.foreColorPressed, value, "ForeColorPressed"); }
-void ShapeButton::SetForeColorHover(ColourValue value) { Change(p_.foreColorHover, value, "ForeColorHover"); }
-void ShapeButton::SetEffectColor(ColourValue value) { Change(p_.effectColor, value, "EffectColor"); }
-void ShapeButton::SetCaption(const std::wstring& value) { Change(p_.caption, value, "Caption"); }
-void ShapeButton::SetFocusRect(bool value) { Change(p_.focusRect, value, "FocusRect"); }
-void ShapeButton::SetValue(bool value) { Change(p_.value, value, "Value"); }
-void ShapeButton::SetHandPointer(bool value) { Change(p_.handPointer, value, "HandPointer"); }
-void ShapeButton::SetPicture(std::shared_ptr<const PictureObject> value) { Change(p_.picture, value, "Picture"); }
-void ShapeButton::SetPictureGray(bool value) { Change(p_.pictureGray, value, "PictureGray"); }
+void ShapeButton::SetButtonType(int value) { Change(&P::buttonType, value); }
+void ShapeButton::SetCaptionAlignment(int value) { Change(&P::captionAlignment, value); }
+void ShapeButton::SetCaptionEffect(int value) { Change(&P::captionEffect, value); }
+void ShapeButton::SetCaptionStyle(int value) { Change(&P::captionStyle, value); }
+void ShapeButton::SetDropDown(int value) { Change(&P::dropDown, value); }
+void ShapeButton::SetPictureAlignment(int value) { Change(&P::pictureAlignment, value); }
+void ShapeButton::SetBackColor(ColourValue value) { Change(&P::backColor, value); }
+void ShapeButton::SetBackColorPressed(ColourValue value) { Change(&P::backColorPressed, value); }
+void ShapeButton::SetBackColorHover(ColourValue value) { Change(&P::backColorHover, value); }
+void ShapeButton::SetBorderColor(ColourValue value) { Change(&P::borderColor, value); }
+void ShapeButton::SetBorderColorPressed(ColourValue value) { Change(&P::borderColorPressed, value); }
+void ShapeButton::SetBorderColorHover(ColourValue value) { Change(&P::borderColorHover, value); }
+void ShapeButton::SetForeColor(ColourValue value) { Change(&P::foreColor, value); }
+void ShapeButton::SetForeColorPressed(ColourValue value) { Change(&P::foreColorPressed, value); }
+void ShapeButton::SetForeColorHover(ColourValue value) { Change(&P::foreColorHover, value); }
+void ShapeButton::SetEffectColor(ColourValue value) { Change(&P::effectColor, value); }
+void ShapeButton::SetCaption(const std::wstring& value) { Change(&P::caption, value); }
+void ShapeButton::SetFocusRect(bool value) { Change(&P::focusRect, value); }
+void ShapeButton::SetValue(bool value) { Change(&P::value, value); }
+void ShapeButton::SetHandPointer(bool value) { Change(&P::handPointer, value); }
+void ShapeButton::SetPicture(std::shared_ptr<const PictureObject> value) { Change(&P::picture, value); }
+void ShapeButton::SetPictureGray(bool value) { Change(&P::pictureGray, value); }
 
 void ShapeButton::SetEnabled(bool value) {
     surface_.enabled = value;
@@ -370,9 +272,10 @@ void ShapeButton::Repaint() {
 
     if (ShapeButtonWantsHand(p_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
     canvas_.Resize(client.right, client.bottom);
-    const bool transparent = p_.buttonStyleColors == kTransparent;
+    const bool transparent = p_.buttonStyleColors == ButtonStyleColors::kTransparent;
     if (transparent) PaintBackdrop();
-    FaceRegion region = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
+    ShapeButtonPaint painted = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
+    FaceRegion region = ApplyShapeButtonPaint(std::move(painted), p_, state_, surface_);
     // The same shape at the same size gives the same region: giving it again
     // would only make the system recompute the window's shape.
     const RegionKey key{p_.buttonShape, client.right, client.bottom};
@@ -529,7 +432,7 @@ LRESULT ShapeButton::OnMouseUp(std::int16_t button, WPARAM, LPARAM lParam) {
     Repaint();
     if (events.MouseUp) events.MouseUp(button, ShiftState(), static_cast<float>(at.x), static_cast<float>(at.y));
     if (click && hwnd()) {
-        if (p_.buttonType == kToggleButton) p_.value = !state_.pressed;
+        if (p_.buttonType == ButtonType::kToggleButton) p_.value = !state_.pressed;
         Repaint();
         if (events.Click) events.Click();
     }

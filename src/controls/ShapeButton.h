@@ -149,9 +149,10 @@ private:
     friend class ButtonDropTarget;
 
     ShapeButton(HWND parent, int id, std::string name, int x, int y, int width, int height, ControlHost* host);
+    ShapeButtonProperties StoredDefaults() const;
     void ReadProperties(const PropertyBag& bag);
     template <class T>
-    void Change(T& field, const T& value, const char* key);
+    void Change(T ShapeButtonProperties::*member, const T& value);
     void Repaint();
     void PaintBackdrop();
 

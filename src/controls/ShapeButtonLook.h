@@ -14,35 +14,59 @@
 
 namespace quorvane {
 
-enum ButtonShapeValue {
+// The values of each enumerated property, in a namespace of the property's
+// name inside the control's own (shape_button::ButtonTheme::kNone is never
+// taken for a frame panel's theme). The properties hold them as plain
+// integers: a value out of range is kept and drawn as "nothing".
+namespace shape_button {
+namespace ButtonShape {
+enum Value : int {
     kRectangle, kRoundedRectangle, kDiamond, kTriangleUp, kTriangleLeft, kTriangleRight, kTriangleDown,
     kArrowUp, kArrowLeft, kArrowRight, kArrowDown
 };
-enum ButtonStyleValue { kRaised3D = 1, kFlatHighlight, kHoverEdge, kEtched, kHoverGradient, kWarmEdge, kGlass, kWhiteFade };
-enum ButtonStyleColorsValue {
+}
+namespace ButtonStyle {
+enum Value : int { kRaised3D = 1, kFlatHighlight, kHoverEdge, kEtched, kHoverGradient, kWarmEdge, kGlass, kWhiteFade };
+}
+namespace ButtonStyleColors {
+enum Value : int {
     kTransparent, kSolid, kHorizontalGradient, kVerticalGradient, kVerticalMirror, kVerticalMirrorInverse,
     kHorizontalMirror, kHorizontalMirrorInverse
 };
-enum ButtonThemeValue { kThemeNone, kBlue, kOlive, kSlate, kKhaki, kAmber, kRed, kGreen, kNavy };
-enum ButtonTypeValue { kPushButton, kToggleButton };
-enum AlignmentValue { kAlignTop, kAlignLeft, kAlignCenter, kAlignRight, kAlignBottom };
-enum CaptionEffectValue { kEffectNone, kEmbossed, kShadowed, kOutlined };
-enum CaptionStyleValue { kPlain, kGradientAcross, kGradientDown };
-enum DropDownValue { kDropDownNone, kDropDownLeft, kDropDownRight };
+}
+namespace ButtonTheme {
+enum Value : int { kNone, kBlue, kOlive, kSlate, kKhaki, kAmber, kRed, kGreen, kNavy };
+}
+namespace ButtonType {
+enum Value : int { kPushButton, kToggleButton };
+}
+// CaptionAlignment and PictureAlignment.
+namespace Alignment {
+enum Value : int { kTop, kLeft, kCenter, kRight, kBottom };
+}
+namespace CaptionEffect {
+enum Value : int { kNone, kEmbossed, kShadowed, kOutlined };
+}
+namespace CaptionStyle {
+enum Value : int { kPlain, kGradientAcross, kGradientDown };
+}
+namespace DropDown {
+enum Value : int { kNone, kLeft, kRight };
+}
+}  // namespace shape_button
 
-// The control's own fields, with their defaults. Enumerations are plain
-// integers: a value out of range is kept and drawn as "nothing".
+// The control's own fields, with their defaults.
 struct ShapeButtonProperties {
-    int buttonShape = kRectangle;
-    int buttonStyle = kRaised3D;
-    int buttonStyleColors = kSolid;
-    int buttonTheme = kThemeNone;
-    int buttonType = kPushButton;
-    int captionAlignment = kAlignCenter;
-    int captionEffect = kEffectNone;
-    int captionStyle = kPlain;
-    int dropDown = kDropDownNone;
-    int pictureAlignment = kAlignCenter;
+    int buttonShape = shape_button::ButtonShape::kRectangle;
+    int buttonStyle = shape_button::ButtonStyle::kRaised3D;
+    int buttonStyleColors = shape_button::ButtonStyleColors::kSolid;
+    int buttonTheme = shape_button::ButtonTheme::kNone;
+    int buttonType = shape_button::ButtonType::kPushButton;
+    int captionAlignment = shape_button::Alignment::kCenter;
+    int captionEffect = shape_button::CaptionEffect::kNone;
+    int captionStyle = shape_button::CaptionStyle::kPlain;
+    int dropDown = shape_button::DropDown::kNone;
+    int pictureAlignment = shape_button::Alignment::kCenter;
     ColourValue backColor = kSystemButtonFace;
     ColourValue backColorPressed = kSystemButtonFace;
     ColourValue backColorHover = kSystemButtonFace;

@@ -1,14 +1,19 @@
 #include "controls/ShapeButtonPainter.h"
 
+#include "controls/ShapeButtonShapes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
+using namespace shape_button;
 namespace {
 
 constexpr int kMinimumSide = 25;  // 375 twips
@@ -37,77 +42,36 @@ struct ShapePoints {
     std::vector<POINT> region, outline, focus;
 };
 
-// The polygon shapes, Diamond to ArrowDown. The outline points sit one pixel
-// inside the region's where the region's edge would fall outside the face.
+static_assert(std::size(shapes::kPolygonShapes) == ButtonShape::kArrowDown - ButtonShape::kDiamond + 1);
+
+// The points of a polygon shape (ShapeButtonShapes.h) on a face of W x H.
 ShapePoints PolygonShape(int shape, double W, double H) {
-    switch (shape) {
-    case kDiamond:
-        return {{P(W, H / 2), P(W / 2, 0), P(0, H / 2), P(W / 2, H)},
-                {P(0, H / 2), P(W / 2, H - 1), P(W - 1, H / 2), P(W / 2, 0), P(0, H / 2)},
-                {P(W - 6, H / 2), P(W / 2, 5), P(5, H / 2), P(W / 2, H - 6)}};
-    case kTriangleUp:
-        return {{P(0, H), P(W / 2, 0), P(W, H)},
-                {P(W / 2, 1), P(1, H - 1), P(W - 2, H - 1), P(W / 2, 1)},
-                {P(7, H - 5), P(W / 2, 9), P(W - 8, H - 5)}};
-    case kTriangleLeft:
-        return {{P(0, H / 2), P(W, 0), P(W, H)},
-                {P(1, H / 2), P(W - 1, 1), P(W - 1, H - 1), P(1, H / 2)},
-                {P(9, H / 2), P(W - 5, 7), P(W - 5, H - 8)}};
-    case kTriangleRight:
-        return {{P(W, H / 2), P(0, 0), P(0, H)},
-                {P(W - 2, H / 2), P(0, 1), P(0, H - 1), P(W - 1, H / 2)},
-                {P(W - 10, H / 2), P(4, 7), P(4, H - 8)}};
-    case kTriangleDown:
-        return {{P(0, 1), P(W / 2, H), P(W, 1)},
-                {P(W / 2, H - 1), P(W - 1, 1), P(1, 1), P(W / 2, H - 1)},
-                {P(6, 4), P(W / 2, H - 10), P(W - 8, 4)}};
-    case kArrowUp:
-        return {{P(W / 2, 0), P(0, H / 1.5), P(W / 3, H / 1.5), P(W / 3, H), P(W / 1.5, H), P(W / 1.5, H / 1.5),
-                 P(W, H / 1.5)},
-                {P(W / 2, 1), P(1, H / 1.5 - 1), P(W / 3, H / 1.5 - 1), P(W / 3, H - 1), P(W / 1.5 - 1, H - 1),
-                 P(W / 1.5 - 1, H / 1.5 - 1), P(W - 1, H / 1.5 - 1), P(W / 2, 1)},
-                {P(W / 2, 6), P(9, H / 1.5 - 5), P(W / 3 + 4, H / 1.5 - 5), P(W / 3 + 4, H - 5), P(W / 1.5 - 5, H - 5),
-                 P(W / 1.5 - 5, H / 1.5 - 5), P(W - 10, H / 1.5 - 5)}};
-    case kArrowLeft:
-        return {{P(0, H / 2), P(W / 1.5, 0), P(W / 1.5, H / 3), P(W, H / 3), P(W, H / 1.5), P(W / 1.5, H / 1.5),
-                 P(W / 1.5, H)},
-                {P(W - 1, H / 3), P(W / 1.5 - 1, H / 3), P(W / 1.5 - 1, 1), P(1, H / 2), P(W / 1.5 - 1, H - 1),
-                 P(W / 1.5 - 1, H / 1.5 - 1), P(W - 1, H / 1.5 - 1), P(W - 1, H / 3)},
-                {P(6, H / 2), P(W / 1.5 - 5, 9), P(W / 1.5 - 5, H / 3 + 4), P(W - 5, H / 3 + 4), P(W - 5, H / 1.5 - 5),
-                 P(W / 1.5 - 5, H / 1.5 - 5), P(W / 1.5 - 5, H - 10)}};
-    case kArrowRight:
-        return {{P(W, H / 2), P(W / 3, 0), P(W / 3, H / 3), P(0, H / 3), P(0, H / 1.5), P(W / 3, H / 1.5),
-                 P(W / 3, H)},
-                {P(0, H / 1.5 - 1), P(0, H / 3), P(W / 3, H / 3), P(W / 3, 1), P(W - 1, H / 2), P(W / 3, H - 1),
-                 P(W / 3, H / 1.5 - 1), P(0, H / 1.5 - 1)},
-                {P(W - 7, H / 2), P(W / 3 + 4, 9), P(W / 3 + 4, H / 3 + 4), P(4, H / 3 + 4), P(4, H / 1.5 - 5),
-                 P(W / 3 + 4, H / 1.5 - 5), P(W / 3 + 4, H - 10)}};
-    case kArrowDown:
-        return {{P(W / 2, H), P(0, H / 3), P(W / 3, H / 3), P(W / 3, 0), P(W / 1.5, 0), P(W / 1.5, H / 3),
-                 P(W, H / 3)},
-                {P(W / 1.5, 0), P(W / 3, 0), P(W / 3, H / 3), P(1, H / 3), P(W / 2, H - 1), P(W - 1, H / 3),
-                 P(W / 1.5 - 1, H / 3), P(W / 1.5 - 1, 0)},
-                {P(W / 2, H - 7), P(9, H / 3 + 4), P(W / 3 + 4, H / 3 + 4), P(W / 3 + 4, 4), P(W / 1.5 - 5, 4),
-                 P(W / 1.5 - 5, H / 3 + 4), P(W - 10, H / 3 + 4)}};
-    default:
-        return {};
-    }
+    if (shape < ButtonShape::kDiamond || shape > ButtonShape::kArrowDown) return {};
+    const shapes::PolygonShape& data = shapes::kPolygonShapes[shape - ButtonShape::kDiamond];
+    const auto points = [&](const shapes::PointList& list) {
+        std::vector<POINT> placed;
+        for (std::size_t i = 0; i < list.count; ++i) placed.push_back(P(list.points[i].x.Of(W), list.points[i].y.Of(H)));
+        return placed;
+    };
+    return {points(data.region), points(data.outline), points(data.focus)};
 }
 
 // Shapes that point up or down take the style's bands across instead of down.
 bool PointsUpOrDown(int shape) {
-    return shape == kTriangleUp || shape == kTriangleDown || shape == kArrowUp || shape == kArrowDown;
+    return shape == ButtonShape::kTriangleUp || shape == ButtonShape::kTriangleDown || shape == ButtonShape::kArrowUp ||
+           shape == ButtonShape::kArrowDown;
 }
 
 class FacePainter {
 public:
-    FacePainter(Canvas& canvas, ShapeButtonProperties& p, ShapeButtonState& s, ShapeButtonSurface& f,
-                const Canvas* backdrop)
-        : c_(canvas), p_(p), s_(s), f_(f), backdrop_(backdrop), W_(canvas.width()), H_(canvas.height()) {}
+    FacePainter(Canvas& canvas, const ShapeButtonProperties& p, const ShapeButtonState& s,
+                const ShapeButtonSurface& f, const Canvas* backdrop)
+        : c_(canvas), p_(p), s_(s), f_(f), borders_{p.borderColor, p.borderColorHover, p.borderColorPressed},
+          backdrop_(backdrop), W_(canvas.width()), H_(canvas.height()) {}
 
-    FaceRegion Paint() {
+    ShapeButtonPaint Paint() {
         ClearSurface();
-        if (p_.buttonType == kToggleButton && p_.value) s_.pressed = true;
+        if (p_.buttonType == ButtonType::kToggleButton && p_.value) s_.pressed = true;
         ComputeColourPair();
         PaintBackground();
         PaintStyleOverlay();
@@ -120,7 +84,8 @@ public:
         PaintCaptionFocusBox();
         PaintDropDownMarker();
         c_.Flush();
-        return region;
+        return {std::move(region), s_.pressed, s_.captionBox, s_.pictureBox,
+                borders_.idle, borders_.hover, borders_.pressed, f_};
     }
 
 private:
@@ -211,33 +176,33 @@ private:
     void PaintBackground() {
         const double W = W_, H = H_;
         switch (p_.buttonStyleColors) {
-        case kTransparent:
+        case ButtonStyleColors::kTransparent:
             f_.transparent = true;
             if (backdrop_) BitBlt(c_.dc(), 0, 0, W_, H_, backdrop_->dc(), 0, 0, SRCCOPY);
             return;
-        case kSolid:
+        case ButtonStyleColors::kSolid:
             f_.transparent = false;
             f_.backColour = s_.pressed ? p_.backColorPressed : s_.hovered ? p_.backColorHover : p_.backColor;
             c_.Fill(ResolveColour(f_.backColour));
             return;
-        case kHorizontalGradient: Opaque(); Gradient(true, c0_, 0, c1_, W); return;
-        case kVerticalGradient: Opaque(); Gradient(false, c0_, H, c1_, 0); return;
-        case kVerticalMirror:
+        case ButtonStyleColors::kHorizontalGradient: Opaque(); Gradient(true, c0_, 0, c1_, W); return;
+        case ButtonStyleColors::kVerticalGradient: Opaque(); Gradient(false, c0_, H, c1_, 0); return;
+        case ButtonStyleColors::kVerticalMirror:
             Opaque();
             Gradient(false, c0_, 0, c1_, H / 2);
             Gradient(false, c0_, H, c1_, H / 2);
             return;
-        case kVerticalMirrorInverse:
+        case ButtonStyleColors::kVerticalMirrorInverse:
             Opaque();
             Gradient(false, c0_, H / 2, c1_, 0);
             Gradient(false, c0_, H / 2, c1_, H);
             return;
-        case kHorizontalMirror:
+        case ButtonStyleColors::kHorizontalMirror:
             Opaque();
             Gradient(true, c0_, 0, c1_, W / 2);
             Gradient(true, c0_, W, c1_, W / 2);
             return;
-        case kHorizontalMirrorInverse:
+        case ButtonStyleColors::kHorizontalMirrorInverse:
             Opaque();
             Gradient(true, c0_, W / 2, c1_, 0);
             Gradient(true, c0_, W / 2, c1_, W);
@@ -248,40 +213,40 @@ private:
     void Opaque() { f_.transparent = false; }
 
     void SetBorders(ColourValue idle, ColourValue hover, ColourValue pressed) {
-        p_.borderColor = idle;
-        p_.borderColorHover = hover;
-        p_.borderColorPressed = pressed;
+        borders_ = {idle, hover, pressed};
     }
 
     void PaintStyleOverlay() {
         const double W = W_, H = H_;
-        const bool overlay = p_.buttonStyleColors != kTransparent, enabled = f_.enabled;
+        const bool overlay = p_.buttonStyleColors != ButtonStyleColors::kTransparent, enabled = f_.enabled;
         switch (p_.buttonStyle) {
-        case kRaised3D:
-        case kFlatHighlight: SetBorders(kSystemDarkShadow3D, kSystemDarkShadow3D, kSystemHighlight3D); return;
-        case kHoverEdge: SetBorders(p_.backColor, kSystemDarkShadow3D, kSystemHighlight3D); return;
-        case kEtched: SetBorders(kSystemButtonShadow, kSystemButtonShadow, kSystemButtonShadow); return;
-        case kHoverGradient:
+        case ButtonStyle::kRaised3D:
+        case ButtonStyle::kFlatHighlight:
+            SetBorders(kSystemDarkShadow3D, kSystemDarkShadow3D, kSystemHighlight3D);
+            return;
+        case ButtonStyle::kHoverEdge: SetBorders(p_.backColor, kSystemDarkShadow3D, kSystemHighlight3D); return;
+        case ButtonStyle::kEtched: SetBorders(kSystemButtonShadow, kSystemButtonShadow, kSystemButtonShadow); return;
+        case ButtonStyle::kHoverGradient:
             SetBorders(kSystemButtonFace, 0, 0);
             if (!overlay) return;
             if (s_.pressed) Gradient(false, 0xA57F71, H, ResolveColour(p_.backColorPressed), 0);
             else if (s_.hovered) Gradient(false, 0xAC9891, H, ResolveColour(p_.backColorHover), 0);
             else Gradient(false, ResolveColour(p_.backColor), H, ResolveColour(p_.backColor), 0);
             return;
-        case kWarmEdge:
+        case ButtonStyle::kWarmEdge:
             SetBorders(0, 0, 0);
             if (!overlay) return;
             if (!enabled) {
                 Gradient(false, 0xDBE7E7, H, 0xDBE7E7, 0);
-                p_.borderColor = 0x8DABAB;
+                borders_.idle = 0x8DABAB;
             } else {
                 Gradient(false, ResolveColour(p_.backColor), H,
                          s_.pressed ? COLORREF(0xE0E6E6) : ResolveColour(p_.backColorPressed), 0);
             }
             return;
-        case kGlass:
-        case kWhiteFade: {
-            const bool glass = p_.buttonStyle == kGlass;
+        case ButtonStyle::kGlass:
+        case ButtonStyle::kWhiteFade: {
+            const bool glass = p_.buttonStyle == ButtonStyle::kGlass;
             if (glass) SetBorders(0x8F8F8E, 0xB17F3C, 0x5C411D);
             else SetBorders(p_.backColor, p_.backColorHover, p_.backColorPressed);
             if (!overlay) return;
@@ -289,7 +254,7 @@ private:
             if (!enabled) {
                 S = glass ? 0xF0F0F0 : 0xA4B6B7;
                 if (glass) L = 0xF4F4F4;
-                p_.borderColor = glass ? 0xB5B2AD : 0xA4B6B7;
+                borders_.idle = glass ? 0xB5B2AD : 0xA4B6B7;
             } else if (s_.pressed) {
                 S = ResolveColour(p_.backColorPressed);
                 if (glass) L = 0xF8ECD5;
@@ -323,11 +288,11 @@ private:
     bool Place(int alignment, int w, int h, int margin, int& x, int& y) const {
         const double W = W_, H = H_;
         switch (alignment) {
-        case kAlignTop: x = Round((W - w) / 2), y = Round((H - h) / H + margin); return true;
-        case kAlignLeft: x = Round((W - w) / W + margin), y = Round((H - h) / 2); return true;
-        case kAlignCenter: x = Round((W - w) / 2), y = Round((H - h) / 2); return true;
-        case kAlignRight: x = W_ - w - 5, y = Round((H - h) / 2); return true;
-        case kAlignBottom: x = Round((W - w) / 2), y = H_ - h - 5; return true;
+        case Alignment::kTop: x = Round((W - w) / 2), y = Round((H - h) / H + margin); return true;
+        case Alignment::kLeft: x = Round((W - w) / W + margin), y = Round((H - h) / 2); return true;
+        case Alignment::kCenter: x = Round((W - w) / 2), y = Round((H - h) / 2); return true;
+        case Alignment::kRight: x = W_ - w - 5, y = Round((H - h) / 2); return true;
+        case Alignment::kBottom: x = Round((W - w) / 2), y = H_ - h - 5; return true;
         default: return false;
         }
     }
@@ -355,7 +320,7 @@ private:
             p_.picture->Draw(c_.dc(), x + 1, y + 1);
         } else if (s_.hovered) {
             p_.picture->Draw(c_.dc(), x, y);
-            if (p_.buttonStyle == kHoverGradient) p_.picture->Draw(c_.dc(), x - 1, y - 1);
+            if (p_.buttonStyle == ButtonStyle::kHoverGradient) p_.picture->Draw(c_.dc(), x - 1, y - 1);
         } else {
             p_.picture->Draw(c_.dc(), x, y);
             if (p_.pictureGray) GreyPictureBox([](COLORREF pixel) { return RGB(GetRValue(pixel), GetRValue(pixel), GetRValue(pixel)); });
@@ -390,7 +355,8 @@ private:
 
         if (!f_.enabled) {
             const int style = p_.buttonStyle;
-            if (style == kEtched || style == kWarmEdge || style == kGlass || style == kWhiteFade) {
+            if (style == ButtonStyle::kEtched || style == ButtonStyle::kWarmEdge || style == ButtonStyle::kGlass ||
+                style == ButtonStyle::kWhiteFade) {
                 Text(kSystemButtonShadow, x, y);
             } else {
                 Text(kSystemHighlight3D, x + 1, y + 1);
@@ -402,16 +368,16 @@ private:
         const ColourValue E = p_.effectColor;
         const int d = s_.pressed ? 1 : 0;
         switch (p_.captionEffect) {
-        case kEffectNone: Text(T, x + d, y + d); return;
-        case kEmbossed:
+        case CaptionEffect::kNone: Text(T, x + d, y + d); return;
+        case CaptionEffect::kEmbossed:
             if (s_.pressed) Text(E, x, y), Text(T, x + 1, y + 1);
             else Text(E, x - 1, y - 1), Text(T, x, y);
             return;
-        case kShadowed:
+        case CaptionEffect::kShadowed:
             if (s_.pressed) Text(E, x + 2, y + 2), Text(T, x + 1, y + 1);
             else Text(E, x + 1, y + 1), Text(T, x, y);
             return;
-        case kOutlined:
+        case CaptionEffect::kOutlined:
             for (int i = -1; i <= 1; ++i)
                 for (int j = -1; j <= 1; ++j) Text(E, x + i + d, y + j + d);
             Text(T, x + d, y + d);
@@ -436,11 +402,11 @@ private:
     }
 
     void RecolourCaption() {
-        if (p_.captionStyle != kGradientAcross && p_.captionStyle != kGradientDown) return;
+        if (p_.captionStyle != CaptionStyle::kGradientAcross && p_.captionStyle != CaptionStyle::kGradientDown) return;
         const COLORREF F = ResolveColour(p_.foreColor);
         const COLORREF P = ResolveColour(s_.pressed ? p_.foreColorPressed : s_.hovered ? p_.foreColorHover
                                                                                       : p_.foreColorPressed);
-        const bool across = p_.captionStyle == kGradientAcross;
+        const bool across = p_.captionStyle == CaptionStyle::kGradientAcross;
         auto mix = [](int from, int to, double t) { return std::clamp(Round(from + (to - from) * t), 0, 255); };
         Pixels();
         const FaceBox& box = s_.captionBox;
@@ -457,26 +423,28 @@ private:
 
     void ChooseOutlineColour() {
         f_.maskColour = f_.backColour;
-        f_.drawColour = s_.pressed ? p_.borderColorPressed : s_.hovered ? p_.borderColorHover : p_.borderColor;
+        f_.drawColour = s_.pressed ? borders_.pressed : s_.hovered ? borders_.hover : borders_.idle;
     }
 
     bool ShowsFocusOutline() const {
         const int style = p_.buttonStyle;
-        return style != kEtched && style != kWarmEdge && style != kGlass && p_.focusRect && s_.hasFocus;
+        return style != ButtonStyle::kEtched && style != ButtonStyle::kWarmEdge && style != ButtonStyle::kGlass &&
+               p_.focusRect && s_.hasFocus;
     }
 
     FaceRegion PaintShape() {
         const int shape = p_.buttonShape;
         FaceRegion region;
-        if (shape < kRectangle || shape > kArrowDown) return region;  // nothing drawn, region left alone
+        if (shape < ButtonShape::kRectangle || shape > ButtonShape::kArrowDown)
+            return region;  // nothing drawn, region left alone
         const ColourValue outline = f_.drawColour;
         const int W = W_, H = H_;
-        if (shape == kRectangle) {
+        if (shape == ButtonShape::kRectangle) {
             region.change = FaceRegion::Remove;
             Stroke(outline, {{0, 0}, {0, H - 1}, {W - 1, H - 1}, {W - 1, 0}, {0, 0}});
             RectangleEdges();
             if (ShowsFocusOutline()) Stroke(kFocusOutline, {{4, 4}, {4, H - 5}, {W - 5, H - 5}, {W - 5, 4}, {4, 4}});
-        } else if (shape == kRoundedRectangle) {
+        } else if (shape == ButtonShape::kRoundedRectangle) {
             region.change = FaceRegion::Set;
             // The region from (0, 0) to (W, H) both included: the whole face
             // (the platform's rounded regions stop one short of the right
@@ -502,7 +470,7 @@ private:
         const int W = W_, H = H_;
         const bool pressed = s_.pressed, hovered = s_.hovered;
         switch (p_.buttonStyle) {
-        case kRaised3D:
+        case ButtonStyle::kRaised3D:
             if (pressed) {
                 Stroke(kSystemDarkShadow3D, {{W - 1, 0}, {0, 0}, {0, H - 1}});
                 Stroke(kSystemButtonShadow, {{W - 1, 1}, {1, 1}, {1, H - 1}});
@@ -511,19 +479,19 @@ private:
                 Stroke(kSystemHighlight3D, {{W - 1, 0}, {0, 0}, {0, H - 1}});
             }
             return;
-        case kFlatHighlight:
+        case ButtonStyle::kFlatHighlight:
             Stroke(pressed ? kSystemDarkShadow3D : kSystemHighlight3D, {{W - 1, 0}, {0, 0}, {0, H - 1}});
             return;
-        case kHoverEdge:
+        case ButtonStyle::kHoverEdge:
             if (pressed || hovered)
                 Stroke(pressed ? kSystemDarkShadow3D : kSystemHighlight3D, {{W - 1, 0}, {0, 0}, {0, H - 1}});
             return;
-        case kEtched:
+        case ButtonStyle::kEtched:
             if (!f_.enabled) return;
             Stroke(kSystemButtonShadow, {{W - 2, 1}, {W - 2, H - 2}, {2, H - 2}});
             Stroke(kSystemHighlight3D, {{W - 1, 1}, {1, 1}, {1, H - 1}, {W - 1, H - 1}, {W - 1, 1}});
             return;
-        case kWarmEdge: {
+        case ButtonStyle::kWarmEdge: {
             if (pressed) {
                 Stroke(kSystemHighlight3D, {{2, H - 3}, {W - 3, H - 3}, {W - 3, 2}});
                 return;
@@ -538,14 +506,14 @@ private:
             Stroke(colours[4], {{2, 2}, {W - 2, 2}});
             return;
         }
-        case kGlass: GlassEdge([&](ColourValue colour) {
+        case ButtonStyle::kGlass: GlassEdge([&](ColourValue colour) {
             Stroke(colour, {{1, 1}, {1, H - 2}, {W - 2, H - 2}, {W - 2, 1}, {1, 1}});
         }); return;
         default: return;  // HoverGradient and WhiteFade have none
         }
     }
 
-    // Style 6's five colours when hovered, or when idle with focus shown.
+    // WarmEdge's five colours when hovered, or when idle with focus shown.
     const ColourValue* WarmEdgeColours() const {
         static constexpr ColourValue hovered[5] = {0x109ADC, 0x31B2F0, 0x90D6F7, 0xCEF3FF, 0x8CDBFF};
         static constexpr ColourValue focused[5] = {0xD98D59, 0xE2A981, 0xF0D1B5, 0xF7D7BD, 0xFFE7CE};
@@ -566,19 +534,20 @@ private:
     std::vector<EdgeStroke> EdgeStrokes() const {
         const bool pressed = s_.pressed, hovered = s_.hovered;
         switch (p_.buttonStyle) {
-        case kRaised3D:
+        case ButtonStyle::kRaised3D:
             if (pressed) return {{kSystemDarkShadow3D, Facing::UpLeft, 0}, {kSystemButtonShadow, Facing::UpLeft, 1}};
             return {{kSystemButtonShadow, Facing::DownRight, 1}, {kSystemHighlight3D, Facing::UpLeft, 0}};
-        case kFlatHighlight: return {{pressed ? kSystemDarkShadow3D : kSystemHighlight3D, Facing::UpLeft, 0}};
-        case kHoverEdge:
+        case ButtonStyle::kFlatHighlight:
+            return {{pressed ? kSystemDarkShadow3D : kSystemHighlight3D, Facing::UpLeft, 0}};
+        case ButtonStyle::kHoverEdge:
             if (pressed) return {{kSystemDarkShadow3D, Facing::UpLeft, 0}};
             if (hovered) return {{kSystemHighlight3D, Facing::UpLeft, 0}};
             return {};
-        case kEtched:
+        case ButtonStyle::kEtched:
             if (!f_.enabled) return {};
             return {{kSystemButtonShadow, Facing::DownRight, 1}, {kSystemHighlight3D, Facing::UpLeft, 1},
                     {kSystemHighlight3D, Facing::DownRight, 0}};
-        case kWarmEdge: {
+        case ButtonStyle::kWarmEdge: {
             if (pressed) return {{kSystemHighlight3D, Facing::DownRight, 2}};
             const ColourValue* c = WarmEdgeColours();
             if (!c) return {};
@@ -591,7 +560,7 @@ private:
     }
 
     void PolygonEdges(const std::vector<POINT>& outline) {
-        if (p_.buttonStyle == kGlass) {
+        if (p_.buttonStyle == ButtonStyle::kGlass) {
             GlassEdge([&](ColourValue colour) { StrokeInset(outline, colour, std::nullopt, 1); });
             return;
         }
@@ -645,7 +614,7 @@ private:
     void RoundedEdges() {
         const int W = W_, H = H_;
         switch (p_.buttonStyle) {
-        case kRaised3D:
+        case ButtonStyle::kRaised3D:
             if (s_.pressed) {
                 RoundedStroke(kSystemDarkShadow3D, Facing::UpLeft, 0);
                 RoundedStroke(kSystemButtonShadow, Facing::UpLeft, 1);
@@ -654,12 +623,14 @@ private:
                 RoundedStroke(kSystemHighlight3D, Facing::UpLeft, 0);
             }
             return;
-        case kEtched:
+        case ButtonStyle::kEtched:
             if (!f_.enabled) return;
             StrokeRoundRect(kSystemButtonShadow, 0, 0, W - 2, H - 2, 16);
             StrokeRoundRect(kSystemHighlight3D, 1, 1, W - 1, H - 1, 16);
             return;
-        case kGlass: GlassEdge([&](ColourValue colour) { StrokeRoundRect(colour, 1, 1, W - 2, H - 2, 14); }); return;
+        case ButtonStyle::kGlass:
+            GlassEdge([&](ColourValue colour) { StrokeRoundRect(colour, 1, 1, W - 2, H - 2, 14); });
+            return;
         default:
             for (const EdgeStroke& stroke : EdgeStrokes()) RoundedStroke(stroke.colour, stroke.facing, stroke.inset);
             return;
@@ -681,17 +652,17 @@ private:
     }
 
     void PaintCaptionFocusBox() {
-        if (p_.buttonStyle != kEtched || p_.caption.empty() || !p_.focusRect || !s_.hasFocus) return;
+        if (p_.buttonStyle != ButtonStyle::kEtched || p_.caption.empty() || !p_.focusRect || !s_.hasFocus) return;
         const FaceBox& b = s_.captionBox;
         const int left = b.x - 3, top = b.y - 2, right = b.x + b.width + 2, bottom = b.y + b.height + 2;
         Stroke(kCaptionFocusBox, {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
     }
 
     void PaintDropDownMarker() {
-        if (p_.dropDown == kDropDownNone) return;
+        if (p_.dropDown == DropDown::kNone) return;
         int a = 0, b = 0;
-        if (p_.dropDown == kDropDownLeft || p_.dropDown == kDropDownRight) {
-            a = p_.dropDown == kDropDownLeft ? 2 : W_ - 21;
+        if (p_.dropDown == DropDown::kLeft || p_.dropDown == DropDown::kRight) {
+            a = p_.dropDown == DropDown::kLeft ? 2 : W_ - 21;
             b = Round(H_ / 2.0 - 8);
         }
         // Two stacked downward chevrons, each two pixels thick.
@@ -702,9 +673,13 @@ private:
     }
 
     Canvas& c_;
-    ShapeButtonProperties& p_;
-    ShapeButtonState& s_;
-    ShapeButtonSurface& f_;
+    const ShapeButtonProperties& p_;
+    // What the repaint changes, given back to the button when it is done.
+    ShapeButtonState s_;
+    ShapeButtonSurface f_;
+    struct {
+        ColourValue idle, hover, pressed;
+    } borders_;
     const Canvas* backdrop_;
     const int W_, H_;
     COLORREF c0_ = 0, c1_ = 0;
@@ -715,7 +690,7 @@ private:
 
 SIZE ShapeButtonFaceSize(int buttonShape, int width, int height) {
     SIZE size{std::max(width, kMinimumSide), std::max(height, kMinimumSide)};
-    if (buttonShape != kRectangle && buttonShape != kRoundedRectangle) size.cy = size.cx;
+    if (buttonShape != ButtonShape::kRectangle && buttonShape != ButtonShape::kRoundedRectangle) size.cy = size.cx;
     return size;
 }
 
@@ -723,9 +698,22 @@ bool ShapeButtonWantsHand(const ShapeButtonProperties& properties, const ShapeBu
     return properties.handPointer && ((!state.pressed && state.hovered) || state.hasFocus);
 }
 
-FaceRegion PaintShapeButton(Canvas& canvas, ShapeButtonProperties& properties, ShapeButtonState& state,
-                            ShapeButtonSurface& surface, const Canvas* backdrop) {
+ShapeButtonPaint PaintShapeButton(Canvas& canvas, const ShapeButtonProperties& properties,
+                                  const ShapeButtonState& state, const ShapeButtonSurface& surface,
+                                  const Canvas* backdrop) {
     return FacePainter(canvas, properties, state, surface, backdrop).Paint();
+}
+
+FaceRegion ApplyShapeButtonPaint(ShapeButtonPaint paint, ShapeButtonProperties& properties, ShapeButtonState& state,
+                                 ShapeButtonSurface& surface) {
+    state.pressed = paint.pressed;
+    state.captionBox = paint.captionBox;
+    state.pictureBox = paint.pictureBox;
+    properties.borderColor = paint.borderColor;
+    properties.borderColorHover = paint.borderColorHover;
+    properties.borderColorPressed = paint.borderColorPressed;
+    surface = paint.surface;
+    return std::move(paint.region);
 }
 
 }  // namespace quorvane

@@ -10,9 +10,9 @@ constexpr std::array kHeadboardTiles{
     Tile{400, 0, 400, 69, "New_lo_back_02", "New_lo_back_02(copia).jpg"},
 };
 
-// Tiles 1 and 4 of both loading screens have always had their copies written
-// with a capital C; the cleanup still finds them because names match without
-// regard to case.
+// Tiles 1 and 4 of both loading screens write their copies with a capital C:
+// users' client folders hold copies under these names, which a run replaces.
+// The cleanup finds either spelling because names match without regard to case.
 constexpr std::array kLoading1Tiles{
     Tile{0, 0, 512, 512, "lo_back_im01", "lo_back_im01(Copia).jpg"},
     Tile{512, 0, 512, 512, "lo_back_im02", "lo_back_im02(copia).jpg"},

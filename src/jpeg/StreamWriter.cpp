@@ -278,6 +278,7 @@ void WriteComment(ByteBuffer& out, std::string_view utf8) {
 
 void WriteQuantTable(ByteBuffer& out, const QuantTable& table, int number) {
     for (std::int16_t value : table.values)
+        // Spelt "precission" on purpose: the text is part of the error callers see and report.
         if (value > 255) throw NumberedError(1, "Illegal precission in Quantization Table");
     SegmentWriter segment(out);
     segment.Begin(0xDB);

@@ -468,7 +468,8 @@ void ClsSkinner::StopHoverTimer() {
     hoverTimerRunning_ = false;
 }
 
-// A failure on a timer tick is shown by its number.
+// A failure on a timer tick is shown by its number alone, not a text: users
+// report these numbers, and the numbers are what they find answered.
 void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&) {
     int number = 0;
     try {

@@ -62,7 +62,9 @@ std::vector<FrameRect> WindowShape(const FrameSet& f, const PieceRuns& runs, int
     horizontal(f.bottom, kBottomMiddle, H - f.bottom.middle.height, f.left.first.width + f.bottom.first.width,
                W - f.right.first.width - f.bottom.last.width);
     // The corner and end pieces. The top's last piece sits against the
-    // right piece's last width, as the skin format has always placed it.
+    // right piece's last width, not its first: the skin files in use are
+    // drawn for that place, and any other would open a seam in every skin
+    // whose two widths differ.
     add(kLeftFirst, 0, 0);
     add(kLeftLast, 0, H - f.left.last.height);
     add(kTopFirst, f.left.first.width, 0);
@@ -100,8 +102,10 @@ int HitTestFrame(const SkinRecord& skin, int x, int y, int W, int H, bool dialog
     if (dialogFrame && x >= icon.x && x < icon.x + icon.width && y >= icon.y && y < icon.y + icon.height)
         return kHitSysMenu;
     if (!thickFrame) return defaultCode;
-    // Corners span the first and last pieces' sizes; the bottom edge is
-    // measured from the bottom piece, inclusive, as the frame has always done.
+    // Corners span the first and last pieces' sizes. The bottom band takes
+    // the row at H - height too (<=), one row more than the top's: the skin
+    // files in use are drawn for this edge, and moving it would shift the
+    // resize grip of every one of them.
     if (x < f.left.first.width)
         return y < f.top.first.height ? kHitTopLeft : y <= H - f.bottom.first.height ? kHitLeft : kHitBottomLeft;
     if (x > W - f.right.first.width)

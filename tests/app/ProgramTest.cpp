@@ -40,7 +40,10 @@
 #include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 #include "support/ControlFixtures.h"
+#include "support/ProgramFixture.h"
+#include "support/QvnRun.h"
 #include "support/TempFolder.h"
+#include "support/TestPictures.h"
 #include "support/Win32.h"
 
 namespace quorvane {
@@ -50,117 +53,6 @@ namespace fs = std::filesystem;
 using namespace testing;
 using testing::ExpectBetween;
 using testing::Hex;
-
-// A picture with something in every corner: a colour ramp.
-void WritePicture(const fs::path& file, int width, int height) {
-    DibBitmap picture(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, Rgb{std::uint8_t(x * 255 / width),
-                                                                        std::uint8_t(y * 255 / height), 96});
-    const BmpFile bytes = WriteBmp24(picture);
-    WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-}
-
-// A picture of one colour.
-void WriteSolidPicture(const fs::path& file, int width, int height, Rgb colour) {
-    DibBitmap picture(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, colour);
-    const BmpFile bytes = WriteBmp24(picture);
-    WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-}
-
-// The picture inside a container that a run wrote.
-DibBitmap ContainerPicture(const fs::path& file) {
-    const std::vector<std::uint8_t> container = ReadBytes(file);
-    if (container.size() <= 48) return {};
-    return DecodePicture(std::span<const std::uint8_t>(container).subspan(24, container.size() - 48));
-}
-
-// The program as a user starts it: a program folder with its skin, the main
-// window shown, the Examples window waiting to be asked for.
-class Program {
-public:
-    Program() {
-        fs::create_directories(folder / "Data" / "Skins");
-        fs::copy_file(DeluxeSkinPath(), folder / "Data" / "Skins" / "Deluxe.tkw");
-        ProgramWindows::SetLastClosedHandler([this] { ++lastWindowClosed; });
-        Dialogo::SetFileDialogForTesting([this](const Dialogo::FileDialogRequest& request) {
-            requests.push_back(request);
-            return dialogAnswer;
-        });
-        Files::SetFolderPromptForTesting([this](HWND, std::string_view title) {
-            prompts.emplace_back(title);
-            return folderAnswer;
-        });
-        Links::SetOpenerForTesting([this](HWND owner, std::wstring_view address) {
-            links.push_back({owner, std::wstring(address)});
-        });
-    }
-    ~Program() {
-        main.reset();
-        examples.reset();
-        ProgramWindows::SetLastClosedHandler({});
-        Dialogo::SetFileDialogForTesting({});
-        Files::SetFolderPromptForTesting({});
-        Links::SetOpenerForTesting({});
-    }
-    void Start() {
-        examples = std::make_unique<Form3>();
-        main = std::make_unique<Form1>(folder.path(), *examples);
-        main->Show();
-        SetForegroundWindow(main->hwnd());
-        PumpMessages(10);
-    }
-
-    // A left click at a point of a window's client area, through the input
-    // queue; never close enough in time and place to the last one to make a
-    // double click.
-    static void Click(HWND window, int x = 4, int y = 4) {
-        POINT at{x, y};
-        ClientToScreen(window, &at);
-        static POINT lastAt{-100, -100};
-        // A click on the spot of the last one pairs with it into a double
-        // click (which makes no Click) when the system delivers them close
-        // together, however far apart they were sent: a busy machine delivers
-        // late. So a second click lands beside the first, out of its reach.
-        const int reachX = GetSystemMetrics(SM_CXDOUBLECLK), reachY = GetSystemMetrics(SM_CYDOUBLECLK);
-        if (std::abs(at.x - lastAt.x) <= reachX && std::abs(at.y - lastAt.y) <= reachY) {
-            RECT client{};
-            GetClientRect(window, &client);
-            const int step = reachX + 2;
-            if (x + step < client.right) x += step;
-            else if (x - step >= 0) x -= step;
-            else Sleep(GetDoubleClickTime() + 50);
-            at = {x, y};
-            ClientToScreen(window, &at);
-        }
-        lastAt = at;
-        MoveCursorTo(window, x, y);
-        PumpMessages(3);
-        MouseButton(true);
-        MouseButton(false);
-        PumpMessages(5);
-    }
-    const Form1::Parts& Controls() const { return main->Controls(); }
-    bool Checked(int option) const {
-        return SendMessageW(Controls().options[option], BM_GETCHECK, 0, 0) == BST_CHECKED;
-    }
-
-    TempFolder folder;
-    MessageBoxRecorder boxes;
-    std::unique_ptr<Form3> examples;
-    std::unique_ptr<Form1> main;
-    fs::path dialogAnswer, folderAnswer;
-    std::vector<Dialogo::FileDialogRequest> requests;
-    std::vector<std::string> prompts;
-    struct Link {
-        HWND owner;
-        std::wstring address;
-    };
-    std::vector<Link> links;
-    int lastWindowClosed = 0;
-};
 
 std::wstring ShownText(const Form1& window, CaptionTarget target) {
     const Form1::Parts& c = window.Controls();
@@ -236,16 +128,6 @@ TEST(Program, CaptionsAreWrittenInTheirTableOrder) {
     for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].target, kExpectedCaptions[i].target) << i;
 }
 
-int TooltipWindows() {
-    int count = 0;
-    for (HWND window : ThreadWindows()) {
-        wchar_t name[64]{};
-        GetClassNameW(window, name, 64);
-        if (std::wstring(name) == L"tooltips_class32") ++count;
-    }
-    return count;
-}
-
 TEST(Program, StartsCleanInEnglishWithHeadboardSelected) {
     Program p;
     WriteBytes(p.folder / "Data" / "imgtemp.tkw", FakeJpeg(2000));  // left by an earlier run
@@ -297,16 +179,6 @@ TEST(Program, StartsCleanInEnglishWithHeadboardSelected) {
     }
 }
 
-// The hot spot of the cursor showing now: the program's hand has its own,
-// on the finger tip.
-POINT CursorHotSpot() {
-    ICONINFO info{};
-    if (!GetIconInfo(GetCursor(), &info)) return {-1, -1};
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    return {static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
-}
-
 TEST(Program, EveryClickableControlShowsTheProgramsHand) {
     Program p;
     p.Start();
@@ -348,7 +220,7 @@ TEST(Program, FlagsSwitchEveryCaptionAndTheWarningStaysEnglish) {
     EXPECT_EQ(main.Tip().Texto(), L" \u00BF Salir de QVN ?");
     EXPECT_EQ(main.Tip().Icono(), 3);
 
-    Program::Click(main.Controls().btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ASSERT_EQ(p.boxes.shown.size(), 1u);
     EXPECT_EQ(p.boxes.shown[0].text, "Please choose image file before create logo !!!");
     EXPECT_EQ(p.boxes.shown[0].style, 48);
@@ -365,14 +237,14 @@ TEST(Program, FlagsSwitchEveryCaptionAndTheWarningStaysEnglish) {
 
 TEST(Program, ChoosesAPictureAndCreatesTheChosenKind) {
     Program p;
-    WritePicture(p.folder / "picture.bmp", 320, 200);
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(320, 200, 96));
     TempFolder destination;
     p.dialogAnswer = p.folder / "picture.bmp";
     p.folderAnswer = destination.path();
     p.Start();
     const auto& c = p.main->Controls();
 
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     ASSERT_EQ(p.requests.size(), 1u);
     const Dialogo::FileDialogRequest& request = p.requests[0];
     EXPECT_EQ(request.owner, p.main->hwnd());
@@ -390,7 +262,7 @@ TEST(Program, ChoosesAPictureAndCreatesTheChosenKind) {
     Program::Click(c.labels[5]->hwnd());
     EXPECT_TRUE(p.Checked(3));
     EXPECT_FALSE(p.Checked(0));
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ASSERT_EQ(p.prompts.size(), 1u);
     EXPECT_EQ(p.prompts[0], "Saving 2 footers parts");
     const InterfaceKind& footer = InterfaceKinds()[3];
@@ -408,20 +280,20 @@ TEST(Program, ChoosesAPictureAndCreatesTheChosenKind) {
 
     // Cancelling the dialog changes nothing.
     p.dialogAnswer.clear();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     EXPECT_EQ(p.main->FileText(), (p.folder / "picture.bmp").wstring());
 }
 
 TEST(Program, APictureThatCannotBeDecodedIsReportedAndLeavesNoWorkingImage) {
     Program p;
-    WritePicture(p.folder / "good.bmp", 64, 48);
+    WritePictureFile(p.folder / "good.bmp", RampPicture(64, 48, 96));
     WriteBytes(p.folder / "broken.jpg", FakeJpeg(3000));
     p.Start();
     p.dialogAnswer = p.folder / "good.bmp";
-    Program::Click(p.Controls().btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     ASSERT_TRUE(fs::exists(p.main->WorkImagePath()));
     p.dialogAnswer = p.folder / "broken.jpg";
-    Program::Click(p.Controls().btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     EXPECT_EQ(p.main->FileText(), (p.folder / "broken.jpg").wstring());
     EXPECT_FALSE(fs::exists(p.main->WorkImagePath()));  // never the earlier picture
     ASSERT_EQ(p.boxes.shown.size(), 1u);
@@ -435,15 +307,15 @@ TEST(Program, APictureThatCannotBeDecodedIsReportedAndLeavesNoWorkingImage) {
 // never encode the earlier picture and call that success.
 TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
     Program p;
-    WriteSolidPicture(p.folder / "blue.bmp", 200, 100, Rgb{20, 20, 230});
-    WriteSolidPicture(p.folder / "red.bmp", 200, 100, Rgb{230, 20, 20});
+    WritePictureFile(p.folder / "blue.bmp", SolidColourPicture(200, 100, Rgb{20, 20, 230}));
+    WritePictureFile(p.folder / "red.bmp", SolidColourPicture(200, 100, Rgb{230, 20, 20}));
     TempFolder destination;
     p.folderAnswer = destination.path();
     p.Start();
     const auto& c = p.main->Controls();
     Program::Click(c.labels[5]->hwnd());  // footer
     p.dialogAnswer = p.folder / "blue.bmp";
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     // Each click's effect is awaited: a busy machine may deliver it late.
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(p.main->WorkImagePath()); }, 10000));
 
@@ -452,13 +324,13 @@ TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     p.dialogAnswer = p.folder / "red.bmp";
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     ASSERT_TRUE(PumpUntil([&] { return !p.boxes.shown.empty(); }, 10000));
     EXPECT_EQ(p.main->FileText(), (p.folder / "red.bmp").wstring());
     ASSERT_EQ(p.boxes.shown.size(), 1u);
     EXPECT_EQ(p.boxes.shown[0].style, 48);
 
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() >= 2; }, 10000));
     EXPECT_EQ(p.prompts.size(), 1u);
     EXPECT_TRUE(destination.FileNames().empty());
@@ -470,7 +342,7 @@ TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
 
     // Let go of, the working image is made from the red picture.
     CloseHandle(holder);
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() >= 3; }, 10000));
     ASSERT_EQ(p.boxes.shown.size(), 3u);
     EXPECT_EQ(p.boxes.shown[2].text, kSuccessMessage);
@@ -485,19 +357,18 @@ TEST(Program, ARunNeverEncodesAnEarlierPictureThanTheBoxNames) {
 // window does not go on showing the wait cursor.
 TEST(Program, ARunThatFailsPartWayIsReportedAndTakesTheWaitCursorAway) {
     Program p;
-    WritePicture(p.folder / "picture.bmp", 120, 80);
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(120, 80, 96));
     TempFolder destination;
     p.dialogAnswer = p.folder / "picture.bmp";
     p.folderAnswer = destination.path();
     p.Start();
-    const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     bool busyDuringRun = false;
     p.main->Builder().SetCanvasMaker([&](const DibBitmap&, const InterfaceKind&) -> DibBitmap {
         busyDuringRun = p.main->Working();
         throw std::runtime_error("no memory for the canvas");
     });
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     // A busy machine may deliver the click later than the click's own pumping.
     ASSERT_TRUE(PumpUntil([&] { return !p.boxes.shown.empty(); }, 10000));
     EXPECT_TRUE(busyDuringRun);
@@ -512,7 +383,7 @@ TEST(Program, ARunThatFailsPartWayIsReportedAndTakesTheWaitCursorAway) {
 
     // The next run, its step mended, succeeds.
     p.main->Builder().SetCanvasMaker({});
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() >= 2; }, 10000));
     ASSERT_EQ(p.boxes.shown.size(), 2u);
     EXPECT_EQ(p.boxes.shown[1].text, kSuccessMessage);
@@ -623,14 +494,14 @@ TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
         const fs::path full = p.folder / "my pictures" / row.name;
-        WriteSolidPicture(full, 160, 90, row.colour);
+        WritePictureFile(full, SolidColourPicture(160, 90, row.colour));
         SetWindowTextW(c.txtFile, L"");
         SetFocus(c.txtFile);
         if (row.paste) PasteInto(c.txtFile, p.main->hwnd(), row.entry(full));
         else TypeInto(c.txtFile, row.entry(full));
         // Another folder is current, as the open dialog may leave it.
         SetCurrentDirectoryW(elsewhere.path().c_str());
-        Program::Click(c.btonMake->hWnd(), 90, 16);
+        p.ClickMake();
         ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() > messages; }, 10000));
         SetCurrentDirectoryW(current);
         EXPECT_EQ(p.main->FileText(), full.wstring());
@@ -652,7 +523,7 @@ TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
     // Quotes and blanks alone name nothing.
     SetWindowTextW(c.txtFile, L"");
     TypeInto(c.txtFile, L" \"\" ");
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() > messages; }, 10000));
     ASSERT_EQ(p.boxes.shown.size(), messages + 1);
     EXPECT_EQ(p.boxes.shown.back().style, 48);
@@ -662,13 +533,13 @@ TEST(Program, TypedAndPastedPathsInTheFileBoxNameThePicture) {
 // A picture another program holds open for writing is read all the same.
 TEST(Program, APictureOpenForWritingElsewhereIsRead) {
     Program p;
-    WritePicture(p.folder / "being saved.bmp", 64, 48);
+    WritePictureFile(p.folder / "being saved.bmp", RampPicture(64, 48, 96));
     p.Start();
     HANDLE writer = CreateFileW((p.folder / "being saved.bmp").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     p.dialogAnswer = p.folder / "being saved.bmp";
-    Program::Click(p.Controls().btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     CloseHandle(writer);
     EXPECT_TRUE(p.boxes.shown.empty()) << (p.boxes.shown.empty() ? "" : p.boxes.shown[0].text);
     EXPECT_TRUE(fs::exists(p.main->WorkImagePath()));
@@ -678,14 +549,13 @@ TEST(Program, APictureOpenForWritingElsewhereIsRead) {
 // working image stays for the next run and the window is not left busy.
 TEST(Program, CancellingTheFolderPromptWritesNothing) {
     Program p;
-    WritePicture(p.folder / "picture.bmp", 120, 80);
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(120, 80, 96));
     p.dialogAnswer = p.folder / "picture.bmp";
     p.Start();
-    const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     const auto before = ReadBytes(p.main->WorkImagePath());
     p.folderAnswer.clear();
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     EXPECT_EQ(p.prompts.size(), 1u);
     EXPECT_TRUE(p.boxes.shown.empty());
     EXPECT_FALSE(p.main->Working());
@@ -705,11 +575,11 @@ TEST(Program, CancellingTheFolderPromptWritesNothing) {
 // and leaves the selection alone.
 TEST(Program, EveryRowsLabelsSelectItsKindAndShowItsExample) {
     Program p;
-    WritePicture(p.folder / "picture.bmp", 120, 80);
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(120, 80, 96));
     p.dialogAnswer = p.folder / "picture.bmp";
     p.Start();
     const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     // The Examples window opens in the middle of the screen: the main window aside.
     SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(p.main->hwnd());
@@ -731,7 +601,7 @@ TEST(Program, EveryRowsLabelsSelectItsKindAndShowItsExample) {
             SCOPED_TRACE("row " + std::to_string(row) + (language ? " English" : " Spanish"));
             Program::Click(c.labels[rows[row].captionLabel]->hwnd());
             for (int option = 0; option < 5; ++option) EXPECT_EQ(p.Checked(option), option == row) << option;
-            Program::Click(c.btonMake->hWnd(), 90, 16);  // the prompt is cancelled
+            p.ClickMake();  // the prompt is cancelled
             ASSERT_FALSE(p.prompts.empty());
             EXPECT_EQ(p.prompts.back(), rows[row].prompt);
 
@@ -768,7 +638,7 @@ HGLOBAL DropOf(std::initializer_list<std::wstring> paths) {
 
 TEST(Program, ADroppedPictureIsChosenAndAnythingElseRefused) {
     Program p;
-    WritePicture(p.folder / "dropped picture.bmp", 90, 60);
+    WritePictureFile(p.folder / "dropped picture.bmp", RampPicture(90, 60, 96));
     WriteBytes(p.folder / "notes.txt", std::vector<std::uint8_t>(100, 'x'));
     p.Start();
     const HWND main = p.main->hwnd();
@@ -1129,14 +999,14 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
 
 TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, About windows
     Program p;
-    WritePicture(p.folder / "picture.bmp", 200, 120);
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
     TempFolder destination;
     p.dialogAnswer = p.folder / "picture.bmp";
     p.folderAnswer = destination.path();
     p.Start();
     Form1& main = *p.main;
     const auto& c = main.Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     Program::Click(c.labels[5]->hwnd());  // footer: a small run
     const auto workload = [&](int rounds) {
         for (int i = 0; i < rounds; ++i) {
@@ -1172,8 +1042,8 @@ TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, Abou
 
 // The files qvn makes of `picture` with these arguments, into `folder`.
 void QvnMake(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    ASSERT_EQ(RunQvn(arguments, out, err), 0) << err.str();
+    const QvnRun run = Qvn(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
 }
 
 std::string FocusArgument(const PictureFit& fit) {
@@ -1241,12 +1111,12 @@ void DragPicture(PreviewWindow& preview, int dx) {
 
 TEST(Program, ThePlayersScreenChosenInThePreviewMakesWhatQvnMakesForIt) {
     Program p;
-    WritePicture(p.folder / "wide.bmp", 800, 300);  // 8:3, wider than 16:9
+    WritePictureFile(p.folder / "wide.bmp", RampPicture(800, 300, 96));  // 8:3, wider than 16:9
     const std::string picture = PathText(p.folder / "wide.bmp");
     p.dialogAnswer = p.folder / "wide.bmp";
     p.Start();
     const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     Program::Click(c.labels[3]->hwnd());  // Loading 1
     Program::Click(c.labels[6]->hwnd());
     PreviewWindow* preview = PreviewWindow::Current();
@@ -1331,7 +1201,7 @@ TEST(Program, ThePlayersScreenChosenInThePreviewMakesWhatQvnMakesForIt) {
 
 TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
     Program p;
-    WritePicture(p.folder / "wide.bmp", 640, 240);  // 8:3, wider than every canvas
+    WritePictureFile(p.folder / "wide.bmp", RampPicture(640, 240, 96));  // 8:3, wider than every canvas
     TempFolder destination, reference;
     p.folderAnswer = destination.path();
     p.Start();
@@ -1343,7 +1213,7 @@ TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
     EXPECT_EQ(PreviewWindow::Current(), nullptr);
 
     p.dialogAnswer = p.folder / "wide.bmp";
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     Program::Click(c.labels[3]->hwnd());  // Loading 1
     EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Stretch  \u00B7  Screen: Client's own basis");
     Program::Click(c.labels[6]->hwnd());
@@ -1396,19 +1266,19 @@ TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
     // The fit holds for the main window's create button.
     TempFolder again;
     p.folderAnswer = again.path();
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ExpectSameGameFiles({KindByCliName("loading1")}, again.path(), reference.path());
 }
 
 TEST(Program, TheWholeTitleScreenIsPreviewedAndMadeInOneRun) {
     Program p;
-    WritePicture(p.folder / "photo.bmp", 640, 360);  // 16:9
+    WritePictureFile(p.folder / "photo.bmp", RampPicture(640, 360, 96));  // 16:9
     TempFolder destination, reference;
     p.dialogAnswer = p.folder / "photo.bmp";
     p.folderAnswer = destination.path();
     p.Start();
     const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     Program::Click(c.labels[6]->hwnd());
     PreviewWindow* preview = PreviewWindow::Current();
     ASSERT_NE(preview, nullptr);
@@ -1433,8 +1303,8 @@ TEST(Program, TheWholeTitleScreenIsPreviewedAndMadeInOneRun) {
 
 TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
     Program p;
-    WritePicture(p.folder / "new.bmp", 320, 200);
-    WriteSolidPicture(p.folder / "old.bmp", 320, 200, Rgb{200, 40, 40});
+    WritePictureFile(p.folder / "new.bmp", RampPicture(320, 200, 96));
+    WritePictureFile(p.folder / "old.bmp", SolidColourPicture(320, 200, Rgb{200, 40, 40}));
     TempFolder destination;
     QvnMake({"make", "footer", PathText(p.folder / "old.bmp"), "-o", PathText(destination.path()), "--no-backup"});
     const std::vector<std::uint8_t> old3 = ReadBytes(destination / "lo_back_s5_03.ozj");
@@ -1443,10 +1313,10 @@ TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
     p.folderAnswer = destination.path();
     p.Start();
     const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     Program::Click(c.labels[5]->hwnd());  // footer
     Program::Click(c.image5->hwnd());     // Spanish
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     const std::vector<Backup> backups = ListBackups(destination.path());
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(ReadBytes(backups[0].folder / "lo_back_s5_03.ozj"), old3);
@@ -1484,7 +1354,7 @@ TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
     });
     fs::rename(destination / ".quorvane-backup", p.folder / "moved-backups");
     WriteBytes(destination / ".quorvane-backup", old3);
-    Program::Click(c.btonMake->hWnd(), 90, 16);
+    p.ClickMake();
     ASSERT_EQ(p.boxes.shown.size(), 1u);
     EXPECT_NE(p.boxes.shown[0].text.find("could not be backed up"), std::string::npos) << p.boxes.shown[0].text;
     EXPECT_EQ(ReadBytes(destination / "lo_back_s5_03.ozj"), old3);
@@ -1495,11 +1365,11 @@ TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
 // Every caption the program added, in both languages, where it shows.
 TEST(Program, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
     Program p;
-    WritePicture(p.folder / "picture.bmp", 200, 120);
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
     p.dialogAnswer = p.folder / "picture.bmp";
     p.Start();
     const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     const auto text = [](HWND window) {
         wchar_t buffer[256]{};
         GetWindowTextW(window, buffer, 256);
@@ -1556,11 +1426,11 @@ TEST(Program, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
 
 TEST(Program, OpeningAndClosingThePreviewLeavesNoGdiObjectOrWindowBehind) {
     Program p;
-    WritePicture(p.folder / "picture.bmp", 320, 180);
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(320, 180, 96));
     p.dialogAnswer = p.folder / "picture.bmp";
     p.Start();
     const auto& c = p.main->Controls();
-    Program::Click(c.btonBuscar->hWnd(), 90, 16);
+    p.ClickSearch();
     const auto workload = [&](int rounds) {
         for (int i = 0; i < rounds; ++i) {
             Program::Click(c.labels[6]->hwnd(), 4 + i % 2 * 6, 4);

@@ -15,6 +15,8 @@
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "support/Psnr.h"
+#include "support/QvnRun.h"
+#include "support/TestPictures.h"
 #include "support/TempFolder.h"
 #ifdef QUORVANE_HAVE_LIBJPEG
 #include "support/Libjpeg.h"
@@ -24,20 +26,13 @@ namespace quorvane {
 namespace {
 
 using testing::FakeJpeg;
+using testing::Qvn;
+using testing::QvnRun;
+using testing::RampPicture;
+using testing::WritePictureFile;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result Qvn(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = RunQvn(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::string Text(const std::filesystem::path& path) { return PathText(path); }
 
@@ -58,7 +53,7 @@ std::string LineWith(const std::string& text, std::string_view part) {
 }
 
 TEST(Qvn, KindsListsEveryContainer) {
-    const Result result = Qvn({"kinds"});
+    const QvnRun result = Qvn({"kinds"});
     EXPECT_EQ(result.status, kExitOk);
     for (const InterfaceKind& kind : InterfaceKinds())
         for (const Tile& tile : kind.tiles)
@@ -72,12 +67,12 @@ TEST(Qvn, WrapKeepsTheJpegAndUnwrapGivesItBack) {
     WriteBytes(folder / "pic.jpg", jpeg);
     std::filesystem::create_directory(folder / "out");
 
-    Result wrapped = Qvn({"wrap", Text(folder / "pic.jpg"), "-o", Text(folder / "out")});
+    QvnRun wrapped = Qvn({"wrap", Text(folder / "pic.jpg"), "-o", Text(folder / "out")});
     ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
     EXPECT_EQ(ReadBytes(folder / "pic.jpg"), jpeg);
     EXPECT_EQ(ReadBytes(folder / "out" / "pic.ozj").size(), jpeg.size() + 48u);
 
-    Result unwrapped = Qvn({"unwrap", Text(folder / "out" / "pic.ozj")});
+    QvnRun unwrapped = Qvn({"unwrap", Text(folder / "out" / "pic.ozj")});
     ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
     EXPECT_EQ(ReadBytes(folder / "out" / "pic.jpg"), jpeg);
 }
@@ -93,7 +88,7 @@ TEST(Qvn, UnwrapTakesBareContainersAndSaysSo) {
     ASSERT_EQ(Qvn({"wrap", Text(folder / "in" / "headed.jpg")}).status, kExitOk);
 
     std::filesystem::remove(folder / "in" / "headed.jpg");
-    const Result result = Qvn({"unwrap", Text(folder / "bare.ozj"), Text(folder / "in" / "headed.ozj")});
+    const QvnRun result = Qvn({"unwrap", Text(folder / "bare.ozj"), Text(folder / "in" / "headed.ozj")});
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(ReadBytes(folder / "bare.jpg"), jpeg);
     EXPECT_EQ(ReadBytes(folder / "in" / "headed.jpg"), jpeg);
@@ -103,7 +98,7 @@ TEST(Qvn, UnwrapTakesBareContainersAndSaysSo) {
 
 TEST(Qvn, BadInputIsNamedAndTheRestIsStillDone) {
     TempFolder folder;
-    const Result missing = Qvn({"wrap", Text(folder / "good.jpg")});
+    const QvnRun missing = Qvn({"wrap", Text(folder / "good.jpg")});
     EXPECT_EQ(missing.status, kExitFailed);
     EXPECT_NE(missing.err.find("good.jpg"), std::string::npos) << missing.err;
 
@@ -111,7 +106,7 @@ TEST(Qvn, BadInputIsNamedAndTheRestIsStillDone) {
     ASSERT_EQ(Qvn({"wrap", Text(folder / "good.jpg")}).status, kExitOk);
     WriteBytes(folder / "short.ozj", std::vector<std::uint8_t>(40, 0xFF));
 
-    const Result result = Qvn({"unwrap", Text(folder / "short.ozj"), Text(folder / "good.ozj")});
+    const QvnRun result = Qvn({"unwrap", Text(folder / "short.ozj"), Text(folder / "good.ozj")});
     EXPECT_EQ(result.status, kExitFailed);
     EXPECT_NE(result.err.find("short.ozj"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "short.jpg"));
@@ -122,7 +117,7 @@ TEST(Qvn, RefusesToReplaceItsOwnInput) {
     TempFolder folder;
     const auto container = std::vector<std::uint8_t>(48 + 100, 0);
     WriteBytes(folder / "odd.jpg", container);
-    const Result result = Qvn({"unwrap", Text(folder / "odd.jpg")});
+    const QvnRun result = Qvn({"unwrap", Text(folder / "odd.jpg")});
     EXPECT_EQ(result.status, kExitFailed);
     EXPECT_EQ(ReadBytes(folder / "odd.jpg"), container);
 }
@@ -134,24 +129,24 @@ TEST(Qvn, MakePreviewAndInfo) {
         for (int x = 0; x < 120; ++x) picture.SetPixel(x, y, {static_cast<std::uint8_t>(2 * x), 80, 160});
     WriteBytes(folder / "pic.bmp", WriteBmp24(picture));
 
-    const Result made = Qvn({"make", "loading1", Text(folder / "pic.bmp"), "-o", Text(folder / "out"), "--fit", "pad"});
+    const QvnRun made = Qvn({"make", "loading1", Text(folder / "pic.bmp"), "-o", Text(folder / "out"), "--fit", "pad"});
     ASSERT_EQ(made.status, kExitOk) << made.err;
     EXPECT_EQ(std::count(made.out.begin(), made.out.end(), '\n'), 6);
     EXPECT_TRUE(FileExists(folder / "out" / "lo_back_im06.ozj"));
 
-    const Result preview = Qvn({"preview", "loading1", Text(folder / "out"), "-o", Text(folder / "whole.bmp")});
+    const QvnRun preview = Qvn({"preview", "loading1", Text(folder / "out"), "-o", Text(folder / "whole.bmp")});
     ASSERT_EQ(preview.status, kExitOk) << preview.err;
     const DibBitmap whole = LoadPicture(folder / "whole.bmp");
     EXPECT_EQ(whole.width(), 1280);
     EXPECT_EQ(whole.height(), 735);
 
-    const Result info = Qvn({"info", Text(folder / "whole.bmp"), Text(folder / "pic.bmp")});
+    const QvnRun info = Qvn({"info", Text(folder / "whole.bmp"), Text(folder / "pic.bmp")});
     EXPECT_EQ(info.status, kExitOk) << info.err;
     EXPECT_NE(info.out.find("BMP, 1280x735, 24 bits"), std::string::npos) << info.out;
 
     // A missing tile is named and no preview is written.
     std::filesystem::remove(folder / "out" / "lo_back_im03.ozj");
-    const Result incomplete = Qvn({"preview", "loading1", Text(folder / "out"), "-o", Text(folder / "part.jpg")});
+    const QvnRun incomplete = Qvn({"preview", "loading1", Text(folder / "out"), "-o", Text(folder / "part.jpg")});
     EXPECT_EQ(incomplete.status, kExitFailed);
     EXPECT_NE(incomplete.err.find("lo_back_im03.ozj"), std::string::npos) << incomplete.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "part.jpg"));
@@ -160,11 +155,11 @@ TEST(Qvn, MakePreviewAndInfo) {
 TEST(Qvn, MakeReportsAPictureItCannotRead) {
     TempFolder folder;
     WriteBytes(folder / "fake.jpg", std::vector<std::uint8_t>{'n', 'o', 'p', 'e'});
-    const Result result = Qvn({"make", "all", Text(folder / "fake.jpg"), "-o", Text(folder / "out")});
+    const QvnRun result = Qvn({"make", "all", Text(folder / "fake.jpg"), "-o", Text(folder / "out")});
     EXPECT_EQ(result.status, kExitFailed);
     EXPECT_NE(result.err.find("fake.jpg"), std::string::npos) << result.err;
     EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
-    const Result missing = Qvn({"info", Text(folder / "missing.png")});
+    const QvnRun missing = Qvn({"info", Text(folder / "missing.png")});
     EXPECT_EQ(missing.status, kExitFailed);
     EXPECT_NE(missing.err.find("missing.png"), std::string::npos);
 }
@@ -185,7 +180,7 @@ TEST(Qvn, InfoSaysWhatIsWrongWithAHeader) {
     };
     for (const auto& c : cases) {
         WriteBytes(folder / c.name, c.bytes);
-        const Result result = Qvn({"info", Text(folder / c.name)});
+        const QvnRun result = Qvn({"info", Text(folder / c.name)});
         EXPECT_EQ(result.status, kExitFailed) << c.name;
         EXPECT_NE(result.err.find(std::string(c.name) + ": " + c.says), std::string::npos) << result.err;
     }
@@ -218,25 +213,17 @@ TEST(Qvn, InfoGivesEverySizeAndFormatThatMakeReads) {
     };
     for (const auto& c : cases) {
         WriteBytes(folder / c.name, c.bytes);
-        const Result result = Qvn({"info", Text(folder / c.name)});
+        const QvnRun result = Qvn({"info", Text(folder / c.name)});
         EXPECT_EQ(result.status, kExitOk) << c.name << ": " << result.err;
         EXPECT_NE(result.out.find(std::string(c.name) + ": " + c.says), std::string::npos) << result.out;
     }
-}
-
-DibBitmap Gradient(int width, int height) {
-    DibBitmap picture(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height), 90});
-    return picture;
 }
 
 // The preview's format follows the name's extension, in any letter case;
 // other extensions are a usage error and nothing is written.
 TEST(Qvn, PreviewWritesTheFormatItsNameAsksFor) {
     TempFolder folder;
-    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(120, 90)));
+    WritePictureFile(folder / "pic.bmp", RampPicture(120, 90, 90));
     ASSERT_EQ(Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "out")}).status, kExitOk);
     using B = std::vector<std::uint8_t>;
     const struct {
@@ -245,7 +232,7 @@ TEST(Qvn, PreviewWritesTheFormatItsNameAsksFor) {
     } cases[] = {{"a.png", {0x89, 'P', 'N', 'G'}}, {"b.PNG", {0x89, 'P', 'N', 'G'}}, {"c.jpg", {0xFF, 0xD8, 0xFF}},
                  {"d.jpeg", {0xFF, 0xD8, 0xFF}},   {"e.bmp", {'B', 'M'}}};
     for (const auto& c : cases) {
-        const Result result = Qvn({"preview", "footer", Text(folder / "out"), "-o", Text(folder / c.name)});
+        const QvnRun result = Qvn({"preview", "footer", Text(folder / "out"), "-o", Text(folder / c.name)});
         ASSERT_EQ(result.status, kExitOk) << c.name << ": " << result.err;
         const B bytes = ReadBytes(folder / c.name);
         EXPECT_TRUE(bytes.size() > c.signature.size() && std::equal(c.signature.begin(), c.signature.end(), bytes.begin()))
@@ -254,7 +241,7 @@ TEST(Qvn, PreviewWritesTheFormatItsNameAsksFor) {
         EXPECT_EQ(shown.width(), 800) << c.name;
         EXPECT_EQ(shown.height(), 100) << c.name;
     }
-    const Result gif = Qvn({"preview", "footer", Text(folder / "out"), "-o", Text(folder / "f.gif")});
+    const QvnRun gif = Qvn({"preview", "footer", Text(folder / "out"), "-o", Text(folder / "f.gif")});
     EXPECT_EQ(gif.status, kExitUsage);
     EXPECT_NE(gif.err.find(".png"), std::string::npos) << gif.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "f.gif"));
@@ -263,7 +250,7 @@ TEST(Qvn, PreviewWritesTheFormatItsNameAsksFor) {
 // Help where people look for it: per command, and kinds in any letter case.
 TEST(Qvn, HelpPerCommandAndKindsInAnyCase) {
     for (const char* command : {"make", "preview", "check", "restore", "info", "kinds", "wrap", "unwrap"}) {
-        const Result asked = Qvn({command, "--help"}), helped = Qvn({"help", command});
+        const QvnRun asked = Qvn({command, "--help"}), helped = Qvn({"help", command});
         EXPECT_EQ(asked.status, kExitOk) << command;
         EXPECT_EQ(asked.out.rfind(std::string("usage: qvn ") + command, 0), 0u) << asked.out;
         EXPECT_EQ(helped.out, asked.out) << command;
@@ -280,12 +267,12 @@ TEST(Qvn, HelpPerCommandAndKindsInAnyCase) {
         {{"check", ".", "zzz"}, "(headboard, loading1, loading2, footer, load, all or screen)"},
     };
     for (const auto& c : unknown) {
-        const Result result = Qvn(c.args);
+        const QvnRun result = Qvn(c.args);
         EXPECT_EQ(result.status, kExitUsage) << c.args[0];
         EXPECT_NE(result.err.find(std::string("unknown kind zzz ") + c.lists), std::string::npos) << result.err;
     }
     TempFolder folder;
-    const Result kinds = Qvn({"check", Text(folder.path()), "FOOTER", "Screen"});
+    const QvnRun kinds = Qvn({"check", Text(folder.path()), "FOOTER", "Screen"});
     EXPECT_EQ(kinds.status, kExitOk) << kinds.err;
     EXPECT_NE(LineWith(kinds.out, "footer "), "") << kinds.out;
     EXPECT_NE(LineWith(kinds.out, "headboard "), "") << kinds.out;
@@ -309,7 +296,7 @@ int LuminanceSampling(const std::vector<std::uint8_t>& jpeg) {
 // full chroma, 4:4:4 sampling; each still a sound container.
 TEST(Qvn, QualityAndChromaReachEveryTile) {
     TempFolder folder;
-    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(300, 200)));
+    WritePictureFile(folder / "pic.bmp", RampPicture(300, 200, 90));
     const struct {
         const char* name;
         std::vector<std::string> options;
@@ -324,7 +311,7 @@ TEST(Qvn, QualityAndChromaReachEveryTile) {
     for (const auto& run : runs) {
         std::vector<std::string> args = {"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / run.name)};
         args.insert(args.end(), run.options.begin(), run.options.end());
-        const Result made = Qvn(args);
+        const QvnRun made = Qvn(args);
         ASSERT_EQ(made.status, kExitOk) << run.name << ": " << made.err;
         EXPECT_EQ(Qvn({"check", Text(folder / run.name), "footer"}).status, kExitOk) << run.name;
         const std::vector<std::uint8_t> container = ReadBytes(folder / run.name / "lo_back_s5_03.ozj");
@@ -336,7 +323,7 @@ TEST(Qvn, QualityAndChromaReachEveryTile) {
     EXPECT_LT(sizes[1], sizes[2]);
     EXPECT_LT(sizes[2], sizes[3]);
     // The default is the desktop program's: the same bytes as --quality 75 --chroma half.
-    const Result explicitDefault = Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "explicit"),
+    const QvnRun explicitDefault = Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "explicit"),
                                         "--quality", "75", "--chroma", "half"});
     ASSERT_EQ(explicitDefault.status, kExitOk);
     EXPECT_EQ(ReadBytes(folder / "explicit" / "lo_back_s5_04.ozj"), ReadBytes(folder / "default" / "lo_back_s5_04.ozj"));
@@ -352,8 +339,8 @@ TEST(Qvn, QualityAndChromaReachEveryTile) {
 // A folder nothing can be written to is reported once, before any encoding.
 TEST(Qvn, AnUnwritableFolderIsOneMessageBeforeAnyWork) {
     TempFolder folder;
-    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(64, 48)));
-    const Result result = Qvn({"make", "all", Text(folder / "pic.bmp"), "-o", "/proc"});
+    WritePictureFile(folder / "pic.bmp", RampPicture(64, 48, 90));
+    const QvnRun result = Qvn({"make", "all", Text(folder / "pic.bmp"), "-o", "/proc"});
     EXPECT_EQ(result.status, kExitFailed);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_NE(result.err.find("/proc: nothing can be written here"), std::string::npos) << result.err;
@@ -365,17 +352,17 @@ TEST(Qvn, AnUnwritableFolderIsOneMessageBeforeAnyWork) {
 // changes them does.
 TEST(Qvn, ARunThatChangesNothingKeepsNoBackup) {
     TempFolder folder;
-    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(120, 90)));
+    WritePictureFile(folder / "pic.bmp", RampPicture(120, 90, 90));
     const std::vector<std::string> make = {"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "client")};
     ASSERT_EQ(Qvn(make).status, kExitOk);
-    const Result again = Qvn(make);
+    const QvnRun again = Qvn(make);
     ASSERT_EQ(again.status, kExitOk) << again.err;
     EXPECT_EQ(BackupCount(folder / "client"), -1) << again.err;
     EXPECT_EQ(again.err.find("backed up"), std::string::npos) << again.err;
 
     std::vector<std::string> changed = make;
     changed.insert(changed.end(), {"--quality", "90"});
-    const Result other = Qvn(changed);
+    const QvnRun other = Qvn(changed);
     ASSERT_EQ(other.status, kExitOk) << other.err;
     EXPECT_EQ(BackupCount(folder / "client"), 1);
     EXPECT_NE(other.err.find("backed up 2 files"), std::string::npos) << other.err;
@@ -397,7 +384,7 @@ TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessForced) {
     };
     B cut = RealJpeg(64);
     cut.resize(cut.size() - 30);
-    B damaged = EncodeJpeg(Gradient(64, 64), 90);
+    B damaged = EncodeJpeg(RampPicture(64, 64, 90), 90);
     damaged.erase(damaged.begin() + static_cast<long>(damaged.size()) / 2, damaged.begin() + static_cast<long>(damaged.size()) / 2 + 40);
     const struct {
         const char* name;
@@ -412,20 +399,20 @@ TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessForced) {
     };
     for (const auto& c : refused) {
         WriteBytes(folder / c.name, c.jpeg);
-        const Result result = Qvn({"wrap", Text(folder / c.name)});
+        const QvnRun result = Qvn({"wrap", Text(folder / c.name)});
         EXPECT_EQ(result.status, kExitFailed) << c.name;
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
         const std::filesystem::path container = (folder / c.name).replace_extension(".ozj");
         EXPECT_FALSE(std::filesystem::exists(container)) << c.name;
-        const Result forced = Qvn({"wrap", Text(folder / c.name), "--force"});
+        const QvnRun forced = Qvn({"wrap", Text(folder / c.name), "--force"});
         EXPECT_EQ(forced.status, kExitOk) << c.name << ": " << forced.err;
         EXPECT_EQ(ReadBytes(container), WrapJpegInOzj(c.jpeg)) << c.name;
     }
 #ifdef QUORVANE_HAVE_LIBJPEG
     for (const auto variant : {testing::LibjpegVariant::Progressive, testing::LibjpegVariant::Greyscale}) {
-        WriteBytes(folder / "fine.jpg", testing::EncodeWithLibjpeg(Gradient(64, 64), 90, variant));
-        const Result result = Qvn({"wrap", Text(folder / "fine.jpg"), "--no-backup"});
+        WriteBytes(folder / "fine.jpg", testing::EncodeWithLibjpeg(RampPicture(64, 64, 90), 90, variant));
+        const QvnRun result = Qvn({"wrap", Text(folder / "fine.jpg"), "--no-backup"});
         EXPECT_EQ(result.status, kExitOk) << result.err;
     }
 #endif
@@ -434,8 +421,8 @@ TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessForced) {
 // A client folder as `qvn make all` leaves it.
 void MakeAll(const std::filesystem::path& folder) {
     const std::filesystem::path picture = folder.parent_path() / "picture.bmp";
-    WriteBytes(picture, WriteBmp24(Gradient(320, 240)));
-    const Result made = Qvn({"make", "all", Text(picture), "-o", Text(folder)});
+    WritePictureFile(picture, RampPicture(320, 240, 90));
+    const QvnRun made = Qvn({"make", "all", Text(picture), "-o", Text(folder)});
     ASSERT_EQ(made.status, kExitOk) << made.err;
 }
 
@@ -469,9 +456,9 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
              WriteBytes(dir / "lo_back_im05.ozj", bytes);
          },
          "loading1", "damaged", "lo_back_im05.ozj", "does not decode"},
-        {"wrong tile size", [](const auto& dir) { WriteContainer(dir / "New_lo_back_01.ozj", EncodeJpeg(Gradient(400, 70), 75)); },
+        {"wrong tile size", [](const auto& dir) { WriteContainer(dir / "New_lo_back_01.ozj", EncodeJpeg(RampPicture(400, 70, 90), 75)); },
          "headboard", "damaged", "New_lo_back_01.ozj", "400x70"},
-        {"bare container", [](const auto& dir) { WriteBytes(dir / "lo_back_s5_im01.ozj", EncodeJpeg(Gradient(512, 512), 75)); },
+        {"bare container", [](const auto& dir) { WriteBytes(dir / "lo_back_s5_im01.ozj", EncodeJpeg(RampPicture(512, 512, 90), 75)); },
          "loading2", "damaged", "lo_back_s5_im01.ozj", "no head"},
         {"head not the JPEG's",
          [](const auto& dir) {
@@ -485,7 +472,7 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
     };
     TempFolder folder;
     MakeAll(folder / "made");
-    const Result sound = Qvn({"check", Text(folder / "made")});
+    const QvnRun sound = Qvn({"check", Text(folder / "made")});
     EXPECT_EQ(sound.status, kExitOk) << sound.out;
     for (const InterfaceKind& kind : InterfaceKinds())
         EXPECT_NE(LineWith(sound.out, std::string(kind.cliName) + " ").find(" ok "), std::string::npos) << sound.out;
@@ -494,7 +481,7 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
         const std::filesystem::path client = folder / c.name;
         std::filesystem::copy(folder / "made", client);
         c.spoil(client);
-        const Result result = Qvn({"check", Text(client)});
+        const QvnRun result = Qvn({"check", Text(client)});
         EXPECT_EQ(result.status, kExitFailed) << c.name;
         for (const InterfaceKind& kind : InterfaceKinds()) {
             const std::string line = LineWith(result.out, std::string(kind.cliName) + " ");
@@ -519,7 +506,7 @@ TEST(Qvn, UnwrapAndPreviewReplaceNothingUnlessForced) {
         std::vector<std::string> preview = {"preview", "load", Text(folder / "client"), "-o", Text(png)};
         if (force) unwrap.push_back("--force"), preview.push_back("--force");
         for (const auto& [args, file] : {std::pair{unwrap, jpg}, std::pair{preview, png}}) {
-            const Result result = Qvn(args);
+            const QvnRun result = Qvn(args);
             EXPECT_EQ(result.status, force ? kExitOk : kExitFailed) << args[0] << ": " << result.err;
             EXPECT_EQ(ReadBytes(file) == edited, !force) << args[0];
             if (!force) {
@@ -532,10 +519,10 @@ TEST(Qvn, UnwrapAndPreviewReplaceNothingUnlessForced) {
 // A container cut short is refused by unwrap, which writes nothing.
 TEST(Qvn, UnwrapRefusesAContainerCutShort) {
     TempFolder folder;
-    auto container = WrapJpegInOzj(EncodeJpeg(Gradient(64, 64), 75));
+    auto container = WrapJpegInOzj(EncodeJpeg(RampPicture(64, 64, 90), 75));
     container.resize(container.size() - 40);
     WriteBytes(folder / "cut.ozj", container);
-    const Result result = Qvn({"unwrap", Text(folder / "cut.ozj")});
+    const QvnRun result = Qvn({"unwrap", Text(folder / "cut.ozj")});
     EXPECT_EQ(result.status, kExitFailed);
     EXPECT_NE(result.err.find("cut short"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "cut.jpg"));
@@ -581,13 +568,13 @@ TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
         }
 #ifdef QUORVANE_HAVE_LIBJPEG
     shipped["LO_BACK_IM06.OZJ"] =
-        ClientContainer(testing::EncodeWithLibjpeg(Gradient(256, 223), 95, testing::LibjpegVariant::Progressive));
+        ClientContainer(testing::EncodeWithLibjpeg(RampPicture(256, 223, 90), 95, testing::LibjpegVariant::Progressive));
     shipped["LO_BACK_S5_03.OZJ"] =
-        ClientContainer(testing::EncodeWithLibjpeg(Gradient(400, 100), 95, testing::LibjpegVariant::Greyscale));
+        ClientContainer(testing::EncodeWithLibjpeg(RampPicture(400, 100, 90), 95, testing::LibjpegVariant::Greyscale));
 #endif
     for (const auto& [name, bytes] : shipped) WriteBytes(client / name, bytes);
 
-    const Result checked = Qvn({"check", Text(client)});
+    const QvnRun checked = Qvn({"check", Text(client)});
     EXPECT_EQ(checked.status, kExitOk) << checked.out;
     for (const InterfaceKind& kind : InterfaceKinds())
         EXPECT_NE(LineWith(checked.out, std::string(kind.cliName) + " ").find(" ok "), std::string::npos) << checked.out;
@@ -596,22 +583,22 @@ TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
     EXPECT_NE(LineWith(checked.out, "lo_back_s5_03.ozj: note:").find("greyscale"), std::string::npos) << checked.out;
 #endif
 
-    const Result unwrapped = Qvn({"unwrap", Text(client / "LSBg01.OZJ"), "-o", Text(folder.path())});
+    const QvnRun unwrapped = Qvn({"unwrap", Text(client / "LSBg01.OZJ"), "-o", Text(folder.path())});
     ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
     const std::vector<std::uint8_t>& lsbg = shipped["LSBg01.OZJ"];
     EXPECT_EQ(ReadBytes(folder / "LSBg01.jpg"), std::vector<std::uint8_t>(lsbg.begin() + 24, lsbg.end()));
 
     for (const char* kind : {"load", "headboard"}) {
-        const Result preview = Qvn({"preview", kind, Text(client), "-o", Text(folder / (std::string(kind) + ".bmp"))});
+        const QvnRun preview = Qvn({"preview", kind, Text(client), "-o", Text(folder / (std::string(kind) + ".bmp"))});
         EXPECT_EQ(preview.status, kExitOk) << kind << ": " << preview.err;
     }
-    const Result screen = Qvn({"preview", "screen", Text(client), "-o", Text(folder / "screen.bmp")});
+    const QvnRun screen = Qvn({"preview", "screen", Text(client), "-o", Text(folder / "screen.bmp")});
     EXPECT_EQ(screen.status, kExitOk) << screen.err;
 
     // wrap follows the same rule.
-    const std::vector<std::uint8_t> tile = EncodeJpeg(Gradient(400, 100), 75);
+    const std::vector<std::uint8_t> tile = EncodeJpeg(RampPicture(400, 100, 90), 75);
     WriteBytes(folder / "lo_back_s5_03.jpg", tile);
-    const Result wrapped = Qvn({"wrap", Text(folder / "lo_back_s5_03.jpg"), "-o", Text(client)});
+    const QvnRun wrapped = Qvn({"wrap", Text(folder / "lo_back_s5_03.jpg"), "-o", Text(client)});
     ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
     EXPECT_EQ(ReadBytes(client / "LO_BACK_S5_03.OZJ"), WrapJpegInOzj(tile));
     std::filesystem::remove_all(client / ".quorvane-backup");
@@ -629,8 +616,8 @@ TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
     for (const auto& [name, bytes] : shipped) shippedNames.push_back(name);
     EXPECT_EQ(namesOnDisk(), shippedNames);
 
-    WriteBytes(folder / "new.bmp", WriteBmp24(Gradient(200, 100)));
-    const Result made = Qvn({"make", "load", Text(folder / "new.bmp"), "-o", Text(client)});
+    WritePictureFile(folder / "new.bmp", RampPicture(200, 100, 90));
+    const QvnRun made = Qvn({"make", "load", Text(folder / "new.bmp"), "-o", Text(client)});
     ASSERT_EQ(made.status, kExitOk) << made.err;
     for (const char* name : {"LSBg01.OZJ", "LSBg02.OZJ", "LSBg03.OZJ", "LSBg04.OZJ"}) {
         EXPECT_NE(ReadBytes(client / name), shipped[name]) << name << " was not replaced";
@@ -652,12 +639,12 @@ TEST(Qvn, CheckPassesAbsentKindsAndChecksOnlyTheKindsAsked) {
     for (const char* name : {"New_lo_back_01.ozj", "New_lo_back_02.ozj"}) std::filesystem::remove(folder / "client" / name);
     std::filesystem::remove(folder / "client" / "lo_back_im01.ozj");
 
-    const Result asked = Qvn({"check", Text(folder / "client"), "headboard", "footer"});
+    const QvnRun asked = Qvn({"check", Text(folder / "client"), "headboard", "footer"});
     EXPECT_EQ(asked.status, kExitOk) << asked.out;
     EXPECT_NE(LineWith(asked.out, "headboard ").find(" absent "), std::string::npos) << asked.out;
     EXPECT_EQ(LineWith(asked.out, "loading1 "), "") << asked.out;
 
-    const Result all = Qvn({"check", Text(folder / "client")});
+    const QvnRun all = Qvn({"check", Text(folder / "client")});
     EXPECT_EQ(all.status, kExitFailed) << all.out;
     EXPECT_NE(LineWith(all.out, "loading1 ").find(" incomplete "), std::string::npos) << all.out;
 }
@@ -667,9 +654,9 @@ TEST(Qvn, CheckSpeaksJsonForScripts) {
     TempFolder folder;
     MakeAll(folder / "client");
     std::filesystem::remove(folder / "client" / "lo_back_s5_04.ozj");
-    WriteContainer(folder / "client" / "lo_back_s5_03.ozj", EncodeJpeg(Gradient(40, 10), 75));
+    WriteContainer(folder / "client" / "lo_back_s5_03.ozj", EncodeJpeg(RampPicture(40, 10, 90), 75));
 
-    const Result result = Qvn({"check", Text(folder / "client"), "footer", "--json"});
+    const QvnRun result = Qvn({"check", Text(folder / "client"), "footer", "--json"});
     EXPECT_EQ(result.status, kExitFailed);
     const std::string& json = result.out;
     EXPECT_NE(json.find("\"sound\": false"), std::string::npos) << json;
@@ -689,7 +676,7 @@ TEST(Qvn, CheckJsonStaysValidForNamesThatAreNotUtf8) {
     TempFolder folder;
     const std::filesystem::path client = folder / std::string("client\xFF\xC3(\xC3\xA9");
     std::filesystem::create_directory(client);
-    const Result result = Qvn({"check", client.string(), "--json"});
+    const QvnRun result = Qvn({"check", client.string(), "--json"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_NE(result.out.find("client\\ufffd\\ufffd(\xC3\xA9\""), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find('\xFF'), std::string::npos);
@@ -728,7 +715,7 @@ TEST(Qvn, BackupAndRestore) {
         if (c.earlierFile) WriteBytes(client / "LSBg01.ozj", older);
         if (c.backupBlocked) WriteBytes(client / ".quorvane-backup", std::vector<std::uint8_t>{0});
 
-        Result last{};
+        QvnRun last{};
         for (const Step step : c.steps) {
             std::vector<std::string> args = {"restore", Text(client)};
             if (step != Restore) args = {"wrap", Text(folder / "new" / "LSBg01.jpg"), "-o", Text(client)};
@@ -752,7 +739,7 @@ TEST(Qvn, BackupAndRestore) {
 // it before it writes anything.
 TEST(Qvn, MakeBacksUpWhatItReplaces) {
     TempFolder folder;
-    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(200, 100)));
+    WritePictureFile(folder / "pic.bmp", RampPicture(200, 100, 90));
     const auto oldContainer = WrapJpegInOzj(FakeJpeg(300)), oldCopy = FakeJpeg(400);
     for (const char* name : {"client", "blocked"}) {
         std::filesystem::create_directory(folder / name);
@@ -761,19 +748,19 @@ TEST(Qvn, MakeBacksUpWhatItReplaces) {
     }
     WriteBytes(folder / "blocked" / ".quorvane-backup", std::vector<std::uint8_t>{0});
 
-    const Result made = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "client")});
+    const QvnRun made = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "client")});
     ASSERT_EQ(made.status, kExitOk) << made.err;
     EXPECT_NE(ReadBytes(folder / "client" / "New_lo_back_01.ozj"), oldContainer);
     EXPECT_FALSE(std::filesystem::exists(folder / "client" / "New_lo_back_02(COPIA).jpg"));
 
-    const Result restored = Qvn({"restore", Text(folder / "client")});
+    const QvnRun restored = Qvn({"restore", Text(folder / "client")});
     ASSERT_EQ(restored.status, kExitOk) << restored.err;
     EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_01.ozj"), oldContainer);
     EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_02(COPIA).jpg"), oldCopy);
     EXPECT_NE(LineWith(restored.out, "New_lo_back_01.ozj"), "") << restored.out;
     EXPECT_NE(LineWith(restored.out, "New_lo_back_02(COPIA).jpg"), "") << restored.out;
 
-    const Result blocked = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "blocked")});
+    const QvnRun blocked = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "blocked")});
     EXPECT_EQ(blocked.status, kExitFailed);
     EXPECT_NE(blocked.err.find(".quorvane-backup"), std::string::npos) << blocked.err;
     EXPECT_EQ(ReadBytes(folder / "blocked" / "New_lo_back_01.ozj"), oldContainer);
@@ -789,17 +776,17 @@ TEST(Qvn, RestoreListsBackupsAndTakesOneByName) {
     WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22" / "LSBg01.ozj", FakeJpeg(10));
     WriteBytes(folder / "client" / ".quorvane-backup" / "2025-01-05_14-03-22-2" / "LSBg02.ozj", FakeJpeg(20));
 
-    const Result listed = Qvn({"restore", Text(folder / "client"), "--list"});
+    const QvnRun listed = Qvn({"restore", Text(folder / "client"), "--list"});
     ASSERT_EQ(listed.status, kExitOk) << listed.err;
     EXPECT_LT(listed.out.find("14-03-22 "), listed.out.find("14-03-22-2 ")) << listed.out;
     EXPECT_NE(LineWith(listed.out, "14-03-22 ").find("LSBg01.ozj"), std::string::npos) << listed.out;
 
-    const Result chosen = Qvn({"restore", Text(folder / "client"), "2025-01-05_14-03-22"});
+    const QvnRun chosen = Qvn({"restore", Text(folder / "client"), "2025-01-05_14-03-22"});
     ASSERT_EQ(chosen.status, kExitOk) << chosen.err;
     EXPECT_EQ(ReadBytes(folder / "client" / "LSBg01.ozj"), FakeJpeg(10));
     EXPECT_FALSE(std::filesystem::exists(folder / "client" / "LSBg02.ozj"));
 
-    const Result unknown = Qvn({"restore", Text(folder / "client"), "2020-01-01_00-00-00"});
+    const QvnRun unknown = Qvn({"restore", Text(folder / "client"), "2020-01-01_00-00-00"});
     EXPECT_EQ(unknown.status, kExitFailed);
     EXPECT_NE(unknown.err.find("2020-01-01_00-00-00"), std::string::npos) << unknown.err;
 }
@@ -823,9 +810,9 @@ TEST(Qvn, BackupAndRestoreFollowNoLinkAndRestoreOnlyGameFiles) {
                                                             std::filesystem::perms::group_read);
     const auto modified = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     std::filesystem::last_write_time(client / "LSBg02.ozj", modified);
-    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(200, 100)));
+    WritePictureFile(folder / "pic.bmp", RampPicture(200, 100, 90));
 
-    const Result made = Qvn({"make", "load", Text(folder / "pic.bmp"), "-o", Text(client)});
+    const QvnRun made = Qvn({"make", "load", Text(folder / "pic.bmp"), "-o", Text(client)});
     ASSERT_EQ(made.status, kExitOk) << made.err;
     EXPECT_EQ(ReadBytes(secret), FakeJpeg(100)) << "the link's target was written";
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(client / "LSBg01.ozj")));
@@ -852,12 +839,12 @@ TEST(Qvn, BackupAndRestoreFollowNoLinkAndRestoreOnlyGameFiles) {
     WriteBytes(planted / "sub" / "LSBg04.ozj", FakeJpeg(70));
     std::filesystem::create_symlink(secret, planted / "LSBg04.ozj");
 
-    const Result latest = Qvn({"restore", Text(client)});
+    const QvnRun latest = Qvn({"restore", Text(client)});
     ASSERT_EQ(latest.status, kExitOk) << latest.err;
     EXPECT_EQ(ReadBytes(client / "LSBg02.ozj"), oldContainer);
     EXPECT_EQ(std::filesystem::last_write_time(client / "LSBg02.ozj"), modified);
 
-    const Result named = Qvn({"restore", Text(client), "2999-01-01_00-00-00"});
+    const QvnRun named = Qvn({"restore", Text(client), "2999-01-01_00-00-00"});
     EXPECT_EQ(named.status, kExitFailed);
     EXPECT_EQ(ReadBytes(client / "LSBg03.ozj"), FakeJpeg(50));
     for (const char* stranger : {"notes.txt", "sub", "LSBg04.ozj"})
@@ -900,7 +887,7 @@ DibBitmap Rows(const DibBitmap& picture, int top, int count) {
 TEST(Qvn, MakeScreenThenPreviewScreenShowsOnePicture) {
     TempFolder folder;
     WriteBytes(folder / "picture.bmp", WriteBmp24(ScreenPicture(1280, 1024)));
-    const Result made = Qvn({"make", "screen", Text(folder / "picture.bmp"), "-o", Text(folder / "client")});
+    const QvnRun made = Qvn({"make", "screen", Text(folder / "picture.bmp"), "-o", Text(folder / "client")});
     ASSERT_EQ(made.status, kExitOk) << made.err;
     EXPECT_EQ(std::count(made.out.begin(), made.out.end(), '\n'), 16) << made.out;
     // Both loading sets, so that a client that picks either shows the picture.
@@ -909,7 +896,7 @@ TEST(Qvn, MakeScreenThenPreviewScreenShowsOnePicture) {
     for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         const std::filesystem::path file = folder / (size + ".bmp");
-        const Result preview = Qvn({"preview", "screen", Text(folder / "client"), "--size", size, "-o", Text(file)});
+        const QvnRun preview = Qvn({"preview", "screen", Text(folder / "client"), "--size", size, "-o", Text(file)});
         ASSERT_EQ(preview.status, kExitOk) << preview.err;
         const DibBitmap shown = LoadPicture(file), expected = ScreenPicture(width, height);
         ASSERT_EQ(shown.width(), width);
@@ -941,7 +928,7 @@ TEST(Qvn, MakeCropsAroundTheFocus) {
     };
     for (const Case c : {Case{"0,0.5", true}, Case{"1,0.5", false}, Case{"0.0001,0", true}}) {
         const std::filesystem::path out = folder / (std::string("out") + c.focus);
-        const Result made = Qvn({"make", "load", Text(folder / "wide.bmp"), "-o", Text(out), "--fit", "crop", "--focus",
+        const QvnRun made = Qvn({"make", "load", Text(folder / "wide.bmp"), "-o", Text(out), "--fit", "crop", "--focus",
                                  c.focus});
         ASSERT_EQ(made.status, kExitOk) << made.err;
         const std::vector<std::uint8_t> container = ReadBytes(out / "LSBg01.ozj");

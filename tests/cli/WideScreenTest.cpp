@@ -14,22 +14,18 @@
 #include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
 #include "support/Psnr.h"
+#include "support/QvnRun.h"
 #include "support/TempFolder.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Qvn;
+using testing::QvnRun;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-int Qvn(std::vector<std::string> args, std::string* err = nullptr) {
-    std::ostringstream out, errors;
-    const int status = RunQvn(args, out, errors);
-    if (err) *err = errors.str();
-    return status;
-}
 
 struct Disc {
     double x, y, radius;
@@ -119,15 +115,12 @@ DibBitmap MakeAndShow(const fs::path& folder, const DibBitmap& picture, int widt
         std::vector<std::string> args = {"make", kind, PathText(folder / "picture.bmp"), "-o", PathText(folder / "client"),
                                          "--no-backup"};
         if (forScreen) args.insert(args.end(), {"--for", size});
-        std::string err;
-        EXPECT_EQ(Qvn(args, &err), kExitOk) << err;
+        const QvnRun made = Qvn(args);
+        EXPECT_EQ(made.status, kExitOk) << made.err;
     }
-    std::string err;
-    EXPECT_EQ(Qvn({"preview", "screen", PathText(folder / "client"), "--size", size, "-o", PathText(folder / "shown.bmp"),
-                   "--force"},
-                  &err),
-              kExitOk)
-        << err;
+    const QvnRun shown = Qvn({"preview", "screen", PathText(folder / "client"), "--size", size, "-o",
+                              PathText(folder / "shown.bmp"), "--force"});
+    EXPECT_EQ(shown.status, kExitOk) << shown.err;
     return LoadPicture(folder / "shown.bmp");
 }
 
@@ -187,20 +180,20 @@ TEST(WideScreen, KindsAloneForAWindowAreTheirRegionsOfOneScreen) {
     TempFolder folder;
     WriteBytes(folder / "picture.bmp", WriteBmp24(CirclesAndGrid(1500, 1000)));
     const std::string picture = PathText(folder / "picture.bmp");
-    ASSERT_EQ(Qvn({"make", "screen", picture, "-o", PathText(folder / "screen"), "--for", "1920x1080", "--fit", "crop"}),
+    ASSERT_EQ(Qvn({"make", "screen", picture, "-o", PathText(folder / "screen"), "--for", "1920x1080", "--fit", "crop"}).status,
               kExitOk);
-    ASSERT_EQ(Qvn({"make", "all", picture, "-o", PathText(folder / "all"), "--for", "1920x1080", "--fit", "crop"}),
+    ASSERT_EQ(Qvn({"make", "all", picture, "-o", PathText(folder / "all"), "--for", "1920x1080", "--fit", "crop"}).status,
               kExitOk);
     for (const char* name : {"New_lo_back_01.ozj", "lo_back_im05.ozj", "lo_back_s5_im02.ozj", "lo_back_s5_04.ozj"})
         EXPECT_EQ(ReadBytes(folder / "all" / name), ReadBytes(folder / "screen" / name)) << name;
 
     // The load screen is the whole window: at 1920 × 1080 the crop of a 3:2
     // picture keeps its full width, and the client stretches 800 × 600 back.
-    ASSERT_EQ(Qvn({"preview", "load", PathText(folder / "all"), "-o", PathText(folder / "load.bmp")}), kExitOk);
+    ASSERT_EQ(Qvn({"preview", "load", PathText(folder / "all"), "-o", PathText(folder / "load.bmp")}).status, kExitOk);
     DibBitmap load = LoadPicture(folder / "load.bmp");
     ASSERT_EQ(load.width(), 800);
     ASSERT_EQ(load.height(), 600);
-    EXPECT_EQ(Qvn({"make", "load", picture, "--for", "1920x"}), kExitUsage);
+    EXPECT_EQ(Qvn({"make", "load", picture, "--for", "1920x"}).status, kExitUsage);
 }
 
 // FNV-1a over the files' bytes, in the order of their names.
@@ -251,8 +244,8 @@ TEST(WideScreen, WithoutTheWindowShapeTheFilesAreUnchanged) {
          "p800.bmp", 1, 0xbbdc85c68d668a35u},
     };
     for (const auto& run : runs) {
-        std::string err;
-        ASSERT_EQ(Qvn(run.args, &err), kExitOk) << run.made << ": " << err;
+        const QvnRun qvn = Qvn(run.args);
+        ASSERT_EQ(qvn.status, kExitOk) << run.made << ": " << qvn.err;
         const fs::path made = folder / run.made;
         const std::vector<fs::path> files = fs::is_directory(made) ? FilesIn(made) : std::vector<fs::path>{made};
         EXPECT_EQ(files.size(), run.files) << run.made;

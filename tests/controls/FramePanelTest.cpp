@@ -17,6 +17,7 @@
 #include "support/Win32.h"
 
 namespace quorvane {
+using namespace frame_panel;
 namespace {
 
 using testing::Hex;
@@ -63,8 +64,8 @@ struct Bounds {
 // The main window's panels: GripHeader in Khaki, as their description holds them.
 PanelDrawing MainWindowPanel() {
     PanelDrawing d;
-    d.properties.style = kGripHeader;
-    d.properties.themeColor = kThemeKhaki;
+    d.properties.style = Style::kGripHeader;
+    d.properties.themeColor = ThemeColor::kKhaki;
     d.properties.caption = L"1\u00B0 Seleccione la Imagen";
     d.Paint(233, 121);
     return d;
@@ -128,8 +129,8 @@ TEST(FramePanelFaceTest, EveryStyleInTwoThemes) {
         int value;
         COLORREF from, to, dark;
     };
-    const Theme themes[] = {{kThemeBlue, RGB(129, 169, 226), RGB(221, 236, 254), RGB(0, 0, 128)},
-                            {kThemeGold, RGB(217, 172, 1), RGB(255, 239, 165), RGB(117, 91, 30)}};
+    const Theme themes[] = {{ThemeColor::kBlue, RGB(129, 169, 226), RGB(221, 236, 254), RGB(0, 0, 128)},
+                            {ThemeColor::kGold, RGB(217, 172, 1), RGB(255, 239, 165), RGB(117, 91, 30)}};
     for (const Theme& theme : themes) {
         auto draw = [&](int style, auto adjust) {
             PanelDrawing d;
@@ -144,20 +145,20 @@ TEST(FramePanelFaceTest, EveryStyleInTwoThemes) {
         const COLORREF body = BlendWithWhite(theme.from);
         SCOPED_TRACE(theme.value);
         {
-            const auto d = draw(kGroupBox, [](FramePanelProperties& p) { p.frameColor = RGB(195, 195, 195); });
+            const auto d = draw(Style::kGroupBox, [](FramePanelProperties& p) { p.frameColor = RGB(195, 195, 195); });
             EXPECT_EQ(Hex(d.At(0, 50)), Hex(RGB(195, 195, 195)));
             EXPECT_EQ(Hex(d.At(100, 50)), Hex(Face()));
             const RECT& r = d.face.captionRect;  // centred in the gap of the top edge
             EXPECT_LT(std::abs((r.left + r.right) / 2 - 100), 3);
         }
         {
-            const auto d = draw(kBandedHeader, [](FramePanelProperties&) {});
+            const auto d = draw(Style::kBandedHeader, [](FramePanelProperties&) {});
             EXPECT_EQ(Hex(d.At(0, 60)), Hex(theme.dark));  // the theme outline
             ExpectBetween(d.At(100, 92), body, body, 0, "under the body's gradient");
             EXPECT_EQ(d.face.captionRect.top, 4);
         }
         {
-            const auto d = draw(kTextBoxHeader, [](FramePanelProperties& p) {
+            const auto d = draw(Style::kTextBoxHeader, [](FramePanelProperties& p) {
                 p.frameColor = 0x6A6A6A;
                 p.textBoxColor = 0xB0EFF0;
             });
@@ -167,7 +168,7 @@ TEST(FramePanelFaceTest, EveryStyleInTwoThemes) {
             EXPECT_EQ(d.face.captionRect.left, 24);
         }
         {
-            const auto d = draw(kHeaderBar, [](FramePanelProperties& p) {
+            const auto d = draw(Style::kHeaderBar, [](FramePanelProperties& p) {
                 p.textBoxColor = 0xB0EFF0;
                 p.fillColor = 0xE0FFFF;
             });
@@ -175,15 +176,15 @@ TEST(FramePanelFaceTest, EveryStyleInTwoThemes) {
             EXPECT_EQ(Hex(d.At(100, 60)), Hex(0xE0FFFF));
         }
         {
-            const auto d = draw(kGripHeader, [](FramePanelProperties&) {});
+            const auto d = draw(Style::kGripHeader, [](FramePanelProperties&) {});
             EXPECT_EQ(Hex(d.At(0, 60)), Hex(theme.dark));
             EXPECT_EQ(Hex(d.At(100, 29)), Hex(theme.dark));
             EXPECT_EQ(Hex(d.At(100, 90)), Hex(body));
         }
         {
-            const auto d = draw(kSlantedTab, [](FramePanelProperties& p) {
+            const auto d = draw(Style::kSlantedTab, [](FramePanelProperties& p) {
                 p.frameColor = p.textBoxColor = 0x0000C0;
-                p.alignment = kPanelLeft;
+                p.alignment = Alignment::kLeft;
             });
             EXPECT_EQ(Hex(d.At(96, 4)), Hex(0x0000C0));    // the tab, 100 wide
             EXPECT_EQ(Hex(d.At(100, 60)), Hex(Face()));    // the face in the fill colour
@@ -191,24 +192,24 @@ TEST(FramePanelFaceTest, EveryStyleInTwoThemes) {
             EXPECT_NE(d.At(120, 4), COLORREF(0x0000C0));   // beyond the slant
         }
         {
-            const auto d = draw(kInsetTab, [](FramePanelProperties& p) {
+            const auto d = draw(Style::kInsetTab, [](FramePanelProperties& p) {
                 p.frameColor = p.textBoxColor = 0xA60000;
-                p.alignment = kPanelLeft;
+                p.alignment = Alignment::kLeft;
             });
             EXPECT_EQ(Hex(d.At(100, 60)), Hex(0xA60000));  // the body in the text box colour
             EXPECT_EQ(Hex(d.At(3, 60)), Hex(Face()));      // fill around it
         }
         {
-            const auto d = draw(kEtchedLine, [](FramePanelProperties&) {});
+            const auto d = draw(Style::kEtchedLine, [](FramePanelProperties&) {});
             const int h = static_cast<int>(std::nearbyint(d.face.captionRect.bottom / 2.0));
             EXPECT_EQ(Hex(d.At(2, h)), Hex(GetSysColor(COLOR_3DDKSHADOW)));
             EXPECT_EQ(Hex(d.At(2, h + 1)), Hex(0xFFFFFF));
             EXPECT_EQ(Hex(d.At(d.face.captionRect.left - 2, h + 1)), Hex(Face()));  // the caption's gap
         }
         {
-            const auto d = draw(kRoundedPanel, [](FramePanelProperties& p) {
-                p.headerStyle = kHeaderGradient;
-                p.gradientHeaderStyle = kGradientVerticalMirror;
+            const auto d = draw(Style::kRoundedPanel, [](FramePanelProperties& p) {
+                p.headerStyle = HeaderStyle::kGradient;
+                p.gradientHeaderStyle = GradientHeaderStyle::kVerticalMirror;
             });
             EXPECT_EQ(Hex(d.At(0, 4)), Hex(theme.dark));  // a corner pixel in the drawing colour
             EXPECT_TRUE(d.face.roundedRegion);
@@ -233,7 +234,7 @@ TEST(FramePanelFaceTest, CaptionsAreShortenedToTheirRectangle) {
     };
     for (const Case& c : cases) {
         PanelDrawing d;
-        d.properties.style = kGripHeader;
+        d.properties.style = Style::kGripHeader;
         d.properties.caption = c.caption;
         d.properties.picture = c.width == 47 ? testing::SolidPicture(16, 16, RGB(9, 9, 9)) : nullptr;
         d.Paint(c.width, 121);
@@ -286,7 +287,7 @@ protected:
 
 TEST_F(FramePanelTest, SettingsFollowTheirRules) {
     FramePanel& panel = NewPanel();
-    EXPECT_EQ(panel.HeaderStyle(), kHeaderGradient);  // a new panel
+    EXPECT_EQ(panel.HeaderStyle(), HeaderStyle::kGradient);  // a new panel
     EXPECT_EQ(panel.Caption(), L"FramePanel1");
 
     // Colours are kept resolved; one that names nothing is kept as -1.
@@ -295,29 +296,29 @@ TEST_F(FramePanelTest, SettingsFollowTheirRules) {
     panel.SetTextColor(0x80000099);
     EXPECT_EQ(panel.TextColor(), -1);
 
-    // A style brings its preset; style 4 resets the theme's index but keeps its colours.
-    panel.SetThemeColor(kThemeGold);
-    panel.SetStyle(kGripHeader);
-    EXPECT_EQ(panel.ThemeColor(), kThemeBlue);
+    // A style brings its preset; GripHeader resets the theme's index but keeps its colours.
+    panel.SetThemeColor(ThemeColor::kGold);
+    panel.SetStyle(Style::kGripHeader);
+    EXPECT_EQ(panel.ThemeColor(), ThemeColor::kBlue);
     EXPECT_EQ(Hex(panel.Working().themeFrom), Hex(RGB(217, 172, 1)));
-    EXPECT_EQ(panel.HeaderStyle(), kHeaderPlain);
-    panel.SetStyle(kGroupBox);
+    EXPECT_EQ(panel.HeaderStyle(), HeaderStyle::kPlain);
+    panel.SetStyle(Style::kGroupBox);
     EXPECT_EQ(Hex(panel.TextColor()), Hex(0xCF3603));
     EXPECT_EQ(Hex(panel.FrameColor()), Hex(RGB(195, 195, 195)));
-    EXPECT_EQ(panel.Alignment(), kPanelLeft);
+    EXPECT_EQ(panel.Alignment(), Alignment::kLeft);
 
     // ThemeColor set to its own value does nothing at all.
-    panel.SetThemeColor(kThemeOlive);
+    panel.SetThemeColor(ThemeColor::kOlive);
     const int redraws = panel.Redraws();
     host.changed.clear();
-    panel.SetThemeColor(kThemeOlive);
+    panel.SetThemeColor(ThemeColor::kOlive);
     EXPECT_EQ(panel.Redraws(), redraws);
     EXPECT_TRUE(host.changed.empty());
 
     // ColorFrom shows only under the custom theme.
     panel.SetColorFrom(0x123456);
     EXPECT_EQ(Hex(panel.Working().themeFrom), Hex(RGB(181, 197, 143)));
-    panel.SetThemeColor(kThemeCustom);
+    panel.SetThemeColor(ThemeColor::kCustom);
     EXPECT_EQ(Hex(panel.Working().themeFrom), Hex(0x123456));
     panel.SetColorTo(0x654321);
     EXPECT_EQ(Hex(panel.Working().themeTo), Hex(0x654321));
@@ -345,11 +346,11 @@ TEST_F(FramePanelTest, SizeHasAMinimum) {
 
 TEST_F(FramePanelTest, SavedInTheirOrderAndLoadedBack) {
     FramePanel& panel = NewPanel();
-    panel.SetStyle(kTextBoxHeader);
+    panel.SetStyle(Style::kTextBoxHeader);
     panel.SetFillColor(0x0A0B0C);
     panel.SetTextColor(0x0000FF);
-    panel.SetAlignment(kPanelRight);
-    panel.SetThemeColor(kThemeKhaki);
+    panel.SetAlignment(Alignment::kRight);
+    panel.SetThemeColor(ThemeColor::kKhaki);
     panel.SetTxtBoxShadow(1);
     panel.SetBackColor(0x102030);
     panel.SetCaption(L"1\u00B0 Seleccione la Imagen");
@@ -359,7 +360,7 @@ TEST_F(FramePanelTest, SavedInTheirOrderAndLoadedBack) {
     panel.SetIconSize(20);
     panel.SetColorFrom(0x111111);
     panel.SetColorTo(0x222222);
-    panel.SetGradientHeaderStyle(kGradientHorizontal);
+    panel.SetGradientHeaderStyle(GradientHeaderStyle::kHorizontal);
     panel.SetRoundedCorner(false);
     panel.SetEnabled(false);
     panel.SetFont(FontDescription{"Tahoma", 9, FW_BOLD});
@@ -385,15 +386,15 @@ TEST_F(FramePanelTest, SavedInTheirOrderAndLoadedBack) {
     // a caption it shows its name.
     PropertyBag bare;
     FramePanel plain(parent, 12, "FramePanel3", bare, 10, 150, 233, 121, &host);
-    EXPECT_EQ(plain.HeaderStyle(), kHeaderPlain);
+    EXPECT_EQ(plain.HeaderStyle(), HeaderStyle::kPlain);
     EXPECT_EQ(plain.Caption(), L"FramePanel3");
     EXPECT_EQ(plain.Font().name, "MS Sans Serif");
 }
 
 TEST_F(FramePanelTest, DisablingReachesEverythingInside) {
     FramePanel& panel = NewPanel();
-    panel.SetStyle(kGripHeader);
-    panel.SetThemeColor(kThemeKhaki);
+    panel.SetStyle(Style::kGripHeader);
+    panel.SetThemeColor(ThemeColor::kKhaki);
     panel.SetCaption(L"Paso");
     buttons.push_back(std::make_unique<ShapeButton>(panel.hwnd(), 20, "BtonMake", L"Crear", 20, 40));
     HWND label = CreateWindowExW(0, L"STATIC", L"label", WS_CHILD | WS_VISIBLE, 20, 90, 60, 16, panel.hwnd(),
@@ -417,8 +418,8 @@ TEST_F(FramePanelTest, DisablingReachesEverythingInside) {
 
 TEST_F(FramePanelTest, ControlsInsideShowTheFaceAndReportToTheWindow) {
     FramePanel& panel = NewPanel();
-    panel.SetStyle(kGripHeader);
-    panel.SetThemeColor(kThemeKhaki);
+    panel.SetStyle(Style::kGripHeader);
+    panel.SetThemeColor(ThemeColor::kKhaki);
     HWND label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 20, 40, 60, 40, panel.hwnd(), nullptr,
                                  nullptr, nullptr);
     RedrawWindow(panel.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -457,20 +458,23 @@ TEST_F(FramePanelTest, EveryStyleBringsItsPreset) {
         int roundedTxtBox;                     // -2: left as it was
     };
     const Preset presets[] = {
-        {kGroupBox, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft, host, -2, -2, -2, -2},
-        {kBandedHeader, 0, 0, 0xFFFFFF, kPanelCenter, -2, kThemeBlue, -2, -2, -2},
-        {kTextBoxHeader, 0, 0x6A6A6A, 0xB0EFF0, kPanelCenter, host, -2, -2, -2, 1},
-        {kHeaderBar, 0, 0, 0xB0EFF0, kPanelCenter, 0xE0FFFF, -2, kHeaderPlain, kGradientHorizontal, 0},
-        {kGripHeader, 0, 0, 0xFFFFFF, kPanelCenter, -2, kThemeBlue, kHeaderPlain, kGradientVertical, -2},
-        {kSlantedTab, 0xFFFFFF, 0x0000C0, 0x0000C0, kPanelLeft, host, -2, -2, -2, -2},
-        {kInsetTab, 0xFFFFFF, 0xA60000, 0xA60000, kPanelLeft, host, -2, -2, -2, -2},
-        {kEtchedLine, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, kPanelLeft, host, -2, -2, -2, -2},
-        {kRoundedPanel, 0, 0, 0xFFFFFF, kPanelCenter, -2, kThemeBlue, kHeaderGradient, kGradientVerticalMirror, -2},
+        {Style::kGroupBox, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft, host, -2, -2, -2, -2},
+        {Style::kBandedHeader, 0, 0, 0xFFFFFF, Alignment::kCenter, -2, ThemeColor::kBlue, -2, -2, -2},
+        {Style::kTextBoxHeader, 0, 0x6A6A6A, 0xB0EFF0, Alignment::kCenter, host, -2, -2, -2, 1},
+        {Style::kHeaderBar, 0, 0, 0xB0EFF0, Alignment::kCenter, 0xE0FFFF, -2, HeaderStyle::kPlain,
+         GradientHeaderStyle::kHorizontal, 0},
+        {Style::kGripHeader, 0, 0, 0xFFFFFF, Alignment::kCenter, -2, ThemeColor::kBlue, HeaderStyle::kPlain,
+         GradientHeaderStyle::kVertical, -2},
+        {Style::kSlantedTab, 0xFFFFFF, 0x0000C0, 0x0000C0, Alignment::kLeft, host, -2, -2, -2, -2},
+        {Style::kInsetTab, 0xFFFFFF, 0xA60000, 0xA60000, Alignment::kLeft, host, -2, -2, -2, -2},
+        {Style::kEtchedLine, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft, host, -2, -2, -2, -2},
+        {Style::kRoundedPanel, 0, 0, 0xFFFFFF, Alignment::kCenter, -2, ThemeColor::kBlue, HeaderStyle::kGradient,
+         GradientHeaderStyle::kVerticalMirror, -2},
     };
     for (const Preset& p : presets) {
         FramePanel& panel = NewPanel();
         panel.SetFillColor(0x010203);
-        panel.SetThemeColor(kThemeGold);
+        panel.SetThemeColor(ThemeColor::kGold);
         panel.SetHeaderStyle(7);
         panel.SetGradientHeaderStyle(7);
         panel.SetRoundedCornerTxtBox(false);
@@ -483,18 +487,19 @@ TEST_F(FramePanelTest, EveryStyleBringsItsPreset) {
         EXPECT_EQ(panel.TextBoxHeight(), 22);
         EXPECT_EQ(panel.Alignment(), p.alignment);
         EXPECT_EQ(Hex(panel.FillColor()), Hex(p.fill == -2 ? 0x010203 : p.fill));
-        EXPECT_EQ(panel.ThemeColor(), p.theme == -2 ? kThemeGold : p.theme);
+        EXPECT_EQ(panel.ThemeColor(), p.theme == -2 ? ThemeColor::kGold : p.theme);
         EXPECT_EQ(panel.HeaderStyle(), p.headerStyle == -2 ? 7 : p.headerStyle);
         EXPECT_EQ(panel.GradientHeaderStyle(), p.gradientHeaderStyle == -2 ? 7 : p.gradientHeaderStyle);
         EXPECT_EQ(panel.RoundedCornerTxtBox(), p.roundedTxtBox == 1);
-        EXPECT_EQ(panel.Working().textFormat, p.style == kRoundedPanel ? 20u + (p.alignment == kPanelCenter ? 1 : 0)
-                                                                      : 36u + (p.alignment == kPanelCenter ? 1 : 0));
+        EXPECT_EQ(panel.Working().textFormat, p.style == Style::kRoundedPanel
+                                                  ? 20u + (p.alignment == Alignment::kCenter ? 1 : 0)
+                                                  : 36u + (p.alignment == Alignment::kCenter ? 1 : 0));
     }
     FramePanel& right = NewPanel();
-    right.SetAlignment(kPanelRight);
+    right.SetAlignment(Alignment::kRight);
     EXPECT_EQ(right.Working().textFormat, 38u);
     right.SetStyle(42);  // no preset for an unknown style
-    EXPECT_EQ(right.Alignment(), kPanelRight);
+    EXPECT_EQ(right.Alignment(), Alignment::kRight);
 }
 
 TEST_F(FramePanelTest, NothingIsLeftBehind) {

@@ -12,6 +12,7 @@
 #include "support/ControlFixtures.h"
 
 namespace quorvane {
+using namespace shape_button;
 namespace {
 
 using testing::Hex;
@@ -26,7 +27,7 @@ struct Face {
     FaceRegion Paint(int width, int height) {
         surface.font = font.get();
         canvas = std::make_unique<Canvas>(width, height);
-        return PaintShapeButton(*canvas, properties, state, surface);
+        return ApplyShapeButtonPaint(PaintShapeButton(*canvas, properties, state, surface), properties, state, surface);
     }
     COLORREF At(int x, int y) const { return canvas->Pixel(x, y); }
 };
@@ -36,14 +37,14 @@ struct Face {
 Face MainWindowButton() {
     Face face;
     ShapeButtonProperties& p = face.properties;
-    p.buttonShape = kRoundedRectangle;
-    p.buttonStyle = kGlass;
-    p.buttonStyleColors = kHorizontalGradient;
-    p.buttonTheme = kKhaki;
+    p.buttonShape = ButtonShape::kRoundedRectangle;
+    p.buttonStyle = ButtonStyle::kGlass;
+    p.buttonStyleColors = ButtonStyleColors::kHorizontalGradient;
+    p.buttonTheme = ButtonTheme::kKhaki;
     p.backColor = 0xABC2C2, p.backColorPressed = 0xE6EDEE, p.backColorHover = 0xF2F8F8;
     p.borderColor = 0x8F8F8E, p.borderColorPressed = 0x5C411D, p.borderColorHover = 0xB17F3C;
-    p.captionEffect = kOutlined;
-    p.pictureAlignment = kAlignLeft;
+    p.captionEffect = CaptionEffect::kOutlined;
+    p.pictureAlignment = Alignment::kLeft;
     p.caption = L"Buscar";
     p.picture = testing::SolidPicture(16, 16, RGB(40, 90, 160));
     return face;
@@ -174,16 +175,16 @@ TEST(ShapeButtonFaceTest, EveryShapeHasItsWindowRegion) {
     };
     // A 60 x 60 face.
     const Case cases[] = {
-        {kRoundedRectangle, {{0, 30}, {59, 30}, {30, 59}}, {{0, 0}, {59, 0}, {0, 59}}},
-        {kDiamond, {{30, 2}, {2, 30}, {57, 30}}, {{2, 2}, {57, 57}, {10, 55}}},
-        {kTriangleUp, {{30, 3}, {1, 58}, {58, 58}}, {{2, 2}, {57, 10}, {5, 20}}},
-        {kTriangleLeft, {{2, 30}, {58, 1}, {58, 58}}, {{2, 2}, {2, 57}, {20, 5}}},
-        {kTriangleRight, {{57, 30}, {1, 1}, {1, 58}}, {{57, 2}, {57, 57}, {40, 5}}},
-        {kTriangleDown, {{30, 57}, {1, 2}, {58, 2}}, {{2, 57}, {57, 57}, {5, 40}}},
-        {kArrowUp, {{30, 2}, {30, 58}, {2, 39}}, {{2, 58}, {57, 58}, {5, 5}}},
-        {kArrowLeft, {{2, 30}, {58, 30}, {39, 2}}, {{58, 2}, {58, 57}, {5, 5}}},
-        {kArrowRight, {{57, 30}, {1, 30}, {20, 2}}, {{1, 2}, {1, 57}, {55, 5}}},
-        {kArrowDown, {{30, 57}, {30, 1}, {2, 21}}, {{2, 1}, {57, 1}, {5, 55}}},
+        {ButtonShape::kRoundedRectangle, {{0, 30}, {59, 30}, {30, 59}}, {{0, 0}, {59, 0}, {0, 59}}},
+        {ButtonShape::kDiamond, {{30, 2}, {2, 30}, {57, 30}}, {{2, 2}, {57, 57}, {10, 55}}},
+        {ButtonShape::kTriangleUp, {{30, 3}, {1, 58}, {58, 58}}, {{2, 2}, {57, 10}, {5, 20}}},
+        {ButtonShape::kTriangleLeft, {{2, 30}, {58, 1}, {58, 58}}, {{2, 2}, {2, 57}, {20, 5}}},
+        {ButtonShape::kTriangleRight, {{57, 30}, {1, 1}, {1, 58}}, {{57, 2}, {57, 57}, {40, 5}}},
+        {ButtonShape::kTriangleDown, {{30, 57}, {1, 2}, {58, 2}}, {{2, 57}, {57, 57}, {5, 40}}},
+        {ButtonShape::kArrowUp, {{30, 2}, {30, 58}, {2, 39}}, {{2, 58}, {57, 58}, {5, 5}}},
+        {ButtonShape::kArrowLeft, {{2, 30}, {58, 30}, {39, 2}}, {{58, 2}, {58, 57}, {5, 5}}},
+        {ButtonShape::kArrowRight, {{57, 30}, {1, 30}, {20, 2}}, {{1, 2}, {1, 57}, {55, 5}}},
+        {ButtonShape::kArrowDown, {{30, 57}, {30, 1}, {2, 21}}, {{2, 1}, {57, 1}, {5, 55}}},
     };
     for (const Case& c : cases) {
         Face face;
@@ -207,7 +208,7 @@ TEST(ShapeButtonFaceTest, StyleEdgesFollowEachShapesOwnOutline) {
     // left (the shaft's top and the head's shoulders included), shading one
     // pixel inside the edges facing down or right.
     Face arrow;
-    arrow.properties.buttonShape = kArrowDown;
+    arrow.properties.buttonShape = ButtonShape::kArrowDown;
     arrow.Paint(60, 60);
     const COLORREF light = GetSysColor(COLOR_3DHIGHLIGHT), shade = GetSysColor(COLOR_BTNSHADOW);
     EXPECT_EQ(Hex(arrow.At(30, 0)), Hex(light));   // top of the shaft
@@ -218,9 +219,9 @@ TEST(ShapeButtonFaceTest, StyleEdgesFollowEachShapesOwnOutline) {
 
     // The rounded rectangle's lower edges lie inside its outline, which ends at H - 1.
     Face warm;
-    warm.properties.buttonShape = kRoundedRectangle;
-    warm.properties.buttonStyle = kWarmEdge;
-    warm.properties.buttonStyleColors = kTransparent;
+    warm.properties.buttonShape = ButtonShape::kRoundedRectangle;
+    warm.properties.buttonStyle = ButtonStyle::kWarmEdge;
+    warm.properties.buttonStyleColors = ButtonStyleColors::kTransparent;
     warm.state.hovered = true;
     warm.Paint(100, 40);
     EXPECT_EQ(Hex(warm.At(50, 39)), Hex(0));         // the outline (WarmEdge's border colour)
@@ -233,8 +234,9 @@ TEST(ShapeButtonFaceTest, FaceSizeGrowsToTwentyFivePixelsAndSquaresTheShapes) {
         int shape, width, height, expectedWidth, expectedHeight;
     };
     const Case cases[] = {
-        {kRectangle, 20, 20, 25, 25}, {kRoundedRectangle, 185, 10, 185, 25}, {kRectangle, 80, 33, 80, 33},
-        {kDiamond, 60, 40, 60, 60},   {kArrowDown, 30, 90, 30, 30},          {kTriangleUp, 10, 10, 25, 25},
+        {ButtonShape::kRectangle, 20, 20, 25, 25}, {ButtonShape::kRoundedRectangle, 185, 10, 185, 25},
+        {ButtonShape::kRectangle, 80, 33, 80, 33}, {ButtonShape::kDiamond, 60, 40, 60, 60},
+        {ButtonShape::kArrowDown, 30, 90, 30, 30}, {ButtonShape::kTriangleUp, 10, 10, 25, 25},
     };
     for (const Case& c : cases) {
         const SIZE size = ShapeButtonFaceSize(c.shape, c.width, c.height);
@@ -265,7 +267,7 @@ TEST(ShapeButtonFaceTest, FocusDotsTurnTheFocusOutlineIntoADottedLine) {
 
 TEST(ShapeButtonFaceTest, DropDownMarkerSitsAtItsOrigin) {
     Face face;
-    face.properties.dropDown = kDropDownRight;
+    face.properties.dropDown = DropDown::kRight;
     face.properties.backColor = 0xFFFFFF;
     face.surface.backColour = 0xFFFFFF;
     face.Paint(185, 33);
@@ -281,8 +283,8 @@ TEST(ShapeButtonFaceTest, BackgroundModesAndStyleRules) {
     // A horizontal gradient without an overlay style runs from BackColor to
     // the state's second colour.
     Face plain;
-    plain.properties.buttonStyle = kFlatHighlight;
-    plain.properties.buttonStyleColors = kHorizontalGradient;
+    plain.properties.buttonStyle = ButtonStyle::kFlatHighlight;
+    plain.properties.buttonStyleColors = ButtonStyleColors::kHorizontalGradient;
     plain.properties.backColor = 0x000000, plain.properties.backColorPressed = 0xFFFFFF;
     plain.properties.backColorHover = 0x0000FF;
     plain.Paint(101, 30);
@@ -295,7 +297,7 @@ TEST(ShapeButtonFaceTest, BackgroundModesAndStyleRules) {
     // Glass without a background: no bands, the face shows what is behind,
     // and the border colours still come from the style.
     Face glass = MainWindowButton();
-    glass.properties.buttonStyleColors = kTransparent;
+    glass.properties.buttonStyleColors = ButtonStyleColors::kTransparent;
     glass.properties.borderColor = glass.properties.borderColorHover = glass.properties.borderColorPressed = 0x123456;
     glass.surface.backColour = 0x00FF00;
     glass.Paint(185, 33);
@@ -306,7 +308,7 @@ TEST(ShapeButtonFaceTest, BackgroundModesAndStyleRules) {
 
     // A toggle whose Value is true is drawn pressed wherever the cursor is.
     Face toggle = MainWindowButton();
-    toggle.properties.buttonType = kToggleButton;
+    toggle.properties.buttonType = ButtonType::kToggleButton;
     toggle.properties.value = true;
     toggle.Paint(185, 33);
     EXPECT_TRUE(toggle.state.pressed);
@@ -349,7 +351,7 @@ TEST(ShapeButtonFaceTest, PictureGreyingAndCaptionGradients) {
     auto gradientCaption = [](ColourValue foreColor) {
         Face face;
         face.properties.caption = L"MMMMMMMMMMMMMMMM";
-        face.properties.captionStyle = kGradientAcross;
+        face.properties.captionStyle = CaptionStyle::kGradientAcross;
         face.properties.foreColor = foreColor;
         face.properties.foreColorPressed = 0x0000FF;  // idle takes ForeColorPressed as the far colour
         face.Paint(200, 30);

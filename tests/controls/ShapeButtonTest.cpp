@@ -12,6 +12,7 @@
 #include "support/Win32.h"
 
 namespace quorvane {
+using namespace shape_button;
 namespace {
 
 using testing::Hex;
@@ -45,12 +46,12 @@ protected:
     ShapeButton& MainWindowButton() {
         ShapeButton& b = NewButton(L"Buscar");
         SetWindowPos(b.hWnd(), nullptr, 0, 0, 185, 33, SWP_NOMOVE | SWP_NOZORDER);
-        b.SetButtonShape(kRoundedRectangle);
-        b.SetButtonStyle(kGlass);
-        b.SetButtonStyleColors(kHorizontalGradient);
-        b.SetButtonTheme(kKhaki);
-        b.SetCaptionEffect(kOutlined);
-        b.SetPictureAlignment(kAlignLeft);
+        b.SetButtonShape(ButtonShape::kRoundedRectangle);
+        b.SetButtonStyle(ButtonStyle::kGlass);
+        b.SetButtonStyleColors(ButtonStyleColors::kHorizontalGradient);
+        b.SetButtonTheme(ButtonTheme::kKhaki);
+        b.SetCaptionEffect(CaptionEffect::kOutlined);
+        b.SetPictureAlignment(Alignment::kLeft);
         return b;
     }
     static SIZE SizeOf(const ShapeButton& b) {
@@ -70,8 +71,8 @@ TEST_F(ShapeButtonTest, ANewButtonHasItsDefaults) {
     EXPECT_EQ(SizeOf(b).cy, 33);
     EXPECT_EQ(b.Caption(), L"ShapeButton1");
     EXPECT_EQ(b.Font().name, "Tahoma");
-    EXPECT_EQ(b.ButtonStyle(), kRaised3D);
-    EXPECT_EQ(b.ButtonStyleColors(), kSolid);
+    EXPECT_EQ(b.ButtonStyle(), ButtonStyle::kRaised3D);
+    EXPECT_EQ(b.ButtonStyleColors(), ButtonStyleColors::kSolid);
     EXPECT_EQ(Hex(b.BackColor()), Hex(0x8000000F));
     EXPECT_EQ(Hex(b.ForeColorPressed()), Hex(0x0000FF));
     EXPECT_EQ(Hex(b.ForeColorHover()), Hex(0xFF0000));
@@ -84,20 +85,20 @@ TEST_F(ShapeButtonTest, ANewButtonHasItsDefaults) {
 
 TEST_F(ShapeButtonTest, PresetsOfStyleAndTheme) {
     ShapeButton& b = NewButton();
-    b.SetButtonStyleColors(kHorizontalGradient);
-    b.SetButtonStyle(kWarmEdge);  // a gradient becomes the vertical one
-    EXPECT_EQ(b.ButtonStyleColors(), kVerticalGradient);
+    b.SetButtonStyleColors(ButtonStyleColors::kHorizontalGradient);
+    b.SetButtonStyle(ButtonStyle::kWarmEdge);  // a gradient becomes the vertical one
+    EXPECT_EQ(b.ButtonStyleColors(), ButtonStyleColors::kVerticalGradient);
     EXPECT_EQ(Hex(b.BackColor()), Hex(0xD2DEDD));
-    b.SetButtonStyleColors(kTransparent);
-    b.SetButtonStyle(kWarmEdge);  // transparent stays
-    EXPECT_EQ(b.ButtonStyleColors(), kTransparent);
-    b.SetButtonStyleColors(kVerticalMirror);
-    b.SetButtonStyle(kEtched);
-    EXPECT_EQ(b.ButtonStyleColors(), kSolid);
+    b.SetButtonStyleColors(ButtonStyleColors::kTransparent);
+    b.SetButtonStyle(ButtonStyle::kWarmEdge);  // transparent stays
+    EXPECT_EQ(b.ButtonStyleColors(), ButtonStyleColors::kTransparent);
+    b.SetButtonStyleColors(ButtonStyleColors::kVerticalMirror);
+    b.SetButtonStyle(ButtonStyle::kEtched);
+    EXPECT_EQ(b.ButtonStyleColors(), ButtonStyleColors::kSolid);
     EXPECT_EQ(Hex(b.BackColorPressed()), Hex(0x999999));
 
-    b.SetButtonStyle(kGlass);
-    b.SetButtonTheme(kKhaki);  // the theme's colours stay; the repaint takes the borders from Glass
+    b.SetButtonStyle(ButtonStyle::kGlass);
+    b.SetButtonTheme(ButtonTheme::kKhaki);  // the theme's colours stay; the repaint takes the borders from Glass
     EXPECT_EQ(Hex(b.BackColor()), Hex(0xABC2C2));
     EXPECT_EQ(Hex(b.BackColorPressed()), Hex(0xE6EDEE));
     EXPECT_EQ(Hex(b.BackColorHover()), Hex(0xF2F8F8));
@@ -108,7 +109,7 @@ TEST_F(ShapeButtonTest, PresetsOfStyleAndTheme) {
     b.SetButtonStyle(42);  // stored, no preset, no style colours
     EXPECT_EQ(b.ButtonStyle(), 42);
     EXPECT_EQ(Hex(b.BackColor()), Hex(0xABC2C2));
-    b.SetButtonTheme(kRed);
+    b.SetButtonTheme(ButtonTheme::kRed);
     EXPECT_EQ(Hex(b.BorderColor()), Hex(0x0000FF));  // no style overwrites it
     EXPECT_EQ(Hex(b.BackColorHover()), Hex(0x4763FF));
     b.SetButtonTheme(0);
@@ -125,14 +126,14 @@ TEST_F(ShapeButtonTest, GrowsToTwentyFivePixelsAndSquaresItsShape) {
     EXPECT_EQ(SizeOf(b).cx, 25);
     EXPECT_EQ(SizeOf(b).cy, 25);
     SetWindowPos(b.hWnd(), nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER);
-    b.SetButtonShape(kDiamond);
+    b.SetButtonShape(ButtonShape::kDiamond);
     EXPECT_EQ(SizeOf(b).cx, 60);
     EXPECT_EQ(SizeOf(b).cy, 60);
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(b.hWnd(), region), ERROR);  // the window took the diamond
     EXPECT_TRUE(PtInRegion(region, 30, 3));
     EXPECT_FALSE(PtInRegion(region, 3, 3));
-    b.SetButtonShape(kRectangle);
+    b.SetButtonShape(ButtonShape::kRectangle);
     EXPECT_EQ(GetWindowRgn(b.hWnd(), region), ERROR);  // and gave it back
     DeleteObject(region);
 }
@@ -145,7 +146,7 @@ TEST_F(ShapeButtonTest, SettingsRoundTripThroughThePropertyBag) {
     b.SetEnabled(false);
     PropertyBag saved;
     b.WriteProperties(saved);
-    EXPECT_EQ(saved.ReadInteger("buttonshape", -1), kRoundedRectangle);  // keys without regard to case
+    EXPECT_EQ(saved.ReadInteger("buttonshape", -1), ButtonShape::kRoundedRectangle);  // keys without regard to case
     EXPECT_EQ(saved.ReadText("Caption", "?"), "Buscar");
     EXPECT_FALSE(saved.ReadBoolean("Enabled", true));
     EXPECT_EQ(saved.ReadInteger("DropDown", -1), -1);  // defaults are left out
@@ -154,7 +155,7 @@ TEST_F(ShapeButtonTest, SettingsRoundTripThroughThePropertyBag) {
     PropertyBag again;
     loaded.WriteProperties(again);
     EXPECT_EQ(again.Contents(), saved.Contents());
-    EXPECT_EQ(loaded.ButtonStyle(), kGlass);
+    EXPECT_EQ(loaded.ButtonStyle(), ButtonStyle::kGlass);
     EXPECT_EQ(Hex(loaded.BackColorHover()), Hex(0xF2F8F8));
     EXPECT_EQ(loaded.Picture()->width(), 16);
     EXPECT_FALSE(loaded.Enabled());
@@ -249,7 +250,7 @@ TEST_F(ShapeButtonTest, RealMouseInput) {
 
 TEST_F(ShapeButtonTest, AToggleFlipsItsValueOnEveryClick) {
     ShapeButton& b = NewButton();
-    b.SetButtonType(kToggleButton);
+    b.SetButtonType(ButtonType::kToggleButton);
     auto click = [&] {
         SendMessageW(b.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         SendMessageW(b.hWnd(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
@@ -281,7 +282,7 @@ TEST_F(ShapeButtonTest, InADesignerMouseMovesChangeNothing) {
 TEST_F(ShapeButtonTest, NothingIsLeftBehind) {
     ShapeButton& b = MainWindowButton();
     b.SetPicture(testing::SolidPicture(16, 16, RGB(10, 20, 30)));
-    b.SetButtonType(kToggleButton);
+    b.SetButtonType(ButtonType::kToggleButton);
     // Every shape, style, background and state: hovered and not, pressed,
     // focused, disabled, toggled.
     auto everyState = [&] {
@@ -323,6 +324,7 @@ TEST_F(ShapeButtonTest, NothingIsLeftBehind) {
 }  // namespace quorvane
 
 namespace quorvane {
+using namespace shape_button;
 namespace {
 
 // A 32 x 32 monochrome cursor file with its hot spot at (5, 1).

@@ -9,6 +9,7 @@
 #include "imaging/clsImage.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#include "support/TestPictures.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -23,9 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeJpeg;
+using testing::RampPicture;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
+using testing::WritePictureFile;
 
 struct Message {
     std::string text;
@@ -54,15 +57,6 @@ public:
     }
 };
 
-DibBitmap Picture(int width, int height, int seed = 0) {
-    DibBitmap picture(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height),
-                                    static_cast<std::uint8_t>(seed)});
-    return picture;
-}
-
 // A program folder with its Data folder, a destination and a picture file.
 struct Fixture {
     TempFolder program, destination, pictures;
@@ -75,18 +69,15 @@ struct Fixture {
     }
     fs::path SavePictureFile(const std::string& name, const DibBitmap& picture) {
         const fs::path path = pictures / name;
-        WriteBytes(path, WriteBmp24(picture));
+        WritePictureFile(path, picture);
         return path;
     }
-    DibBitmap ContainerPicture(const std::string& name) {
-        const auto bytes = ReadBytes(destination / name);
-        return DecodePicture(JpegInOzj(bytes));
-    }
+    DibBitmap ContainerPicture(const std::string& name) const { return testing::ContainerPicture(destination / name); }
 };
 
 TEST(InterfaceBuilder, LoadingRunWritesSixContainersAndTidiesUp) {
     Fixture f;
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("square.bmp", Picture(100, 100))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("square.bmp", RampPicture(100, 100, 0))));
     ASSERT_TRUE(FileExists(f.builder.WorkImagePath()));
 
     const RunReport report = f.builder.MakeLoading(10);
@@ -117,13 +108,13 @@ TEST(InterfaceBuilder, LoadingRunWritesSixContainersAndTidiesUp) {
 
 TEST(InterfaceBuilder, LoadKeepsItsCopiesAndASecondRunReplacesEverything) {
     Fixture f;
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(300, 200, 0))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(300, 200, 0))));
     ASSERT_TRUE(f.builder.MakeLoad(10).failures.empty());
     EXPECT_EQ(f.destination.FileNames(),
               (std::vector<std::string>{"LSBg01(copia).jpg", "LSBg01.ozj", "LSBg02(copia).jpg", "LSBg02.ozj",
                                         "LSBg03(copia).jpg", "LSBg03.ozj", "LSBg04(copia).jpg", "LSBg04.ozj"}));
 
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("b.bmp", Picture(300, 200, 250))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("b.bmp", RampPicture(300, 200, 250))));
     ASSERT_TRUE(f.builder.MakeLoad(10).failures.empty());
     // Blue was 0 in the first picture and 250 in the second.
     EXPECT_GT(f.ContainerPicture("LSBg03.ozj").PixelAt(10, 10).blue, 200);
@@ -132,7 +123,7 @@ TEST(InterfaceBuilder, LoadKeepsItsCopiesAndASecondRunReplacesEverything) {
 
 TEST(InterfaceBuilder, CancelledPromptAndUnknownCodesDoNothing) {
     Fixture f;
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(50, 50))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(50, 50, 0))));
     f.services.answer.clear();
     EXPECT_FALSE(f.builder.MakeHeadboard(10).ran);
     EXPECT_TRUE(FileExists(f.builder.WorkImagePath()));  // kept for the next run
@@ -148,7 +139,7 @@ TEST(InterfaceBuilder, CancelledPromptAndUnknownCodesDoNothing) {
 
 TEST(InterfaceBuilder, OneChoiceServesSeveralKindsAndBothLoadingsMatch) {
     Fixture f;
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(640, 400, 90))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(640, 400, 90))));
     for (auto run : {&InterfaceBuilder::MakeHeadboard, &InterfaceBuilder::MakeFooter})
         EXPECT_TRUE((f.builder.*run)(10).failures.empty());
     EXPECT_TRUE(f.builder.MakeLoading(10).failures.empty());
@@ -184,12 +175,12 @@ TEST(InterfaceBuilder, AChangedFitIsNotServedTheCanvasOfTheLastRun) {
 
 TEST(InterfaceBuilder, ARebuiltWorkingImageFollowsAPictureChangedOnDisk) {
     Fixture f;
-    const fs::path path = f.SavePictureFile("changing.bmp", Picture(200, 100, 0));
+    const fs::path path = f.SavePictureFile("changing.bmp", RampPicture(200, 100, 0));
     ASSERT_TRUE(f.builder.ChoosePicture(path));
     ASSERT_TRUE(f.builder.MakeFooter(10).failures.empty());
     EXPECT_LT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 40);
 
-    f.SavePictureFile("changing.bmp", Picture(200, 100, 250));  // same file, new content
+    f.SavePictureFile("changing.bmp", RampPicture(200, 100, 250));  // same file, new content
     ASSERT_TRUE(f.builder.MakeFooter(10).failures.empty());
     EXPECT_GT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 200);
 }
@@ -200,9 +191,9 @@ TEST(InterfaceBuilder, ARebuiltWorkingImageFollowsAPictureChangedOnDisk) {
 // makes it again or says why it cannot, and writes nothing from it.
 TEST(InterfaceBuilder, ARunEncodesOnlyThePictureLastChosen) {
     Fixture f;
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("dark.bmp", Picture(200, 100, 0))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("dark.bmp", RampPicture(200, 100, 0))));
     f.services.undeletable = "imgtemp.tkw";
-    const fs::path bright = f.SavePictureFile("bright.bmp", Picture(200, 100, 250));
+    const fs::path bright = f.SavePictureFile("bright.bmp", RampPicture(200, 100, 250));
     EXPECT_FALSE(f.builder.ChoosePicture(bright));
     EXPECT_EQ(f.builder.PicturePath(), bright);
     ASSERT_EQ(f.services.messages.size(), 1u);
@@ -226,16 +217,16 @@ TEST(InterfaceBuilder, ARunEncodesOnlyThePictureLastChosen) {
     EXPECT_GT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 200);
 
     // A working image someone else wrote in its place is not used either.
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("dark again.bmp", Picture(200, 100, 0))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("dark again.bmp", RampPicture(200, 100, 0))));
     ASSERT_TRUE(fs::remove(f.builder.WorkImagePath()));
-    ASSERT_EQ(SaveCanvasAsJpeg(Picture(200, 100, 250), f.builder.WorkImagePath(), {}), ExportResult::Written);
+    ASSERT_EQ(SaveCanvasAsJpeg(RampPicture(200, 100, 250), f.builder.WorkImagePath(), {}), ExportResult::Written);
     ASSERT_TRUE(f.builder.MakeFooter(10).failures.empty());
     EXPECT_LT(f.ContainerPicture("lo_back_s5_03.ozj").PixelAt(50, 50).blue, 40);
 }
 
 TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
     Fixture f;
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("good.bmp", Picture(40, 40))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("good.bmp", RampPicture(40, 40, 0))));
     const fs::path broken = f.pictures / "broken.jpg";
     WriteBytes(broken, std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'g'});
 
@@ -254,7 +245,7 @@ TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
 
 TEST(InterfaceBuilder, FilesThatCannotBeWrittenAreNamedInsteadOfSuccess) {
     Fixture f;
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(80, 60))));
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(80, 60, 0))));
     fs::create_directory(f.destination / "lo_back_s5_04.ozj");  // a folder where a container should go
     const RunReport report = f.builder.MakeFooter(10);
     ASSERT_EQ(report.failures.size(), 1u);
@@ -267,8 +258,8 @@ TEST(InterfaceBuilder, FilesThatCannotBeWrittenAreNamedInsteadOfSuccess) {
 
 TEST(InterfaceBuilder, LeftoverIntermediateJpegsDoNotLeakIntoContainers) {
     Fixture f;
-    WriteBytes(f.program / "New_lo_back_01.Jpg", WriteBmp24(Picture(4, 4)));  // from an earlier failed run
-    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(200, 50))));
+    WriteBytes(f.program / "New_lo_back_01.Jpg", WriteBmp24(RampPicture(4, 4, 0)));  // from an earlier failed run
+    ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(200, 50, 0))));
     ASSERT_TRUE(f.builder.MakeHeadboard(10).failures.empty());
     EXPECT_EQ(f.ContainerPicture("New_lo_back_01.ozj").width(), 400);
 }
@@ -291,7 +282,7 @@ TEST(InterfaceBuilder, AStaleFileThatCannotBeDeletedFailsOnlyItsTile) {
         const auto staleBytes = FakeJpeg(700);
         WriteBytes(stale, staleBytes);
         f.services.undeletable = c.stale;
-        ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(300, 200))));
+        ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(300, 200, 0))));
 
         const RunReport report = f.builder.MakeLoad(10);
         ASSERT_EQ(report.failures.size(), 1u);
@@ -371,7 +362,7 @@ TEST(InterfaceBuilder, AProgramFolderThatCannotBeWrittenFailsEveryContainer) {
         SCOPED_TRACE(scratch ? "with scratch bitmap" : "without scratch bitmap");
         Fixture f;
         f.builder.SetWritesScratchBitmap(scratch);
-        ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", Picture(300, 200))));
+        ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(300, 200, 0))));
         const UnwritableFolder locked(f.program.path());
         if (!locked.Refuses()) GTEST_SKIP() << "no folder can be made unwritable here";
 
@@ -419,10 +410,10 @@ TEST(TileExport, NeverReplacesAFileAndCarriesTheComment) {
     TempFolder folder;
     const std::vector<std::uint8_t> old = {1, 2, 3};
     WriteBytes(folder / "taken.jpg", old);
-    EXPECT_EQ(SaveCanvasAsJpeg(Picture(256, 512), folder / "taken.jpg", folder.path()), ExportResult::FileExists);
+    EXPECT_EQ(SaveCanvasAsJpeg(RampPicture(256, 512, 0), folder / "taken.jpg", folder.path()), ExportResult::FileExists);
     EXPECT_EQ(ReadBytes(folder / "taken.jpg"), old);
 
-    ASSERT_EQ(SaveCanvasAsJpeg(Picture(256, 512), folder / "tile.jpg", folder.path()), ExportResult::Written);
+    ASSERT_EQ(SaveCanvasAsJpeg(RampPicture(256, 512, 0), folder / "tile.jpg", folder.path()), ExportResult::Written);
     clsImage header;
     header.ReadImageInfo(folder / "tile.jpg");
     EXPECT_EQ(header.Width(), 256);

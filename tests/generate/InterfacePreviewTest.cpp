@@ -14,11 +14,13 @@
 #include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#include "support/TestPictures.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RampPicture;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -36,14 +38,6 @@ public:
         return BuilderServices::SuccessMessage(report) + (report.backup ? "\nkept in " + PathText(report.backup->folder) : "");
     }
 };
-
-DibBitmap Ramp(int width, int height) {
-    DibBitmap picture(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y, {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), 90});
-    return picture;
-}
 
 struct Fixture {
     TempFolder program, destination, pictures;
@@ -116,7 +110,7 @@ TEST(PictureFit, ACropAtTheLeftEdgeShowsThePicturesLeftEdge) {
 
 TEST(TileExport, TheEncodingInMemoryIsTheFileAnExportWrites) {
     TempFolder folder;
-    const DibBitmap tile = Ramp(512, 223);
+    const DibBitmap tile = RampPicture(512, 223, 90);
     for (const TileJpegSettings settings : {TileJpegSettings{}, TileJpegSettings{95, true}}) {
         const fs::path file = folder / ("tile" + std::to_string(settings.quality) + ".jpg");
         ASSERT_EQ(SaveCanvasAsJpeg(tile, file, {}, settings), ExportResult::Written);
@@ -130,7 +124,7 @@ TEST(InterfacePreview, AKindsPreviewIsWhatItsRunWrites) {
     for (const PictureFit fit : {PictureFit(FitMode::Stretch), PictureFit(FitMode::Crop, 0.2, 0.5),
                                  PictureFit(FitMode::Pad)}) {
         Fixture f;
-        f.Choose(Ramp(640, 360));
+        f.Choose(RampPicture(640, 360, 90));
         f.builder.SetFit(fit);
         const InterfaceKind& loading = *KindByCliName("loading1");
         const DibBitmap preview = PreviewKind(f.builder, loading);
@@ -145,7 +139,7 @@ TEST(InterfacePreview, AKindsPreviewIsWhatItsRunWrites) {
 
 TEST(InterfacePreview, TheTitleScreenRunWritesItsFourKindsAfterOnePromptWithOneMessage) {
     Fixture f;
-    f.Choose(Ramp(1600, 900));
+    f.Choose(RampPicture(1600, 900, 90));
     const PictureFit fit(FitMode::Crop, 0.3, 0.5);
     DibBitmap preview;
     RunReport report;
@@ -176,7 +170,7 @@ TEST(InterfacePreview, TheTitleScreenRunWritesItsFourKindsAfterOnePromptWithOneM
                                                1280, 1024);
     EXPECT_TRUE(std::equal(preview.bits(), preview.bits() + preview.sizeInBytes(), shown.bits()));
     // The builder scales each kind on its own again afterwards.
-    const DibBitmap headboard = f.builder.KindCanvas(Ramp(1600, 900), *KindByCliName("headboard"));
+    const DibBitmap headboard = f.builder.KindCanvas(RampPicture(1600, 900, 90), *KindByCliName("headboard"));
     EXPECT_EQ(headboard.width(), 800);
 }
 
@@ -187,7 +181,7 @@ TEST(InterfaceBuilder, KeepsTheFilesARunReplacesAndSaysWhere) {
     const std::vector<std::uint8_t> first = {'o', 'n', 'e'}, second = {'t', 'w', 'o'};
     WriteBytes(f.destination / "LO_BACK_S5_03.OZJ", first);
     WriteBytes(f.destination / "lo_back_s5_04.ozj", second);
-    f.Choose(Ramp(300, 200));
+    f.Choose(RampPicture(300, 200, 90));
     const RunReport report = f.builder.MakeFooter(10);
     ASSERT_TRUE(report.failures.empty());
     ASSERT_TRUE(report.backup);
@@ -199,7 +193,7 @@ TEST(InterfaceBuilder, KeepsTheFilesARunReplacesAndSaysWhere) {
     EXPECT_EQ(ListBackups(f.destination.path()).size(), 1u);
 
     // The same picture again: the files equal those on disk, no backup.
-    f.Choose(Ramp(300, 200));
+    f.Choose(RampPicture(300, 200, 90));
     const RunReport again = f.builder.MakeFooter(10);
     EXPECT_TRUE(again.failures.empty());
     EXPECT_FALSE(again.backup);
@@ -214,7 +208,7 @@ TEST(InterfaceBuilder, ABackupThatCannotBeMadeStopsTheRunBeforeAnythingIsReplace
     WriteBytes(f.destination / "New_lo_back_01.ozj", old);
     // A file where the backup folder goes: no backup can be made there.
     WriteBytes(f.destination / std::string(kBackupFolderName), old);
-    f.Choose(Ramp(300, 200));
+    f.Choose(RampPicture(300, 200, 90));
     const RunReport report = f.builder.MakeHeadboard(10);
     EXPECT_TRUE(report.ran);
     ASSERT_EQ(report.failures.size(), 1u);

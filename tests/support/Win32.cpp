@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane::testing {
@@ -26,16 +27,7 @@ HWND MakeTestWindow(DWORD style, int clientWidth, int clientHeight, const wchar_
     return window;
 }
 
-void PumpMessages(int rounds) {
-    MSG msg;
-    for (int i = 0; i < rounds; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-}
+void PumpMessages(int rounds) { quorvane::PumpMessages(rounds, 5); }
 
 COLORREF WindowPixel(HWND window, int x, int y, bool whole) {
     HDC dc = whole ? GetWindowDC(window) : GetDC(window);
@@ -78,6 +70,24 @@ std::vector<HWND> ThreadWindows() {
     const std::size_t topLevel = found.size();
     for (std::size_t i = 0; i < topLevel; ++i) EnumChildWindows(found[i], collect, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+int TooltipWindows() {
+    int count = 0;
+    for (HWND window : ThreadWindows()) {
+        wchar_t name[64]{};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == L"tooltips_class32") ++count;
+    }
+    return count;
+}
+
+POINT CursorHotSpot() {
+    ICONINFO info{};
+    if (!GetIconInfo(GetCursor(), &info)) return {-1, -1};
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return {static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
 }
 
 void MoveCursorTo(HWND window, int clientX, int clientY) {

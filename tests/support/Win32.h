@@ -53,6 +53,11 @@ int GdiObjectCapacity();
 
 // The windows of the calling thread, top-level and child.
 std::vector<HWND> ThreadWindows();
+// How many of them are tooltip windows.
+int TooltipWindows();
+
+// The hot spot of the cursor showing now ({-1, -1} when none can be read).
+POINT CursorHotSpot();
 
 // Real input through the system's input queue.
 void MoveCursorTo(HWND window, int clientX, int clientY);

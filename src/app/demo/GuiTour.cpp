@@ -36,24 +36,13 @@
 #include "platform/FileSystem.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 
 namespace {
 
 using namespace quorvane;
-
-void Pump(int milliseconds) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-    while (static_cast<int>(end - GetTickCount()) > 0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
 
 void MoveTo(HWND window, int x, int y) {
     POINT p{x, y};
@@ -87,15 +76,15 @@ void CALLBACK AboutTimer(HWND, UINT, UINT_PTR timer, DWORD) {
 // moving in steps as a hand does.
 void Drag(HWND window, int x0, int y0, int x1, int y1) {
     MoveTo(window, x0, y0);
-    Pump(50);
+    PumpMessagesFor(50);
     INPUT press{};
     press.type = INPUT_MOUSE;
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &press, sizeof press);
-    Pump(50);
+    PumpMessagesFor(50);
     for (int step = 1; step <= 8; ++step) {
         MoveTo(window, x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8);
-        Pump(40);
+        PumpMessagesFor(40);
     }
     INPUT release{};
     release.type = INPUT_MOUSE;
@@ -126,7 +115,7 @@ void CALLBACK RestoreTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     const HWND box = MessageBoxUp();
     if (!box) return;
     KillTimer(nullptr, timer);
-    Pump(500);
+    PumpMessagesFor(500);
     SaveWindowScreenshot(box, restoreShot);
     PostMessageW(box, WM_COMMAND, IDNO, 0);
 }
@@ -150,36 +139,36 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         main.Show();
         SetForegroundWindow(main.hwnd());
         MoveTo(main.hwnd(), 380, 240);
-        Pump(800);
+        PumpMessagesFor(800);
         SaveWindowScreenshot(main.hwnd(), out / "gui-main-en.png");
 
         Click(main.Controls().image5->hwnd(), 20, 20);
         MoveTo(main.hwnd(), 380, 240);
-        Pump(600);
+        PumpMessagesFor(600);
         SaveWindowScreenshot(main.hwnd(), out / "gui-main-es.png");
 
         Click(main.Controls().image6->hwnd(), 20, 20);
-        Pump(300);
+        PumpMessagesFor(300);
         MoveTo(main.Controls().image4->hwnd(), 32, 32);
-        Pump(1500);  // the tip shows after the cursor rests
+        PumpMessagesFor(1500);  // the tip shows after the cursor rests
         SaveWindowScreenshot(main.hwnd(), out / "gui-tooltip.png", 120);
         MoveTo(main.hwnd(), 380, 240);
-        Pump(300);
+        PumpMessagesFor(300);
 
         aboutStep = [&] {
-            Pump(800);
+            PumpMessagesFor(800);
             SaveWindowScreenshot(Form2::Current()->hwnd(), out / "gui-about.png");
             Form2::Current()->Close();
         };
         SetTimer(nullptr, 0, 200, &AboutTimer);
         Click(main.Controls().image4->hwnd(), 32, 32);
-        Pump(3000);
+        PumpMessagesFor(3000);
 
         Click(main.Controls().labels[12]->hwnd(), 10, 5);
-        Pump(800);
+        PumpMessagesFor(800);
         SaveWindowScreenshot(examples.hwnd(), out / "gui-examples.png");
         examples.Close();
-        Pump(300);
+        PumpMessagesFor(300);
 
         // A 3840 × 2160 photo (the bundled sample, enlarged) through the
         // real search button; runs write into a scratch client folder.
@@ -196,36 +185,36 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Dialogo::SetFileDialogForTesting([&](const Dialogo::FileDialogRequest&) { return photo; });
         Files::SetFolderPromptForTesting([&](HWND, std::string_view) { return client; });
         Click(main.Controls().btonBuscar->hWnd(), 90, 16);
-        Pump(300);
+        PumpMessagesFor(300);
         Click(main.Controls().labels[3]->hwnd(), 10, 5);  // Loading 1
-        Pump(200);
+        PumpMessagesFor(200);
 
         // The preview of the kind: opened, set to crop, dragged.
         Click(main.Controls().labels[6]->hwnd(), 10, 5);
-        Pump(300);
+        PumpMessagesFor(300);
         PreviewWindow* preview = PreviewWindow::Current();
         if (!preview) throw std::runtime_error("the preview window did not open");
         std::printf("preview of Loading 1 (3840x2160 photo): built in %.3f s\n", preview->LastBuildSeconds());
         Click(preview->Controls().crop, 8, 8);
-        Pump(300);
+        PumpMessagesFor(300);
         std::printf("preview after choosing Crop to fill: built in %.3f s\n", preview->LastBuildSeconds());
         const RECT shown = preview->ShownArea();
         const int cx = (shown.left + shown.right) / 2, cy = (shown.top + shown.bottom) / 2;
         Drag(preview->Controls().picture, cx, cy, cx + 120, cy);
-        Pump(600);
+        PumpMessagesFor(600);
         std::printf("preview after the drag: built in %.3f s\n", preview->LastBuildSeconds());
         MoveTo(preview->hwnd(), 700, 300);
-        Pump(300);
+        PumpMessagesFor(300);
         SaveWindowScreenshot(preview->hwnd(), out / "gui-preview-kind.png");
 
         // The whole title screen, the same crop.
         Click(preview->Controls().wholeScreen, 8, 8);
-        Pump(300);
+        PumpMessagesFor(300);
         std::printf("preview of the whole title screen: built in %.3f s\n", preview->LastBuildSeconds());
         Drag(preview->Controls().picture, cx, cy, cx - 60, cy);
-        Pump(600);
+        PumpMessagesFor(600);
         MoveTo(preview->hwnd(), 700, 300);
-        Pump(300);
+        PumpMessagesFor(300);
         SaveWindowScreenshot(preview->hwnd(), out / "gui-preview-screen.png");
 
         // Made for players on 1920 × 1080: the list opened, its 16:9 line clicked.
@@ -234,7 +223,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             RECT box{};
             GetClientRect(list, &box);
             Click(list, box.right / 2, box.bottom / 2);
-            Pump(300);
+            PumpMessagesFor(300);
             COMBOBOXINFO info{};
             info.cbSize = sizeof info;
             RECT line{};
@@ -242,12 +231,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 SendMessageW(info.hwndList, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&line)) == LB_ERR)
                 throw std::runtime_error("the list of screens did not open");
             Click(info.hwndList, (line.left + line.right) / 2, (line.top + line.bottom) / 2);
-            Pump(300);
+            PumpMessagesFor(300);
             if (preview->Screen() != 4) throw std::runtime_error("16:9 was not chosen");
         }
         std::printf("preview of the whole title screen for 1920x1080: built in %.3f s\n", preview->LastBuildSeconds());
         MoveTo(preview->hwnd(), 700, 300);
-        Pump(300);
+        PumpMessagesFor(300);
         SaveWindowScreenshot(preview->hwnd(), out / "gui-preview-wide.png");
         std::fflush(stdout);
 
@@ -255,15 +244,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // restore button's question.
         SetMessageBoxHandlerForTesting([](HWND, std::string_view, int, std::string_view) { return IDOK; });
         Click(preview->Controls().create->hWnd(), 90, 16);
-        Pump(300);
+        PumpMessagesFor(300);
         preview->Close();
-        Pump(300);
+        PumpMessagesFor(300);
         Click(main.Controls().labels[6]->hwnd(), 10, 5);  // a new preview of the kind, the fit kept
-        Pump(300);
+        PumpMessagesFor(300);
         preview = PreviewWindow::Current();
         if (!preview) throw std::runtime_error("the preview window did not open again");
         Click(preview->Controls().stretch, 8, 8);
-        Pump(300);
+        PumpMessagesFor(300);
         // This run is timed from the folder prompt's answer to the success
         // message, beside qvn's make of the same kind, picture and screen in
         // this process (its second run too, so that it also keeps a backup).
@@ -278,7 +267,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             return IDOK;
         });
         Click(preview->Controls().create->hWnd(), 90, 16);
-        Pump(300);
+        PumpMessagesFor(300);
         if (preview->Screen() != 4 || succeeded <= answered) throw std::runtime_error("the timed run did not end");
         const double windowSeconds = std::chrono::duration<double>(succeeded - answered).count();
         const std::filesystem::path qvnFolder = scratch.path() / "qvn";
@@ -300,16 +289,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         restoreShot = out / "gui-restore.png";
         SetTimer(nullptr, 0, 200, &RestoreTimer);
         Click(preview->Controls().restore->hWnd(), 90, 16);
-        Pump(1500);
+        PumpMessagesFor(1500);
         preview->Close();
-        Pump(300);
+        PumpMessagesFor(300);
         MoveTo(main.hwnd(), 380, 240);
-        Pump(300);
+        PumpMessagesFor(300);
         SaveWindowScreenshot(main.hwnd(), out / "gui-main-wide.png");
         Dialogo::SetFileDialogForTesting({});
         Files::SetFolderPromptForTesting({});
         PostMessageW(main.hwnd(), WM_CLOSE, 0, 0);
-        Pump(300);
+        PumpMessagesFor(300);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "gui-tour: %s\n", error.what());
         status = 1;

@@ -19,6 +19,7 @@
 #include "controls/FramePanel.h"
 #include "controls/ShapeButton.h"
 #include "controls/ShapeButtonPainter.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Window.h"
@@ -40,7 +41,8 @@ public:
         Create(L"QuorvaneFaceView", 0, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr);
         ShapeButtonSurface surface;
         surface.font = font;
-        FaceRegion region = PaintShapeButton(canvas_, properties, state, surface);
+        FaceRegion region =
+            ApplyShapeButtonPaint(PaintShapeButton(canvas_, properties, state, surface), properties, state, surface);
         if (region.change == FaceRegion::Set && SetWindowRgn(hwnd(), region.region.get(), TRUE)) region.region.Release();
     }
     ~FaceView() override { Destroy(); }
@@ -140,14 +142,14 @@ std::shared_ptr<const PictureObject> Gear() {
 
 ShapeButtonProperties MainButtonLook(const std::wstring& caption, std::shared_ptr<const PictureObject> picture) {
     ShapeButtonProperties p;
-    p.buttonShape = kRoundedRectangle;
-    p.buttonStyle = kGlass;
-    p.buttonStyleColors = kHorizontalGradient;
-    p.buttonTheme = kKhaki;
+    p.buttonShape = shape_button::ButtonShape::kRoundedRectangle;
+    p.buttonStyle = shape_button::ButtonStyle::kGlass;
+    p.buttonStyleColors = shape_button::ButtonStyleColors::kHorizontalGradient;
+    p.buttonTheme = shape_button::ButtonTheme::kKhaki;
     p.backColor = 0xABC2C2, p.backColorPressed = 0xE6EDEE, p.backColorHover = 0xF2F8F8;
     p.borderColor = 0x8F8F8E, p.borderColorPressed = 0x5C411D, p.borderColorHover = 0xB17F3C;
-    p.captionEffect = kOutlined;
-    p.pictureAlignment = kAlignLeft;
+    p.captionEffect = shape_button::CaptionEffect::kOutlined;
+    p.pictureAlignment = shape_button::Alignment::kLeft;
     p.caption = caption;
     p.picture = std::move(picture);
     return p;
@@ -189,27 +191,30 @@ private:
         static const wchar_t* modeNames[] = {L"Transparent", L"Solid", L"Horizontal", L"Vertical",
                                              L"VMirror", L"VMirrorInv", L"HMirror", L"HMirrorInv"};
         Label(L"Eleven shapes (styles and themes vary)", 16, 10);
-        for (int shape = 0; shape <= kArrowDown; ++shape) {
+        for (int shape = 0; shape <= shape_button::ButtonShape::kArrowDown; ++shape) {
             ShapeButton& b = Button(shape < 2 ? L"Go" : L"", 16 + shape * 74, 30, 64, 64);
             b.SetButtonShape(shape);
-            b.SetButtonStyle(shape % 2 ? kGlass : kRaised3D);
-            b.SetButtonStyleColors(shape % 2 ? kVerticalGradient : kSolid);
+            b.SetButtonStyle(shape % 2 ? shape_button::ButtonStyle::kGlass : shape_button::ButtonStyle::kRaised3D);
+            b.SetButtonStyleColors(shape % 2 ? shape_button::ButtonStyleColors::kVerticalGradient
+                                             : shape_button::ButtonStyleColors::kSolid);
             b.SetButtonTheme(1 + shape % 8);
         }
         Label(L"Eight styles (rounded, themes Blue to Navy)", 16, 104);
         for (int style = 1; style <= 8; ++style) {
             ShapeButton& b = Button(styleNames[style - 1], 16 + (style - 1) * 102, 124, 96, 33);
-            b.SetButtonShape(style % 2 ? kRectangle : kRoundedRectangle);
+            b.SetButtonShape(style % 2 ? shape_button::ButtonShape::kRectangle
+                                       : shape_button::ButtonShape::kRoundedRectangle);
             b.SetButtonStyle(style);
-            if (style != kWarmEdge && style != kEtched) b.SetButtonStyleColors(kVerticalGradient);
+            if (style != shape_button::ButtonStyle::kWarmEdge && style != shape_button::ButtonStyle::kEtched)
+                b.SetButtonStyleColors(shape_button::ButtonStyleColors::kVerticalGradient);
             b.SetButtonTheme(style);
             b.SetCaptionEffect(style % 4);
         }
         Label(L"Eight background modes (FlatHighlight, Amber)", 16, 170);
         for (int mode = 0; mode <= 7; ++mode) {
             ShapeButton& b = Button(modeNames[mode], 16 + mode * 102, 190, 96, 33);
-            b.SetButtonStyle(kFlatHighlight);
-            b.SetButtonTheme(kAmber);
+            b.SetButtonStyle(shape_button::ButtonStyle::kFlatHighlight);
+            b.SetButtonTheme(shape_button::ButtonTheme::kAmber);
             b.SetBackColorPressed(0x40E0FF);
             b.SetButtonStyleColors(mode);
         }
@@ -245,32 +250,32 @@ private:
 
         Label(L"A toggle (on), a drop-down marker, a disabled button, an effect", 420, 346, 600);
         ShapeButton& toggle = Button(L"Toggle", 420, 366, 100, 33);
-        toggle.SetButtonType(kToggleButton);
-        toggle.SetButtonStyle(kHoverGradient);
-        toggle.SetButtonStyleColors(kVerticalGradient);
+        toggle.SetButtonType(shape_button::ButtonType::kToggleButton);
+        toggle.SetButtonStyle(shape_button::ButtonStyle::kHoverGradient);
+        toggle.SetButtonStyleColors(shape_button::ButtonStyleColors::kVerticalGradient);
         toggle.SetValue(true);
         ShapeButton& dropDown = Button(L"Options", 530, 366, 185, 33);
-        dropDown.SetButtonShape(kRoundedRectangle);
-        dropDown.SetButtonStyle(kGlass);
-        dropDown.SetButtonStyleColors(kHorizontalGradient);
-        dropDown.SetButtonTheme(kBlue);
-        dropDown.SetDropDown(kDropDownRight);
+        dropDown.SetButtonShape(shape_button::ButtonShape::kRoundedRectangle);
+        dropDown.SetButtonStyle(shape_button::ButtonStyle::kGlass);
+        dropDown.SetButtonStyleColors(shape_button::ButtonStyleColors::kHorizontalGradient);
+        dropDown.SetButtonTheme(shape_button::ButtonTheme::kBlue);
+        dropDown.SetDropDown(shape_button::DropDown::kRight);
         ShapeButton& disabled = Button(L"Disabled", 725, 366, 185, 33);
-        disabled.SetButtonShape(kRoundedRectangle);
-        disabled.SetButtonStyle(kGlass);
-        disabled.SetButtonStyleColors(kHorizontalGradient);
-        disabled.SetButtonTheme(kKhaki);
-        disabled.SetPictureAlignment(kAlignLeft);
+        disabled.SetButtonShape(shape_button::ButtonShape::kRoundedRectangle);
+        disabled.SetButtonStyle(shape_button::ButtonStyle::kGlass);
+        disabled.SetButtonStyleColors(shape_button::ButtonStyleColors::kHorizontalGradient);
+        disabled.SetButtonTheme(shape_button::ButtonTheme::kKhaki);
+        disabled.SetPictureAlignment(shape_button::Alignment::kLeft);
         disabled.SetPicture(gear);
         disabled.SetEnabled(false);
         ShapeButton& embossed = Button(L"Shadowed", 920, 366, 110, 33);
-        embossed.SetButtonStyle(kWhiteFade);
-        embossed.SetButtonStyleColors(kSolid);
+        embossed.SetButtonStyle(shape_button::ButtonStyle::kWhiteFade);
+        embossed.SetButtonStyleColors(shape_button::ButtonStyleColors::kSolid);
         embossed.SetBackColor(0x8B4027);
         embossed.SetBackColorHover(0xCD5F3A);
         embossed.SetForeColor(0xFFFFFF);
         embossed.SetEffectColor(0x402010);
-        embossed.SetCaptionEffect(kShadowed);
+        embossed.SetCaptionEffect(shape_button::CaptionEffect::kShadowed);
 
         status_ = CreateWindowExW(0, L"STATIC", L"Click a button.", WS_CHILD | WS_VISIBLE, 16, 410, 500, 18, hwnd(),
                                   nullptr, nullptr, nullptr);
@@ -289,23 +294,24 @@ private:
                                           16 + style * 124, 460 + theme * 64, 120, 60);
                 panel.SetStyle(style);
                 panel.SetThemeColor(theme);
-                if (style == kHeaderBar || style == kRoundedPanel) panel.SetPicture(icon);
+                if (style == frame_panel::Style::kHeaderBar || style == frame_panel::Style::kRoundedPanel)
+                    panel.SetPicture(icon);
             }
 
         Label(L"The main window's panel, disabled with a button inside; a caption shortened", 16, 850, 700);
         FramePanel& disabled = Panel(L"1\u00B0 Seleccione la Imagen", 16, 870, 233, 80);
-        disabled.SetStyle(kGripHeader);
-        disabled.SetThemeColor(kThemeKhaki);
+        disabled.SetStyle(frame_panel::Style::kGripHeader);
+        disabled.SetThemeColor(frame_panel::ThemeColor::kKhaki);
         inner_ = std::make_unique<ShapeButton>(disabled.hwnd(), 2000, "Inner", L"Buscar", 24, 40);
-        inner_->SetButtonStyle(kGlass);
-        inner_->SetButtonShape(kRoundedRectangle);
+        inner_->SetButtonStyle(shape_button::ButtonStyle::kGlass);
+        inner_->SetButtonShape(shape_button::ButtonShape::kRoundedRectangle);
         disabled.SetEnabled(false);
         FramePanel& enabled = Panel(L"1\u00B0 Seleccione la Imagen", 260, 870, 233, 80);
-        enabled.SetStyle(kGripHeader);
-        enabled.SetThemeColor(kThemeKhaki);
+        enabled.SetStyle(frame_panel::Style::kGripHeader);
+        enabled.SetThemeColor(frame_panel::ThemeColor::kKhaki);
         FramePanel& narrow = Panel(L"2\u00B0 Tipo de Interface a crear", 504, 870, 110, 80);
-        narrow.SetStyle(kGripHeader);
-        narrow.SetThemeColor(kThemeKhaki);
+        narrow.SetStyle(frame_panel::Style::kGripHeader);
+        narrow.SetThemeColor(frame_panel::ThemeColor::kKhaki);
 
         Label(L"A balloon tip over an icon", 700, 850, 300);
         sign_ = std::make_unique<PictureView>(hwnd(), 720, 880, InformationSign(), kBackground);
@@ -368,17 +374,6 @@ private:
     HWND status_ = nullptr;
 };
 
-void Pump(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
@@ -396,19 +391,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         if (!screenshot.empty()) {
             SetForegroundWindow(gallery.hwnd());
             if (gallery.FocusTarget()) SetFocus(gallery.FocusTarget()->hWnd());
-            Pump(30);
+            PumpMessages(30);
             gallery.PointAtTheSign();
-            Pump(100);  // the tip shows after about 400 ms
+            PumpMessages(100);  // the tip shows after about 400 ms
             RedrawWindow(gallery.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            Pump(5);
+            PumpMessages(5);
             SaveWindowScreenshot(gallery.hwnd(), screenshot, 0);
         } else {
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                if (IsDialogMessageW(gallery.hwnd(), &msg)) continue;
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
+            RunMessageLoop([&](MSG& msg) { return IsDialogMessageW(gallery.hwnd(), &msg) != FALSE; });
         }
     } catch (const std::exception& error) {
         MessageBoxW(nullptr, WideFromUtf8(error.what()).c_str(), L"controls-demo", MB_ICONSTOP);

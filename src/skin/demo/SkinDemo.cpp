@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Screenshot.h"
 #include "platform/win32/Text.h"
 #include "skin/ClsSkinner.h"
@@ -100,20 +101,9 @@ HMENU DemoMenu() {
     return bar;
 }
 
-void Pump(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 void Shoot(HWND window, const std::filesystem::path& file) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(5);
+    PumpMessages(5);
     SaveWindowScreenshot(window, file);
 }
 
@@ -214,7 +204,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         int status = 0;
         try {
             SetForegroundWindow(window);
-            Pump(50);
+            PumpMessages(50);
             const std::wstring base = prefix.wstring();
             if (mdi) {
                 SendMessageW(window, WM_GETICON, ICON_SMALL, 0);  // lays the bar out again for the maximized child
@@ -222,14 +212,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
             } else {
                 Shoot(window, base + L".png");
                 PointAtItem(skinner, window, 1);
-                Pump(20);
+                PumpMessages(20);
                 SendMessageW(window, WM_NCMOUSEMOVE, HTMENU, 0);
                 SaveWindowScreenshot(window, base + L"-menu-hot.png");
                 g_openShot = base + L"-menu-open.png";
                 PointAtItem(skinner, window, 0);
                 SetTimer(window, 1, 600, ShootOpenMenu);
                 PostMessageW(window, WM_MENUSELECT, kMenuSelectOpen, 0);
-                Pump(150);
+                PumpMessages(150);
             }
         } catch (const std::exception&) {
             status = 1;
@@ -237,11 +227,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         DestroyWindow(window);
         return status;
     }
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (mdi && TranslateMDISysAccel(g_mdiClient, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    RunMessageLoop([&](MSG& msg) { return mdi && TranslateMDISysAccel(g_mdiClient, &msg); });
     return 0;
 }

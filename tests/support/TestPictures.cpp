@@ -1,0 +1,36 @@
+#include "support/TestPictures.h"
+
+#include "generate/OzjContainer.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/PictureLoader.h"
+#include "support/TempFolder.h"
+
+namespace quorvane::testing {
+
+DibBitmap RampPicture(int width, int height, std::uint8_t blue) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width),
+                                    static_cast<std::uint8_t>(y * 255 / height), blue});
+    return picture;
+}
+
+DibBitmap SolidColourPicture(int width, int height, Rgb colour) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, colour);
+    return picture;
+}
+
+void WritePictureFile(const std::filesystem::path& file, const DibBitmap& picture) {
+    const BmpFile bytes = WriteBmp24(picture);
+    WriteBytes(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+DibBitmap ContainerPicture(const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> container = ReadBytes(file);
+    return DecodePicture(JpegInOzj(container));
+}
+
+}  // namespace quorvane::testing
