@@ -157,7 +157,7 @@ TEST(InterfaceBuilder, OneChoiceServesSeveralKindsAndBothLoadingsMatch) {
 // stays: after a change of fit it is made anew, as a fresh builder makes it.
 TEST(InterfaceBuilder, AChangedFitIsNotServedTheCanvasOfTheLastRun) {
     Fixture f, fresh;
-    const DibBitmap picture = Picture(640, 400, 90);
+    const DibBitmap picture = RampPicture(640, 400, 90);
     ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", picture)));
     ASSERT_TRUE(f.builder.MakeLoading(10).failures.empty());
     f.builder.SetFitMode(FitMode::Crop);
