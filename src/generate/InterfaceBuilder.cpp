@@ -45,6 +45,18 @@ void RemoveStale(BuilderServices& services, const fs::path& path) {
     if (FileExists(path)) services.RemoveFile(path);
 }
 
+// The header of a JPEG stream: everything before its first scan (the whole
+// stream when no scan is found). The header reader needs no more, and a large
+// picture's stream is not copied for it.
+std::span<const std::uint8_t> JpegHeader(std::span<const std::uint8_t> jpeg) {
+    std::size_t p = 2;
+    while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
+        if (jpeg[p + 1] == 0xDA) return jpeg.first(p);
+        p += 2 + (std::size_t(jpeg[p + 2]) << 8 | jpeg[p + 3]);
+    }
+    return jpeg;
+}
+
 std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& failures) {
     std::string text = "Some files could not be written:\n";
     for (const auto& [file, cause] : failures)
@@ -226,7 +238,7 @@ const DibBitmap& InterfaceBuilder::WorkingPicture() {
         if (!failure.empty()) throw WorkingPictureUnavailable(picturePath_, failure);
     }
     try {
-        imageInfo_.ReadImageInfo(encodedWorkingImage_);
+        imageInfo_.ReadImageInfo(JpegHeader(encodedWorkingImage_));
         // The same bytes decode to the same pixels: the buffer from an earlier
         // run of the same working image serves again.
         if (picBufferVersion_ != workingImageVersion_ || picBuffer_.empty()) {

@@ -30,8 +30,9 @@ inline int& ParallelThreadFailureOverride() {
 // How many ranges ParallelFor uses at most on this machine.
 inline int ParallelParts() {
     if (ParallelPartsOverride() > 0) return ParallelPartsOverride();
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 8u));
+    // Asked once: the library reads the system's list of cores on every call.
+    static const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return cores;
 }
 
 template <class Work>
