@@ -9,6 +9,7 @@
 
 #include "generate/OzjContainer.h"
 #include "generate/TileExport.h"
+#include "imaging/JpegSegments.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Surface.h"
 #include "jpeg/cJpeg.h"
@@ -43,18 +44,6 @@ void DeleteIgnoringCase(const fs::path& folder, const std::string& name) {
 // nothing is made from a stale file.
 void RemoveStale(BuilderServices& services, const fs::path& path) {
     if (FileExists(path)) services.RemoveFile(path);
-}
-
-// The header of a JPEG stream: everything before its first scan (the whole
-// stream when no scan is found). The header reader needs no more, and a large
-// picture's stream is not copied for it.
-std::span<const std::uint8_t> JpegHeader(std::span<const std::uint8_t> jpeg) {
-    std::size_t p = 2;
-    while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
-        if (jpeg[p + 1] == 0xDA) return jpeg.first(p);
-        p += 2 + (std::size_t(jpeg[p + 2]) << 8 | jpeg[p + 3]);
-    }
-    return jpeg;
 }
 
 std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& failures) {
@@ -238,7 +227,8 @@ const DibBitmap& InterfaceBuilder::WorkingPicture() {
         if (!failure.empty()) throw WorkingPictureUnavailable(picturePath_, failure);
     }
     try {
-        imageInfo_.ReadImageInfo(JpegHeader(encodedWorkingImage_));
+        // The header is all the reader needs: a large stream is not copied for it.
+        imageInfo_.ReadImageInfo(JpegHeaderBytes(encodedWorkingImage_));
         // The same bytes decode to the same pixels: the buffer from an earlier
         // run of the same working image serves again.
         if (picBufferVersion_ != workingImageVersion_ || picBuffer_.empty()) {

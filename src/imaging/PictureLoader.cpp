@@ -1,7 +1,5 @@
 #include "imaging/PictureLoader.h"
 
-#include "imaging/JpegFrame.h"
-
 #include "imaging/BmpFormat.h"
 #include "imaging/JpegCheck.h"
 #include "imaging/Orientation.h"
@@ -83,15 +81,7 @@ DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg) {
     if (!IsJpeg(jpeg)) throw PictureError("not a JPEG file");
     // Below a megapixel the threads cost more than they save.
     constexpr std::int64_t kPixelsWorthBands = 1 << 20;
-    std::int64_t pixels = 0;
-    try {
-        const JpegFrame frame = ReadJpegFrame(jpeg);
-        pixels = std::int64_t(frame.X) * frame.Y;
-    } catch (const std::invalid_argument&) {
-        // the decoder below says what is wrong
-    }
-    if (pixels >= kPixelsWorthBands)
-        if (std::optional<DibBitmap> banded = DecodeJpegInBands(jpeg)) return std::move(*banded);
+    if (std::optional<DibBitmap> banded = DecodeJpegInBands(jpeg, kPixelsWorthBands)) return std::move(*banded);
     return Upright(DecodeWithPlatform(jpeg), ExifOrientation(jpeg));
 }
 

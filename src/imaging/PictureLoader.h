@@ -41,10 +41,10 @@ std::vector<std::uint8_t> EncodePng(const DibBitmap& picture);
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes);
 
 // A plain JPEG (baseline, three components, no colour profile, no
-// orientation) decoded to the pixels DecodeWithPlatform gives, but in two
-// bands of rows side by side; nothing for any other JPEG, on one core, or
-// where the platform's decoder cannot start part way down a picture. Throws
-// PictureError.
-std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg);
+// orientation) of at least `fromPixels` pixels decoded to the pixels
+// DecodeWithPlatform gives, but in two bands of rows side by side; nothing
+// for any other JPEG, on one core, or where the platform's decoder cannot
+// start part way down a picture. Throws PictureError.
+std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels = 0);
 
 }  // namespace quorvane

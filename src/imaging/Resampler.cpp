@@ -170,16 +170,17 @@ void ResampleRowFrom(std::size_t from, const std::uint8_t* source, const Taps& t
     }
 }
 
-// Vertical pass of output values [from, 3 × width) (in planes) of one output
-// row, from `count` horizontally resampled rows, into blue-green-red bytes.
+// Vertical pass of output pixels [from, width) of one output row, from
+// `count` horizontally resampled rows (in planes), into blue-green-red bytes.
 void CombineRowsFrom(std::size_t from, const std::uint16_t* const* rows, const std::uint32_t* w, int count,
                      std::size_t width, std::uint8_t* out) {
     constexpr std::uint32_t half = 1u << (kVerticalShift - 1);
-    for (std::size_t value = from; value < 3 * width; ++value) {
-        std::uint32_t sum = 0;
-        for (int k = 0; k < count; ++k) sum += w[k] * rows[k][value];
-        out[3 * (value % width) + value / width] = Saturate<std::uint8_t>((sum + half) >> kVerticalShift);
-    }
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t x = from; x < width; ++x) {
+            std::uint32_t sum = 0;
+            for (int k = 0; k < count; ++k) sum += w[k] * rows[k][c * width + x];
+            out[3 * x + c] = Saturate<std::uint8_t>((sum + half) >> kVerticalShift);
+        }
 }
 
 #if defined(__x86_64__)
@@ -238,17 +239,7 @@ AVX2 void CombineRowsAvx2(const std::uint16_t* const* rows, const std::uint32_t*
         for (int x = 0; x < 8; ++x)
             for (int c = 0; c < 3; ++c) out[3 * (i + x) + c] = static_cast<std::uint8_t>(planes[c][x]);
     }
-    for (int c = 0; c < 3; ++c) {  // the last width % 8 pixels of each plane
-        const std::uint16_t* tail[64];
-        for (int k = 0; k < count; ++k) tail[k] = rows[k] + c * width + whole;
-        std::uint8_t* at = out + 3 * whole + c;
-        constexpr std::uint32_t halfValue = 1u << (kVerticalShift - 1);
-        for (std::size_t x = 0; x < width - whole; ++x) {
-            std::uint32_t sum = 0;
-            for (int k = 0; k < count; ++k) sum += w[k] * tail[k][x];
-            at[3 * x] = Saturate<std::uint8_t>((sum + halfValue) >> kVerticalShift);
-        }
-    }
+    CombineRowsFrom(whole, rows, w, count, width, out);
 }
 #endif
 
@@ -294,7 +285,7 @@ void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& ac
         }
         for (int k = 0; k < count; ++k) rows[k] = ringRow(first + k);
 #if defined(__x86_64__)
-        if (vectors && count <= 64) {
+        if (vectors) {
             CombineRowsAvx2(rows.data(), w, count, width, out);
             continue;
         }

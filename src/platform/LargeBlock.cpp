@@ -44,69 +44,44 @@ void* TakeFromSystem(std::size_t bytes) { return ::operator new(bytes); }
 void GiveToSystem(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
 #endif
 
+// A block and its size rounded as Rounded rounds it. The kept block serves a
+// request of that same size only, so Free, told the size asked for, always
+// names the size the block has.
+struct Block {
+    void* at = nullptr;
+    std::size_t size = 0;
+};
+
 // The block freed last, kept for the next allocation it can serve. A run
 // frees the decoded picture just before it decodes the working image of the
 // same size, and memory fresh from the system costs a fault and a zeroing of
 // every page. One block only, given back as soon as an allocation it cannot
 // serve comes, so that it never adds to the memory a run needs at its peak.
-struct Kept {
-    std::mutex mutex;
-    void* block = nullptr;
-    std::size_t size = 0;
-};
-Kept& KeptBlock() {
-    static Kept kept;
-    return kept;
+// SwapKept puts `block` in its place and returns the one kept before.
+Block SwapKept(Block block) noexcept {
+    static std::mutex mutex;
+    static Block kept;
+    const std::lock_guard lock(mutex);
+    return std::exchange(kept, block);
 }
 
-// A kept block serves a request of its own rounded size only: Free is told
-// the size asked for, which then is the block's size.
-bool Serves(std::size_t size, std::size_t wanted) { return size == wanted; }
+void GiveBack(Block block) noexcept {
+    if (block.at) GiveToSystem(block.at, block.size);
+}
 
 }  // namespace
 
 void* Allocate(std::size_t bytes) {
     const std::size_t rounded = Rounded(bytes);
-    void* unused = nullptr;
-    std::size_t unusedSize = 0;
-    {
-        Kept& kept = KeptBlock();
-        const std::lock_guard lock(kept.mutex);
-        if (kept.block && Serves(kept.size, rounded)) {
-            void* block = std::exchange(kept.block, nullptr);
-            kept.size = 0;
-            return block;
-        }
-        unused = std::exchange(kept.block, nullptr);
-        unusedSize = std::exchange(kept.size, 0);
-    }
-    if (unused) GiveToSystem(unused, unusedSize);
+    const Block kept = SwapKept({});
+    if (kept.at && kept.size == rounded) return kept.at;
+    GiveBack(kept);
     return TakeFromSystem(rounded);
 }
 
-void Free(void* block, std::size_t bytes) noexcept {
-    void* older = nullptr;
-    std::size_t olderSize = 0;
-    {
-        Kept& kept = KeptBlock();
-        const std::lock_guard lock(kept.mutex);
-        older = std::exchange(kept.block, block);
-        olderSize = std::exchange(kept.size, Rounded(bytes));
-    }
-    if (older) GiveToSystem(older, olderSize);
-}
+void Free(void* block, std::size_t bytes) noexcept { GiveBack(SwapKept({block, Rounded(bytes)})); }
 
-void ReleaseKept() noexcept {
-    Kept& kept = KeptBlock();
-    void* block = nullptr;
-    std::size_t size = 0;
-    {
-        const std::lock_guard lock(kept.mutex);
-        block = std::exchange(kept.block, nullptr);
-        size = std::exchange(kept.size, 0);
-    }
-    if (block) GiveToSystem(block, size);
-}
+void ReleaseKept() noexcept { GiveBack(SwapKept({})); }
 
 void Release(const void* begin, std::size_t bytes) noexcept {
 #ifdef __linux__

@@ -60,19 +60,29 @@ void OnJpegWarning(j_common_ptr info, int level) {
     OnJpegError(info);
 }
 
-DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& profile) {
-    jpeg_decompress_struct info{};
-    JpegErrors errors{};
+// A decompressor that reports through `errors` (its jump buffer must be set
+// by the caller's own frame).
+void ReportThrough(jpeg_decompress_struct& info, JpegErrors& errors) {
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnJpegError;
     errors.base.emit_message = OnJpegWarning;
+}
+
+PictureError JpegFailure(const JpegErrors& errors) {
+    return PictureError(std::string(errors.damaged ? "damaged or incomplete JPEG file (" : "corrupt or unsupported JPEG file (") +
+                        errors.message + ")");
+}
+
+DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& profile) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    ReportThrough(info, errors);
     // Everything that must be cleaned up after a longjmp lives outside this frame's locals.
     DibBitmap picture;
     std::vector<std::uint8_t> line;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        throw PictureError(std::string(errors.damaged ? "damaged or incomplete JPEG file (" : "corrupt or unsupported JPEG file (") +
-                           errors.message + ")");
+        throw JpegFailure(errors);
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -146,13 +156,11 @@ std::optional<JpegSize> PlainJpegSize(std::span<const std::uint8_t> jpeg) {
 void DecodeJpegRows(std::span<const std::uint8_t> bytes, DibBitmap& picture, int first, int end) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnJpegError;
-    errors.base.emit_message = OnJpegWarning;
+    ReportThrough(info, errors);
     std::vector<std::uint8_t> discarded;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        throw PictureError(std::string("corrupt or unsupported JPEG file (") + errors.message + ")");
+        throw JpegFailure(errors);
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -393,9 +401,9 @@ DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg) {
+std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels) {
     const std::optional<JpegSize> size = PlainJpegSize(jpeg);
-    if (!size || ParallelParts() < 2) return std::nullopt;
+    if (!size || std::int64_t(size->width) * size->height < fromPixels || ParallelParts() < 2) return std::nullopt;
     DibBitmap picture(size->width, size->height, 24, DibBitmap::Uninitialised);
     // The band below skips the band above without making its pixels (only
     // its coded data is read), so the upper band is the larger one.

@@ -157,7 +157,7 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
 }
 
 // The Windows Imaging Component decodes a JPEG from its top only.
-std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t>) { return std::nullopt; }
+std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t>, std::int64_t) { return std::nullopt; }
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     {
