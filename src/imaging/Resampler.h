@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ProcessorFeatures.h"
+
 namespace quorvane {
 
 // Rows of blue-green-red pixels; `step` is the byte distance from one row to
@@ -20,11 +22,6 @@ struct PixelRows {
 
     std::uint8_t* row(int y) const { return top + step * y; }
 };
-
-// Which instructions resampling may use: the processor's vector units where
-// it has them, or none (the reference the vector paths must equal to the
-// bit, for tests).
-enum class VectorUnits { Best, None };
 
 void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorUnits units = VectorUnits::Best);
 

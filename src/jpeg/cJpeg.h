@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "imaging/Surface.h"
+#include "platform/ProcessorFeatures.h"
 
 namespace quorvane {
+
+class DibBitmap;
 
 class cJpeg {
 public:
@@ -60,6 +63,16 @@ public:
     // The complete JPEG stream that SaveFile writes.
     std::vector<std::uint8_t> EncodeStream() const;
 
+    // The pixels the decoders of the IJG family (libjpeg, libjpeg-turbo, with
+    // their default integer inverse DCT and smooth chroma upsampling) make of
+    // that stream, computed from the coefficients instead of decoding it:
+    // into `pixels`, which is made 24-bit at the picture's size unless it is
+    // already (its memory then serves). False, leaving `pixels` alone, for a
+    // sampling other than colour at 4:4:4 or 4:2:0. With
+    // SetReleasesSampledRows the coefficients are given back as they are
+    // used, so call it last.
+    bool ReconstructPicture(DibBitmap& pixels, VectorUnits units = VectorUnits::Best);
+
     // Table values in zig-zag order, for inspection (table 0 luminance, 1 chrominance).
     std::vector<std::int16_t> QuantizationTable(int table) const;
 
@@ -68,8 +81,6 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
-
-class DibBitmap;
 
 // The whole bitmap as a JPEG stream at the given quality, 4:2:0.
 std::vector<std::uint8_t> EncodeJpeg(const DibBitmap& bitmap, int quality, std::string_view comment = {});

@@ -5,6 +5,11 @@
 
 namespace quorvane {
 
+// Which instructions a path with vector variants may use: the processor's
+// vector units where it has them, or none (the reference the vector paths
+// must equal to the bit, for tests).
+enum class VectorUnits { Best, None };
+
 #if defined(__x86_64__)
 inline bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "imaging/Dib.h"
+#include "imaging/Surface.h"
+#include "jpeg/cJpeg.h"
+#include "platform/NumberedError.h"
+#include "platform/ParallelFor.h"
+
+#ifdef QUORVANE_HAVE_LIBJPEG
+#include "support/Libjpeg.h"
+#endif
+
+namespace quorvane {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Noise in two channels and a ramp in the third: every coefficient busy, and
+// the extremes of the sample range reached.
+DibBitmap Noisy(int width, int height, std::uint32_t seed = 12345) {
+    DibBitmap picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(x + 3 * y),
+                                    static_cast<std::uint8_t>(seed >> 16)});
+        }
+    return picture;
+}
+
+struct Sampled {
+    Bytes jpeg;
+    DibBitmap reconstructed;
+    bool reconstructs = false;
+};
+
+Sampled SampleAndReconstruct(DibBitmap picture, bool fullChroma, int quality, bool releases = false,
+                             VectorUnits units = VectorUnits::Best) {
+    DrawingSurface surface;
+    surface.SelectBitmap(&picture);
+    cJpeg encoder;
+    if (fullChroma) encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
+    encoder.SetQuality(quality);
+    encoder.SetReleasesSampledRows(releases);
+    EXPECT_EQ(encoder.SampleHDC(&surface, picture.width(), picture.height(), 0, 0), cJpeg::kSampled);
+    Sampled result;
+    result.jpeg = encoder.EncodeStream();
+    result.reconstructs = encoder.ReconstructPicture(result.reconstructed, units);
+    return result;
+}
+
+// The first row where two pictures differ, or -1.
+int FirstDifferentRow(const DibBitmap& a, const DibBitmap& b) {
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), 3 * std::size_t(a.width())) != 0) return y;
+    return -1;
+}
+
+struct Case {
+    int width, height;
+    bool fullChroma;
+    int quality;
+};
+
+// Down to a pixel; chroma rows of one and two samples (repeated, not
+// smoothed), odd sizes that end inside a block and inside a chroma sample,
+// the extremes of quality.
+constexpr Case kCases[] = {{1, 1, false, 75},    {2, 2, false, 75},    {3, 5, false, 75},   {4, 4, false, 50},
+                           {5, 3, false, 75},    {6, 9, false, 75},    {17, 9, false, 75},  {33, 47, false, 1},
+                           {100, 69, false, 100}, {256, 223, false, 75}, {301, 157, false, 30},
+                           {1, 7, true, 75},      {37, 23, true, 75},    {200, 90, true, 1}, {129, 65, true, 100}};
+
+#ifdef QUORVANE_HAVE_LIBJPEG
+// The pixels computed from the coefficients are those libjpeg-turbo decodes
+// from the stream, to the bit, with the work in one part or split in two.
+TEST(cJpegReconstruction, GivesLibjpegTurbosDecodeOfTheStream) {
+    for (int parts : {1, 2}) {
+        ParallelPartsOverride() = parts;
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.fullChroma ? " 4:4:4" : " 4:2:0") +
+                         " q" + std::to_string(c.quality) + ", " + std::to_string(parts) + " parts");
+            const Sampled sampled = SampleAndReconstruct(Noisy(c.width, c.height), c.fullChroma, c.quality);
+            ASSERT_TRUE(sampled.reconstructs);
+            const DibBitmap decoded = testing::DecodeJpeg(sampled.jpeg).pixels;
+            ASSERT_EQ(sampled.reconstructed.width(), decoded.width());
+            ASSERT_EQ(sampled.reconstructed.height(), decoded.height());
+            EXPECT_EQ(FirstDifferentRow(sampled.reconstructed, decoded), -1);
+        }
+    }
+    ParallelPartsOverride() = 0;
+}
+
+// Giving the coefficients back as they are used changes no pixel; the
+// encoder then has nothing left to write.
+TEST(cJpegReconstruction, GivingBackCoefficientsChangesNoPixel) {
+    for (bool fullChroma : {false, true})
+        for (int parts : {1, 2}) {
+            ParallelPartsOverride() = parts;
+            const Sampled sampled = SampleAndReconstruct(Noisy(1500, 1001, 7), fullChroma, 75, true);
+            ASSERT_TRUE(sampled.reconstructs);
+            EXPECT_EQ(FirstDifferentRow(sampled.reconstructed, testing::DecodeJpeg(sampled.jpeg).pixels), -1)
+                << (fullChroma ? "4:4:4" : "4:2:0") << ", " << parts << " parts";
+        }
+    ParallelPartsOverride() = 0;
+}
+#endif
+
+TEST(cJpegReconstruction, VectorPathsEqualThePortableOne) {
+    for (const Case& c : kCases) {
+        for (int scale : {1, 7}) {  // wide enough for the vector loops too
+            const int width = c.width * scale, height = c.height;
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (c.fullChroma ? " 4:4:4" : " 4:2:0"));
+            const DibBitmap picture = Noisy(width, height, 99);
+            const Sampled best = SampleAndReconstruct(picture, c.fullChroma, c.quality, false, VectorUnits::Best);
+            const Sampled portable = SampleAndReconstruct(picture, c.fullChroma, c.quality, false, VectorUnits::None);
+            ASSERT_TRUE(best.reconstructs && portable.reconstructs);
+            EXPECT_EQ(FirstDifferentRow(best.reconstructed, portable.reconstructed), -1);
+        }
+    }
+}
+
+// Samplings without a rule here are declined and the bitmap left alone; the
+// bitmap given is reused when it has the picture's size.
+TEST(cJpegReconstruction, OtherSamplingsAreDeclinedAndAFittingBitmapIsReused) {
+    DibBitmap picture = Noisy(40, 30);
+    DrawingSurface surface;
+    surface.SelectBitmap(&picture);
+    for (auto factors : {std::array{1, 1, 0, 0, 0, 0}, std::array{2, 1, 1, 1, 1, 1}, std::array{2, 2, 1, 2, 1, 1},
+                         std::array{3, 3, 1, 1, 1, 1}}) {
+        cJpeg encoder;
+        encoder.SetSamplingFrequencies(factors[0], factors[1], factors[2], factors[3], factors[4], factors[5]);
+        ASSERT_EQ(encoder.SampleHDC(&surface, 40, 30, 0, 0), cJpeg::kSampled);
+        DibBitmap untouched(3, 3, 24);
+        EXPECT_FALSE(encoder.ReconstructPicture(untouched));
+        EXPECT_EQ(untouched.width(), 3);
+    }
+    cJpeg encoder;
+    DibBitmap into;
+    EXPECT_FALSE(encoder.ReconstructPicture(into)) << "nothing sampled yet";
+    ASSERT_EQ(encoder.SampleHDC(&surface, 40, 30, 0, 0), cJpeg::kSampled);
+    into = DibBitmap(40, 30, 24);
+    const std::uint8_t* memory = into.bits();
+    ASSERT_TRUE(encoder.ReconstructPicture(into));
+    EXPECT_EQ(into.bits(), memory);
+}
+
+}  // namespace
+}  // namespace quorvane
