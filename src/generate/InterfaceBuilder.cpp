@@ -162,19 +162,28 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
             workingImageSource_ = picturePath_;
             return {};
         }
-        std::vector<std::uint8_t> encoded;
+        EncodedCanvas encoded;
         {
+            // The decoded working image of an earlier picture is not needed
+            // any more: its memory before this picture's.
+            picBuffer_ = DibBitmap();
+            picBufferVersion_ = 0;
             DibBitmap picture = DecodePicture(pictureBytes);
             pictureBytes = {};
             WriteScratchBitmap(picture, scratchFolder_);
-            encoded = EncodeCanvasAsJpeg(std::move(picture), jpegSettings_);
+            encoded = EncodeCanvasKeepingDecode(std::move(picture), jpegSettings_);
         }
         // A working file: the next choice or run makes it again if it is lost.
-        if (!WriteNewWorkingFile(workImagePath_, encoded)) return notReplaced;
+        if (!WriteNewWorkingFile(workImagePath_, encoded.jpeg)) return notReplaced;
         encodedPicture_ = digest;
-        encodedWorkingImage_ = std::move(encoded);
+        encodedWorkingImage_ = std::move(encoded.jpeg);
         ++workingImageVersion_;
         workingImageSource_ = picturePath_;
+        // What a run would decode from the file, had without decoding it.
+        if (encoded.decoded) {
+            picBuffer_ = std::move(*encoded.decoded);
+            picBufferVersion_ = workingImageVersion_;
+        }
         return {};
     } catch (const FileError& error) {
         return "The picture could not be used.\n\n" + std::string(error.what());

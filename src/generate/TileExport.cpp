@@ -3,6 +3,7 @@
 #include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
 #include "imaging/PictureLimits.h"
+#include "imaging/PictureLoader.h"
 #include "imaging/Surface.h"
 #include "jpeg/cJpeg.h"
 
@@ -29,7 +30,7 @@ std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const Tile
     return encoder.EncodeStream();
 }
 
-std::vector<std::uint8_t> EncodeCanvasAsJpeg(DibBitmap&& canvas, const TileJpegSettings& settings) {
+EncodedCanvas EncodeCanvasKeepingDecode(DibBitmap&& canvas, const TileJpegSettings& settings) {
     // Below this, taking the memory back from the system for the next
     // picture costs more time than holding it costs memory.
     constexpr std::size_t kWorthReleasing = std::size_t(128) << 20;
@@ -37,7 +38,9 @@ std::vector<std::uint8_t> EncodeCanvasAsJpeg(DibBitmap&& canvas, const TileJpegS
     cJpeg encoder;
     encoder.SetReleasesSampledRows(consumed.sizeInBytes() >= kWorthReleasing);
     PrepareEncoder(encoder, consumed, settings);
-    return encoder.EncodeStream();
+    EncodedCanvas result{encoder.EncodeStream(), std::nullopt};
+    if (PlatformJpegDecoderIsIjg() && encoder.ReconstructPicture(consumed)) result.decoded = std::move(consumed);
+    return result;
 }
 
 void WriteScratchBitmap(const DibBitmap& canvas, const std::filesystem::path& scratchFolder) {

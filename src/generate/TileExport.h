@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -37,10 +38,16 @@ ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::pa
 // The JPEG stream SaveCanvasAsJpeg writes for `canvas`, in memory.
 std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const TileJpegSettings& settings = {});
 
-// The same stream, for a canvas the caller has no further use for: a large
-// one gives its memory back as it is encoded, so that a picture and its
-// coefficients are not both held in full.
-std::vector<std::uint8_t> EncodeCanvasAsJpeg(DibBitmap&& canvas, const TileJpegSettings& settings = {});
+// The same stream for a canvas the caller has no further use for, and the
+// pixels the platform's decoder makes of it (DecodePictureWeMade) where they
+// can be had without decoding: computed from the encoder's coefficients into
+// the canvas's own memory. A large canvas gives its memory back as it is
+// encoded, so that a picture and its coefficients are not both held in full.
+struct EncodedCanvas {
+    std::vector<std::uint8_t> jpeg;
+    std::optional<DibBitmap> decoded;  // none where the platform's decoder must be asked
+};
+EncodedCanvas EncodeCanvasKeepingDecode(DibBitmap&& canvas, const TileJpegSettings& settings = {});
 
 // The scratch bitmap SaveCanvasAsJpeg leaves for `canvas` in `scratchFolder`
 // (none for an empty path), for callers that encode once and write the same

@@ -29,6 +29,11 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes);
 // check, which only outside files need. Gives the pixels DecodePicture gives.
 DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg);
 
+// Whether the platform decodes JPEG with a decoder of the IJG family at its
+// default settings (libjpeg-turbo), so that what cJpeg::ReconstructPicture
+// computes is what DecodePictureWeMade gives.
+bool PlatformJpegDecoderIsIjg();
+
 // Writes a 24-bit BMP file, replacing an existing one. Throws FileError.
 void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
 

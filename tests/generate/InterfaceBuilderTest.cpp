@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "generate/OzjContainer.h"
 #include "generate/TileExport.h"
 #include "imaging/BmpFormat.h"
@@ -170,6 +172,34 @@ TEST(InterfaceBuilder, AChangedFitIsNotServedTheCanvasOfTheLastRun) {
         EXPECT_EQ(ReadBytes(f.destination / two), ReadBytes(fresh.destination / two)) << two;
         EXPECT_NE(ReadBytes(f.destination / two), ReadBytes(f.destination / ("lo_back_im0" + std::to_string(i) + ".ozj")))
             << two;
+    }
+}
+
+// The picture a run scales is the platform's decode of the working image,
+// whether it was decoded or had another way (where the encoder can tell what
+// the decoder will make of its stream), at either chroma sampling.
+TEST(InterfaceBuilder, TheWorkingPictureIsTheDecodeOfTheWorkingImage) {
+    for (bool fullChroma : {false, true}) {
+        Fixture f;
+        TileJpegSettings settings;
+        settings.fullChroma = fullChroma;
+        f.builder.SetJpegSettings(settings);
+        DibBitmap picture(301, 157, 24);
+        std::uint32_t state = 1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                state = state * 1103515245u + 12345u;
+                picture.SetPixel(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(x ^ y),
+                                        static_cast<std::uint8_t>(state >> 16)});
+            }
+        ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("noise.bmp", picture)));
+        const DibBitmap decoded = DecodePictureWeMade(ReadBytes(f.builder.WorkImagePath()));
+        const DibBitmap& working = f.builder.WorkingPicture();
+        ASSERT_EQ(working.width(), decoded.width());
+        ASSERT_EQ(working.height(), decoded.height());
+        for (int y = 0; y < decoded.height(); ++y)
+            ASSERT_EQ(std::memcmp(working.row(y), decoded.row(y), 3 * std::size_t(decoded.width())), 0)
+                << "row " << y << (fullChroma ? ", 4:4:4" : ", 4:2:0");
     }
 }
 

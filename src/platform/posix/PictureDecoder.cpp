@@ -401,6 +401,10 @@ DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+// libjpeg-turbo, with its integer inverse DCT and smooth upsampling (the
+// decoders above leave both at their defaults).
+bool PlatformJpegDecoderIsIjg() { return true; }
+
 std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels) {
     const std::optional<JpegSize> size = PlainJpegSize(jpeg);
     if (!size || std::int64_t(size->width) * size->height < fromPixels || ParallelParts() < 2) return std::nullopt;
