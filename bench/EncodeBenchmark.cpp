@@ -109,10 +109,32 @@ void BlockPairPath(benchmark::State& state) {
     benchmark::DoNotOptimize(all);
 }
 
+// The decoded pixels of our stream computed from its coefficients
+// (state.range(0): threads, 0: one per core), against libjpeg-turbo decoding
+// the stream on one thread.
+void Reconstruction(benchmark::State& state) {
+    const DibBitmap& photo = Photo4k();
+    DrawingSurface surface;
+    surface.SelectBitmap(const_cast<DibBitmap*>(&photo));
+    cJpeg encoder;
+    encoder.SampleHDC(&surface, photo.width(), photo.height(), 0, 0);
+    ParallelPartsOverride() = static_cast<int>(state.range(0));
+    DibBitmap pixels;
+    for (auto _ : state) encoder.ReconstructPicture(pixels);
+    ParallelPartsOverride() = 0;
+}
+
+void LibjpegTurboDecode(benchmark::State& state) {
+    const std::vector<std::uint8_t> stream = EncodeOurs(Photo4k());
+    for (auto _ : state) benchmark::DoNotOptimize(testing::DecodeJpeg(stream).pixels.bits());
+}
+
 BENCHMARK(BlockPath)->ArgName("path")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlockPairPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Quorvane)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(Reconstruction)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LibjpegTurboDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The ratios from interleaved rounds: each round encodes once with every
 // contender, so a machine that slows down for a while slows all of them

@@ -15,6 +15,7 @@
 
 #include "imaging/Dib.h"
 #include "jpeg/EncoderState.h"
+#include "jpeg/Huffman.h"
 #include "jpeg/JpegTables.h"
 #include "jpeg/Reconstruction.h"
 #include "platform/ParallelFor.h"
@@ -231,8 +232,22 @@ AVX2 void InverseEightLanes(const __m256i in[8], __m256i out[8], int descaleBits
 
 AVX2_ENTRY void InverseDctAvx2(const std::int16_t* zigzag, const std::int16_t* quantZigzag, std::uint8_t* out,
                                std::ptrdiff_t step) {
+    // Most blocks hold a few coefficients, many only their DC.
+    std::uint64_t nonzero = NonzeroMask(zigzag);
+    if ((nonzero >> 1) == 0) {
+        // Both passes reduce to one value: the DC times 4 after the first,
+        // descaled by 32 after the second.
+        const std::int64_t dc = std::int64_t(zigzag[0]) * quantZigzag[0];
+        const std::uint64_t row = 0x0101010101010101u * RangeLimit(Descale(4 * dc, kPass1Bits + 3));
+        for (int r = 0; r < 8; ++r) std::memcpy(out + r * step, &row, 8);
+        return;
+    }
     alignas(32) std::int32_t natural[64];
-    for (int k = 0; k < 64; ++k) natural[kNaturalOrder[k]] = std::int32_t(zigzag[k]) * quantZigzag[k];
+    for (int r = 0; r < 8; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(natural + 8 * r), _mm256_setzero_si256());
+    for (; nonzero != 0; nonzero &= nonzero - 1) {
+        const int k = __builtin_ctzll(nonzero);
+        natural[kNaturalOrder[k]] = std::int32_t(zigzag[k]) * quantZigzag[k];
+    }
     __m256i v[8], w[8];
     for (int r = 0; r < 8; ++r) v[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 8 * r));
     InverseEightLanes(v, w, kConstBits - kPass1Bits);  // w[r]: work row r, all columns
@@ -406,24 +421,23 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
             kernels.inverseDct(block, table, out + 8 * bx, step);
     };
 
+    using Bytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
     ParallelFor(mcuRows, 4, [&](long firstMcu, long endMcu, int) {
         const std::ptrdiff_t lumaStep = std::ptrdiff_t(luma.blocksWide) * 8;
-        std::vector<std::uint8_t> lumaRows(std::size_t(lumaStep) * rowsPerMcu);
-        // The chroma rows of this part's MCU rows and of one block row on
-        // each side (the smoothing reaches one chroma row beyond).
-        const std::int32_t firstBlockRow = static_cast<std::int32_t>(std::max(firstMcu - (halfChroma ? 1 : 0), 0L));
-        const std::int32_t endBlockRow =
-            static_cast<std::int32_t>(std::min<long>(endMcu + (halfChroma ? 1 : 0), chromaBlockRows));
+        Bytes lumaRows(std::size_t(lumaStep) * rowsPerMcu);
+        // Three chroma block rows in turn: an MCU row's own and, for the
+        // smoothing, the ones above and below it.
+        constexpr int kChromaSlots = 3;
         const std::ptrdiff_t chromaStep = std::ptrdiff_t(cb.blocksWide) * 8;
-        const std::size_t chromaBytes = std::size_t(chromaStep) * 8 * std::size_t(endBlockRow - firstBlockRow);
-        std::vector<std::uint8_t> cbRows(chromaBytes), crRows(chromaBytes);
-        std::int32_t chromaDone = firstBlockRow;
+        const std::size_t slotBytes = std::size_t(chromaStep) * 8;
+        Bytes cbRows(slotBytes * kChromaSlots), crRows(slotBytes * kChromaSlots);
+        auto chromaRow = [&](const Bytes& rows, std::int32_t y) {
+            return rows.data() + slotBytes * std::size_t((y / 8) % kChromaSlots) + std::size_t(y % 8) * chromaStep;
+        };
+        std::int32_t chromaDone = static_cast<std::int32_t>(std::max(firstMcu - (halfChroma ? 1 : 0), 0L));
         // Block rows at the part's edges may be read by the neighbouring part.
         std::int32_t chromaReleased = static_cast<std::int32_t>(firstMcu) + 1;
-        auto chromaRow = [&](const std::vector<std::uint8_t>& rows, std::int32_t y) {
-            return rows.data() + std::size_t(y - 8 * firstBlockRow) * chromaStep;
-        };
-        std::vector<std::uint8_t> upCb(std::size_t(chromaWidth) * 2 + 32), upCr(upCb.size());
+        Bytes upCb(std::size_t(chromaWidth) * 2), upCr(upCb.size());
 
         for (long mcu = firstMcu; mcu < endMcu; ++mcu) {
             const auto firstY = static_cast<std::int32_t>(mcu * rowsPerMcu);
@@ -433,11 +447,12 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
                 if (blockRow < luma.blocksHigh)
                     inverseBlockRow(luma, quant[0], blockRow, lumaRows.data() + 8 * r * lumaStep, lumaStep);
             }
-            const std::int32_t chromaNeeded = std::min<std::int32_t>(static_cast<std::int32_t>(mcu) + (halfChroma ? 2 : 1), endBlockRow);
+            const std::int32_t chromaNeeded =
+                std::min(static_cast<std::int32_t>(mcu) + (halfChroma ? 2 : 1), chromaBlockRows);
             for (; chromaDone < chromaNeeded; ++chromaDone) {
-                std::uint8_t* at = cbRows.data() + std::size_t(chromaDone - firstBlockRow) * 8 * chromaStep;
-                inverseBlockRow(cb, quant[1], chromaDone, at, chromaStep);
-                inverseBlockRow(cr, quant[2], chromaDone, crRows.data() + (at - cbRows.data()), chromaStep);
+                const std::size_t slot = slotBytes * std::size_t(chromaDone % kChromaSlots);
+                inverseBlockRow(cb, quant[1], chromaDone, cbRows.data() + slot, chromaStep);
+                inverseBlockRow(cr, quant[2], chromaDone, crRows.data() + slot, chromaStep);
             }
             for (std::int32_t y = firstY; y < endY; ++y) {
                 const std::uint8_t* lumaRow = lumaRows.data() + std::size_t(y - firstY) * lumaStep;

@@ -19,14 +19,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Noise in two channels and a ramp in the third: every coefficient busy, and
-// the extremes of the sample range reached.
+// the extremes of the sample range reached; a flat strip on the left, whose
+// blocks hold their DC only.
 DibBitmap Noisy(int width, int height, std::uint32_t seed = 12345) {
     DibBitmap picture(width, height, 24);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             seed = seed * 1103515245u + 12345u;
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(x + 3 * y),
-                                    static_cast<std::uint8_t>(seed >> 16)});
+            const Rgb colour = x < width / 4 ? Rgb{static_cast<std::uint8_t>(seed % 3 == 0 ? 255 : 254), 3, 250}
+                                             : Rgb{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(x + 3 * y),
+                                                   static_cast<std::uint8_t>(seed >> 16)};
+            picture.SetPixel(x, y, colour);
         }
     return picture;
 }
