@@ -376,13 +376,9 @@ namespace {
 
 using jpeg::Component;
 
-// Gives back the memory of block rows [first, end) of a component's
-// coefficients (whole pages inside them only, so rows of other threads stay).
-void ReleaseBlockRows(const Component& component, std::int32_t first, std::int32_t end) {
-    if (first >= end) return;
-    const std::size_t rowValues = std::size_t(component.blocksWide) * 64;
-    large_block::Release(component.coefficients.data() + rowValues * first,
-                         rowValues * std::size_t(end - first) * sizeof(std::int16_t));
+// The coefficients of block rows [first, end) of a component.
+const std::int16_t* BlockRow(const Component& component, std::int32_t row) {
+    return component.coefficients.data() + std::size_t(component.blocksWide) * 64 * std::size_t(row);
 }
 
 }  // namespace
@@ -435,8 +431,10 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
             return rows.data() + slotBytes * std::size_t((y / 8) % kChromaSlots) + std::size_t(y % 8) * chromaStep;
         };
         std::int32_t chromaDone = static_cast<std::int32_t>(std::max(firstMcu - (halfChroma ? 1 : 0), 0L));
-        // Block rows at the part's edges may be read by the neighbouring part.
-        std::int32_t chromaReleased = static_cast<std::int32_t>(firstMcu) + 1;
+        // Coefficients go as they are used, but for the chroma block rows at
+        // the part's edges, which the neighbouring parts read too.
+        large_block::ReleaseAsConsumed lumaUsed, cbUsed, crUsed;
+        const auto firstReleasedChroma = static_cast<std::int32_t>(firstMcu) + 1;
         Bytes upCb(std::size_t(chromaWidth) * 2), upCr(upCb.size());
 
         for (long mcu = firstMcu; mcu < endMcu; ++mcu) {
@@ -476,13 +474,14 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
                 kernels.convertRow(lumaRow, cbRow, crRow, width, pixels.row(y));
             }
             if (releases) {
-                ReleaseBlockRows(luma, static_cast<std::int32_t>(mcu * luma.v),
-                                 std::min(static_cast<std::int32_t>((mcu + 1) * luma.v), luma.blocksHigh));
+                const bool last = mcu + 1 == endMcu;
+                lumaUsed.Consumed(BlockRow(luma, static_cast<std::int32_t>(firstMcu * luma.v)),
+                                  BlockRow(luma, std::min(static_cast<std::int32_t>((mcu + 1) * luma.v), luma.blocksHigh)),
+                                  last);
                 const std::int32_t releasable = std::min(chromaDone, static_cast<std::int32_t>(endMcu) - 1);
-                if (chromaReleased < releasable) {
-                    ReleaseBlockRows(cb, chromaReleased, releasable);
-                    ReleaseBlockRows(cr, chromaReleased, releasable);
-                    chromaReleased = releasable;
+                if (firstReleasedChroma < releasable) {
+                    cbUsed.Consumed(BlockRow(cb, firstReleasedChroma), BlockRow(cb, releasable), last);
+                    crUsed.Consumed(BlockRow(cr, firstReleasedChroma), BlockRow(cr, releasable), last);
                 }
             }
         }

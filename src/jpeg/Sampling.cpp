@@ -105,16 +105,11 @@ void SampleBlockRows(const PixelRows& plane, std::int32_t planeFirstRow, Compone
     }
 }
 
-// Gives the memory of source rows [first, end) back to the system: the
-// whole pages inside their bytes, so that rows of other MCU rows, sampled by
-// other threads, are never touched.
-void ReleaseRows(const PixelRows& rows, int first, int end) {
-    if (first >= end) return;
+// The bytes of rows [first, end), whichever way the rows run in memory.
+std::pair<const std::uint8_t*, const std::uint8_t*> RowBytes(const PixelRows& rows, int first, int end) {
     const std::uint8_t* a = rows.row(first);
     const std::uint8_t* b = rows.row(end - 1);
-    const std::uint8_t* low = std::min(a, b);
-    const std::uint8_t* high = std::max(a, b) + 3 * std::size_t(rows.width);
-    large_block::Release(low, static_cast<std::size_t>(high - low));
+    return {std::min(a, b), std::max(a, b) + 3 * std::size_t(rows.width)};
 }
 
 // A 24-bit view of the source rectangle: the source bitmap itself when it is
@@ -211,6 +206,7 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
             for (std::size_t p = 0; p < planes.size(); ++p)
                 bands[p] = Bytes(std::size_t(8) * planes[p].v * 3 * std::size_t(planes[p].width));
             std::vector<PixelRows> bandRows(planes.size());
+            large_block::ReleaseAsConsumed sampledRows;
             for (long mcuRow = firstMcuRow; mcuRow < endMcuRow; ++mcuRow) {
                 for (std::size_t p = 0; p < planes.size(); ++p) {
                     const ReducedPlane& plane = planes[p];
@@ -234,14 +230,13 @@ std::int32_t cJpeg::SampleHDC(SurfaceHandle lHDC, std::int32_t lWidth, std::int3
                 }
                 // Every component has read this MCU row's source rows: no
                 // other MCU row reads them (a chroma row covers source rows of
-                // its own MCU row only). The rows of this part's MCU row
-                // before it are given back again, so that the page they
-                // share with this one goes too.
+                // its own MCU row only), so this part's rows so far can go.
                 if (releases) {
                     const long rowsPerMcu = 8 * s.vMax;
-                    const long firstRow = rowsPerMcu * std::max(firstMcuRow, mcuRow - 1);
                     const long endRow = std::min<long>(rowsPerMcu * (mcuRow + 1), source->rows.height);
-                    ReleaseRows(source->rows, static_cast<int>(firstRow), static_cast<int>(endRow));
+                    const auto [low, high] = RowBytes(source->rows, static_cast<int>(rowsPerMcu * firstMcuRow),
+                                                      static_cast<int>(endRow));
+                    sampledRows.Consumed(low, high, mcuRow + 1 == endMcuRow);
                 }
             }
             partCounts[part] = std::move(counts);

@@ -8,7 +8,6 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace quorvane::large_block {
@@ -85,9 +84,8 @@ void ReleaseKept() noexcept { GiveBack(SwapKept({})); }
 
 void Release(const void* begin, std::size_t bytes) noexcept {
 #ifdef __linux__
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / kHugePage * kHugePage;
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 #else
     (void)begin;

@@ -18,10 +18,29 @@ void Free(void* block, std::size_t bytes) noexcept;
 // Gives back the block kept for reuse (see LargeBlock.cpp), when a program
 // that stays open has finished the work that would have reused it.
 void ReleaseKept() noexcept;
-// Gives the memory of the whole pages inside [begin, begin + bytes) back to
-// the system; they read as zeros afterwards. Nothing where the system offers
-// no such thing.
+// Gives the memory of the whole huge pages (2 MiB) inside [begin, begin +
+// bytes) back to the system; they read as zeros afterwards. Smaller pieces
+// are kept: giving back part of a huge page splits it, and the faults of the
+// small pages that follow cost far more than the memory is worth. Nothing
+// where the system offers no such thing.
 void Release(const void* begin, std::size_t bytes) noexcept;
+
+// Gives back a range that grows as work consumes a block from one end, a
+// few huge pages at a time: each call names the whole range consumed so
+// far, and `last` gives back what is left of it.
+class ReleaseAsConsumed {
+public:
+    void Consumed(const void* low, const void* high, bool last) noexcept {
+        const std::size_t bytes = static_cast<std::size_t>(static_cast<const char*>(high) - static_cast<const char*>(low));
+        if (bytes < released_ + kReleaseStep && !(last && bytes > released_)) return;
+        Release(low, bytes);
+        released_ = bytes;
+    }
+
+private:
+    static constexpr std::size_t kReleaseStep = 8u << 20;
+    std::size_t released_ = 0;
+};
 }  // namespace large_block
 
 template <class T>

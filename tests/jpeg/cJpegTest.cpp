@@ -153,10 +153,12 @@ TEST(cJpegStream, GivingBackSampledRowsChangesNothingInTheStream) {
         {}, [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 1, 1, 1, 1); },
         [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 1, 2, 2, 1); },
         [](cJpeg& e) { e.SetSamplingFrequencies(3, 3, 2, 2, 2, 2); }};
+    // Large enough for several huge pages, the unit memory is given back in.
+    const DibBitmap original = Pattern(2000, 1501);
     for (std::size_t i = 0; i < std::size(settings); ++i)
         for (int parts : {1, 2}) {
             ParallelPartsOverride() = parts;
-            DibBitmap picture = Pattern(1500, 1001);
+            DibBitmap picture = original;
             const Bytes kept = Encode(picture, settings[i]);
             DrawingSurface surface;
             surface.SelectBitmap(&picture);
@@ -167,7 +169,8 @@ TEST(cJpegStream, GivingBackSampledRowsChangesNothingInTheStream) {
             EXPECT_EQ(encoder.EncodeStream(), kept) << "settings " << i << ", " << parts << " parts";
 #ifdef __linux__
             const auto zeros = std::count(picture.bits(), picture.bits() + picture.sizeInBytes(), 0);
-            EXPECT_GT(double(zeros), 0.9 * double(picture.sizeInBytes())) << "settings " << i;
+            // All but the huge pages shared by two parts' rows.
+            EXPECT_GT(double(zeros), 0.5 * double(picture.sizeInBytes())) << "settings " << i;
 #endif
         }
     ParallelPartsOverride() = 0;
