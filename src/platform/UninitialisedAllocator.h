@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kReleaseStep = 8u << 20;
+    static constexpr std::size_t kReleaseStep = 2u << 20;
     std::size_t released_ = 0;
 };
 }  // namespace large_block
