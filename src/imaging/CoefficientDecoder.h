@@ -1,0 +1,79 @@
+// Pixels from a JPEG's quantized coefficients, made as the decoders of the
+// IJG family (libjpeg, libjpeg-turbo) make them with their default settings:
+// integer inverse DCT, smooth ("fancy") 4:2:0 chroma upsampling, fixed-point
+// YCbCr to RGB. For an encoder that goes on working with what a decoder will
+// see of its stream, and for a decoder that reads the coefficients on one
+// core and makes the pixels on all of them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/Dib.h"
+#include "platform/ProcessorFeatures.h"
+
+namespace quorvane {
+
+enum class CoefficientOrder { ZigZag, Natural };
+
+struct CoefficientComponent {
+    std::int32_t blocksWide = 0, blocksHigh = 0;
+    // Each block row's first block; a row's blocks follow one another, 64
+    // coefficients each.
+    std::vector<const std::int16_t*> blockRows;
+    const std::int16_t* quant = nullptr;  // 64 values, in the coefficients' order
+};
+
+// Three components, Y, Cb and Cr; chroma at half the size each way (luminance
+// sampled 2×2) or at full size. Blocks cover the padded planes of T.81 A.2.
+struct CoefficientFrame {
+    std::int32_t width = 0, height = 0;
+    bool halfChroma = false;
+    CoefficientOrder order = CoefficientOrder::ZigZag;
+    std::array<CoefficientComponent, 3> components;
+};
+
+// Into `pixels`, made 24-bit at the frame's size unless it is already (its
+// memory then serves). `releaseAsUsed`: gives the coefficients' memory back
+// to the system as it is used (large blocks whose rows follow one another
+// only); they are garbage afterwards.
+void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool releaseAsUsed = false,
+                        VectorUnits units = VectorUnits::Best);
+
+// The steps, each with a portable form and the fast forms the processor
+// runs, for the tests that hold them equal.
+namespace coefficient_decoder {
+
+// One block: 64 coefficients and their table to 8×8 samples, `step` bytes
+// from row to row.
+using InverseDctFunction = void (*)(const std::int16_t* coefficients, const std::int16_t* quant,
+                                    CoefficientOrder order, std::uint8_t* out, std::ptrdiff_t step);
+// One row of 4:2:0 chroma at twice the size: `near` is the chroma row the
+// output row lies in, `far` the one beyond it (itself at the picture's
+// edge); `width` samples in, 2 × `width` out.
+using UpsampleRowFunction = void (*)(const std::uint8_t* near, const std::uint8_t* far, std::int32_t width,
+                                     std::uint8_t* out);
+// One row of Y, Cb and Cr samples to blue-green-red pixels.
+using ConvertRowFunction = void (*)(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr,
+                                    std::int32_t width, std::uint8_t* bgr);
+
+struct Kernels {
+    InverseDctFunction inverseDct;
+    UpsampleRowFunction upsampleRow;
+    ConvertRowFunction convertRow;
+};
+
+Kernels SelectKernels(VectorUnits units);
+
+// The chroma row at twice the size by repeating samples, as the decoder
+// does when a row has two samples or fewer.
+void UpsampleRowPlain(const std::uint8_t* near, std::int32_t width, std::uint8_t* out);
+
+// Chroma block rows kept at once: an MCU row's own and, for the smoothing,
+// the ones above and below it.
+inline constexpr int kChromaSlots = 3;
+
+}  // namespace coefficient_decoder
+}  // namespace quorvane
