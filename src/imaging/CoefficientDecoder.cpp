@@ -131,6 +131,16 @@ void UpsampleRowPortable(const std::uint8_t* near, const std::uint8_t* far, std:
     }
 }
 
+void UpsampleAcrossPortable(const std::uint8_t* row, std::int32_t width, std::uint8_t* out) {
+    // 3/4 the sample's own column and 1/4 the column beyond, rounding with
+    // 1 and 2.
+    auto at = [&](std::int32_t i) { return int(row[std::clamp(i, 0, width - 1)]); };
+    for (std::int32_t i = 0; i < width; ++i) {
+        out[2 * i] = static_cast<std::uint8_t>((3 * at(i) + at(i - 1) + 1) >> 2);
+        out[2 * i + 1] = static_cast<std::uint8_t>((3 * at(i) + at(i + 1) + 2) >> 2);
+    }
+}
+
 void UpsampleRowPlain(const std::uint8_t* near, std::int32_t width, std::uint8_t* out) {
     for (std::int32_t i = 0; i < width; ++i) out[2 * i] = out[2 * i + 1] = near[i];
 }
@@ -296,37 +306,65 @@ AVX2_ENTRY void InverseDctAvx2(const std::int16_t* coefficients, const std::int1
     }
 }
 
-AVX2_ENTRY void UpsampleRowAvx2(const std::uint8_t* near, const std::uint8_t* far, std::int32_t width,
-                                std::uint8_t* out) {
-    // The column sums with one repeated at each end.
-    std::vector<std::int16_t> sums(std::size_t(width) + 2 + 16);
-    std::int16_t* sum = sums.data() + 1;
+namespace {
+
+// Two output samples from each of `width` values (sum[-1] and sum[width]
+// repeat the ends): (3·sum[i] + sum[i−1] + evenRound) >> shift, then the same
+// with sum[i+1] and oddRound.
+template <int kEvenRound, int kOddRound, int kShift>
+AVX2 void SmoothPairs(const std::int16_t* sum, std::int32_t width, std::uint8_t* out) {
+    const __m256i three = _mm256_set1_epi16(3), evenRound = _mm256_set1_epi16(kEvenRound),
+                  oddRound = _mm256_set1_epi16(kOddRound);
     std::int32_t i = 0;
-    const __m256i three = _mm256_set1_epi16(3);
     for (; i + 16 <= width; i += 16) {
-        const __m256i n = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near + i)));
-        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(far + i)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), _mm256_add_epi16(_mm256_mullo_epi16(n, three), f));
-    }
-    for (; i < width; ++i) sum[i] = static_cast<std::int16_t>(3 * near[i] + far[i]);
-    sum[-1] = sum[0];
-    sum[width] = sum[width - 1];
-    const __m256i eight = _mm256_set1_epi16(8), seven = _mm256_set1_epi16(7);
-    for (i = 0; i + 16 <= width; i += 16) {
         const __m256i here = _mm256_mullo_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + i)), three);
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + i - 1));
         const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + i + 1));
-        const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(here, before), eight), 4);
-        const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(here, after), seven), 4);
+        const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(here, before), evenRound), kShift);
+        const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(here, after), oddRound), kShift);
         // Within each 128-bit half the pairs interleave and pack back in order.
         const __m256i packed =
             _mm256_packus_epi16(_mm256_unpacklo_epi16(even, odd), _mm256_unpackhi_epi16(even, odd));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), packed);
     }
     for (; i < width; ++i) {
-        out[2 * i] = static_cast<std::uint8_t>((3 * sum[i] + sum[i - 1] + 8) >> 4);
-        out[2 * i + 1] = static_cast<std::uint8_t>((3 * sum[i] + sum[i + 1] + 7) >> 4);
+        out[2 * i] = static_cast<std::uint8_t>((3 * sum[i] + sum[i - 1] + kEvenRound) >> kShift);
+        out[2 * i + 1] = static_cast<std::uint8_t>((3 * sum[i] + sum[i + 1] + kOddRound) >> kShift);
     }
+}
+
+// 3·near + far for each sample, or the samples themselves without `far`,
+// into sum[0, width) with the ends repeated at sum[-1] and sum[width].
+AVX2 void ColumnSums(const std::uint8_t* near, const std::uint8_t* far, std::int32_t width, std::int16_t* sum) {
+    const __m256i three = _mm256_set1_epi16(3);
+    std::int32_t i = 0;
+    for (; i + 16 <= width; i += 16) {
+        const __m256i n = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near + i)));
+        if (!far) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), n);
+            continue;
+        }
+        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(far + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), _mm256_add_epi16(_mm256_mullo_epi16(n, three), f));
+    }
+    for (; i < width; ++i) sum[i] = static_cast<std::int16_t>(far ? 3 * near[i] + far[i] : near[i]);
+    sum[-1] = sum[0];
+    sum[width] = sum[width - 1];
+}
+
+}  // namespace
+
+AVX2_ENTRY void UpsampleRowAvx2(const std::uint8_t* near, const std::uint8_t* far, std::int32_t width,
+                                std::uint8_t* out) {
+    std::vector<std::int16_t> sums(std::size_t(width) + 2);
+    ColumnSums(near, far, width, sums.data() + 1);
+    SmoothPairs<8, 7, 4>(sums.data() + 1, width, out);
+}
+
+AVX2_ENTRY void UpsampleAcrossAvx2(const std::uint8_t* row, std::int32_t width, std::uint8_t* out) {
+    std::vector<std::int16_t> samples(std::size_t(width) + 2);
+    ColumnSums(row, nullptr, width, samples.data() + 1);
+    SmoothPairs<1, 2, 2>(samples.data() + 1, width, out);
 }
 
 namespace {
@@ -389,10 +427,10 @@ AVX2_ENTRY void ConvertRowAvx2(const std::uint8_t* luma, const std::uint8_t* cb,
 
 Kernels SelectKernels(VectorUnits units) {
 #if defined(__x86_64__)
-    if (units == VectorUnits::Best && HasAvx2()) return {InverseDctAvx2, UpsampleRowAvx2, ConvertRowAvx2};
+    if (units == VectorUnits::Best && HasAvx2()) return {InverseDctAvx2, UpsampleRowAvx2, UpsampleAcrossAvx2, ConvertRowAvx2};
 #endif
     (void)units;
-    return {InverseDctPortable, UpsampleRowPortable, ConvertRowPortable};
+    return {InverseDctPortable, UpsampleRowPortable, UpsampleAcrossPortable, ConvertRowPortable};
 }
 
 }  // namespace quorvane::coefficient_decoder
@@ -405,16 +443,16 @@ void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool r
     if (pixels.width() != width || pixels.height() != height || pixels.bitCount() != 24)
         pixels = DibBitmap(width, height, 24, DibBitmap::Uninitialised);
     const coefficient_decoder::Kernels kernels = coefficient_decoder::SelectKernels(units);
-    const bool halfChroma = frame.halfChroma;
+    const bool halfAcross = frame.chroma != ChromaSize::Full, halfDown = frame.chroma == ChromaSize::Half;
     // The chroma plane's picture part (T.81 A.1.1) and whether its rows are
     // smoothed: the decoder repeats samples when a row has two or fewer.
-    const std::int32_t chromaWidth = halfChroma ? (width + 1) / 2 : width;
-    const std::int32_t chromaHeight = halfChroma ? (height + 1) / 2 : height;
-    const bool smooth = halfChroma && chromaWidth > 2;
+    const std::int32_t chromaWidth = halfAcross ? (width + 1) / 2 : width;
+    const std::int32_t chromaHeight = halfDown ? (height + 1) / 2 : height;
+    const bool smooth = halfAcross && chromaWidth > 2;
     const CoefficientComponent& luma = frame.components[0];
     const CoefficientComponent& cb = frame.components[1];
     const CoefficientComponent& cr = frame.components[2];
-    const std::int32_t lumaRowsPerMcu = halfChroma ? 2 : 1;
+    const std::int32_t lumaRowsPerMcu = halfDown ? 2 : 1;
     const std::int32_t rowsPerMcu = 8 * lumaRowsPerMcu;
     const long mcuRows = (height + rowsPerMcu - 1) / rowsPerMcu;
     const std::int32_t chromaBlockRows = cb.blocksHigh;
@@ -445,7 +483,7 @@ void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool r
         auto chromaRow = [&](const Bytes& rows, std::int32_t y) {
             return rows.data() + slotBytes * std::size_t((y / 8) % kChromaSlots) + std::size_t(y % 8) * chromaStep;
         };
-        std::int32_t chromaDone = static_cast<std::int32_t>(std::max(firstMcu - (halfChroma ? 1 : 0), 0L));
+        std::int32_t chromaDone = static_cast<std::int32_t>(std::max(firstMcu - (halfDown ? 1 : 0), 0L));
         // Coefficients go as they are used, but for the chroma block rows at
         // the part's edges, which the neighbouring parts read too.
         large_block::ReleaseAsConsumed lumaUsed, cbUsed, crUsed;
@@ -461,7 +499,7 @@ void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool r
                     inverseBlockRow(luma, blockRow, lumaRows.data() + 8 * r * lumaStep, lumaStep);
             }
             const std::int32_t chromaNeeded =
-                std::min(static_cast<std::int32_t>(mcu) + (halfChroma ? 2 : 1), chromaBlockRows);
+                std::min(static_cast<std::int32_t>(mcu) + (halfDown ? 2 : 1), chromaBlockRows);
             for (; chromaDone < chromaNeeded; ++chromaDone) {
                 const std::size_t slot = slotBytes * std::size_t(chromaDone % kChromaSlots);
                 inverseBlockRow(cb, chromaDone, cbRows.data() + slot, chromaStep);
@@ -470,9 +508,19 @@ void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool r
             for (std::int32_t y = firstY; y < endY; ++y) {
                 const std::uint8_t* lumaRow = lumaRows.data() + std::size_t(y - firstY) * lumaStep;
                 const std::uint8_t *cbRow, *crRow;
-                if (!halfChroma) {
+                if (!halfAcross) {
                     cbRow = chromaRow(cbRows, y);
                     crRow = chromaRow(crRows, y);
+                } else if (!halfDown) {
+                    if (smooth) {
+                        kernels.upsampleAcross(chromaRow(cbRows, y), chromaWidth, upCb.data());
+                        kernels.upsampleAcross(chromaRow(crRows, y), chromaWidth, upCr.data());
+                    } else {
+                        coefficient_decoder::UpsampleRowPlain(chromaRow(cbRows, y), chromaWidth, upCb.data());
+                        coefficient_decoder::UpsampleRowPlain(chromaRow(crRows, y), chromaWidth, upCr.data());
+                    }
+                    cbRow = upCb.data();
+                    crRow = upCr.data();
                 } else {
                     const std::int32_t near = y / 2;
                     const std::int32_t far = std::clamp(y % 2 == 0 ? near - 1 : near + 1, 0, chromaHeight - 1);

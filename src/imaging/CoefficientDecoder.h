@@ -26,11 +26,14 @@ struct CoefficientComponent {
     const std::int16_t* quant = nullptr;  // 64 values, in the coefficients' order
 };
 
-// Three components, Y, Cb and Cr; chroma at half the size each way (luminance
-// sampled 2×2) or at full size. Blocks cover the padded planes of T.81 A.2.
+// How chroma is sampled against luminance: 4:4:4, 4:2:2 (luminance sampled
+// 2×1) or 4:2:0 (2×2).
+enum class ChromaSize { Full, HalfWidth, Half };
+
+// Three components, Y, Cb and Cr. Blocks cover the padded planes of T.81 A.2.
 struct CoefficientFrame {
     std::int32_t width = 0, height = 0;
-    bool halfChroma = false;
+    ChromaSize chroma = ChromaSize::Full;
     CoefficientOrder order = CoefficientOrder::ZigZag;
     std::array<CoefficientComponent, 3> components;
 };
@@ -55,6 +58,9 @@ using InverseDctFunction = void (*)(const std::int16_t* coefficients, const std:
 // edge); `width` samples in, 2 × `width` out.
 using UpsampleRowFunction = void (*)(const std::uint8_t* near, const std::uint8_t* far, std::int32_t width,
                                      std::uint8_t* out);
+// One row of 4:2:2 chroma at twice the width: `width` samples in, 2 ×
+// `width` out.
+using UpsampleAcrossFunction = void (*)(const std::uint8_t* row, std::int32_t width, std::uint8_t* out);
 // One row of Y, Cb and Cr samples to blue-green-red pixels.
 using ConvertRowFunction = void (*)(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr,
                                     std::int32_t width, std::uint8_t* bgr);
@@ -62,13 +68,14 @@ using ConvertRowFunction = void (*)(const std::uint8_t* luma, const std::uint8_t
 struct Kernels {
     InverseDctFunction inverseDct;
     UpsampleRowFunction upsampleRow;
+    UpsampleAcrossFunction upsampleAcross;
     ConvertRowFunction convertRow;
 };
 
 Kernels SelectKernels(VectorUnits units);
 
-// The chroma row at twice the size by repeating samples, as the decoder
-// does when a row has two samples or fewer.
+// A chroma row at twice the width by repeating samples, as the decoder does
+// when a row has two samples or fewer.
 void UpsampleRowPlain(const std::uint8_t* near, std::int32_t width, std::uint8_t* out);
 
 // Chroma block rows kept at once: an MCU row's own and, for the smoothing,

@@ -15,13 +15,16 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
     const jpeg::Component& luma = s.components[0];
     for (std::size_t c = 1; c < 3; ++c)
         if (s.components[c].h != 1 || s.components[c].v != 1) return false;
-    const bool halfChroma = luma.h == 2 && luma.v == 2;
-    if (!halfChroma && !(luma.h == 1 && luma.v == 1)) return false;
+    ChromaSize chroma;
+    if (luma.h == 1 && luma.v == 1) chroma = ChromaSize::Full;
+    else if (luma.h == 2 && luma.v == 1) chroma = ChromaSize::HalfWidth;
+    else if (luma.h == 2 && luma.v == 2) chroma = ChromaSize::Half;
+    else return false;
 
     CoefficientFrame frame;
     frame.width = s.width;
     frame.height = s.height;
-    frame.halfChroma = halfChroma;
+    frame.chroma = chroma;
     frame.order = CoefficientOrder::ZigZag;
     for (std::size_t c = 0; c < 3; ++c) {
         const jpeg::Component& from = s.components[c];

@@ -12,6 +12,9 @@
 #include "platform/FileSystem.h"
 #include "platform/ParallelFor.h"
 #include "support/TempFolder.h"
+#ifdef QUORVANE_HAVE_LIBJPEG
+#include "support/Libjpeg.h"
+#endif
 #include "generate/TileExport.h"
 #ifdef _WIN32
 #include "platform/win32/WicDecoder.h"
@@ -237,6 +240,38 @@ TEST(PictureLoader, AJpegDecodedInBandsGivesTheWholeDecodesPixels) {
             ASSERT_EQ(std::memcmp(banded->row(y), whole.row(y), 3 * std::size_t(whole.width())), 0) << "row " << y;
     }
     EXPECT_FALSE(DecodeJpegInBands(ReadWholeFile(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-progressive.jpg")));
+    ParallelPartsOverride() = 0;
+}
+#endif
+
+#ifdef QUORVANE_HAVE_LIBJPEG
+// A progressive JPEG's pixels made on every core from its coefficients are
+// those of libjpeg-turbo's own scanline decode, at each chroma sampling and
+// at odd sizes. A progression cut short (libjpeg-turbo then smooths the
+// blocks) is left to the scanline decode, and so are baseline files.
+TEST(PictureLoader, AProgressiveJpegDecodedOnEveryCoreGivesTheScanlineDecode) {
+    ParallelPartsOverride() = 2;
+    struct Case {
+        int width, height, lumaH, lumaV;
+    };
+    for (const Case c : {Case{1283, 817, 2, 2}, Case{1024, 1024, 2, 1}, Case{1001, 1107, 1, 1}, Case{1999, 530, 2, 1}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.lumaH) + "x" +
+                     std::to_string(c.lumaV));
+        const Bytes jpeg =
+            testing::EncodeWithLibjpeg(Noisy(c.width, c.height), 85, testing::LibjpegVariant::Progressive, c.lumaH, c.lumaV);
+        const std::optional<DibBitmap> made = DecodeJpegOnCores(jpeg);
+        ASSERT_TRUE(made);
+        const DibBitmap scanlines = testing::DecodeJpeg(jpeg).pixels;
+        ASSERT_EQ(made->width(), scanlines.width());
+        ASSERT_EQ(made->height(), scanlines.height());
+        for (int y = 0; y < scanlines.height(); ++y)
+            ASSERT_EQ(std::memcmp(made->row(y), scanlines.row(y), 3 * std::size_t(scanlines.width())), 0) << "row " << y;
+        const DibBitmap loaded = DecodePicture(jpeg);
+        EXPECT_EQ(std::memcmp(loaded.bits(), made->bits(), made->sizeInBytes()), 0);
+    }
+    const DibBitmap picture = Noisy(1100, 1000);
+    EXPECT_FALSE(DecodeJpegOnCores(testing::EncodeWithLibjpeg(picture, 85, testing::LibjpegVariant::Progressive, 2, 2, 5)));
+    EXPECT_FALSE(DecodeJpegOnCores(testing::EncodeWithLibjpeg(picture, 85)));
     ParallelPartsOverride() = 0;
 }
 #endif

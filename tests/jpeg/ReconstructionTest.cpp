@@ -40,12 +40,20 @@ struct Sampled {
     bool reconstructs = false;
 };
 
-Sampled SampleAndReconstruct(DibBitmap picture, bool fullChroma, int quality, bool releases = false,
+// Luminance sampling factors against chroma at 1×1: 4:2:0, 4:2:2, 4:4:4.
+enum class Sampling { S420, S422, S444 };
+
+std::string Name(Sampling sampling) {
+    return sampling == Sampling::S420 ? " 4:2:0" : sampling == Sampling::S422 ? " 4:2:2" : " 4:4:4";
+}
+
+Sampled SampleAndReconstruct(DibBitmap picture, Sampling sampling, int quality, bool releases = false,
                              VectorUnits units = VectorUnits::Best) {
     DrawingSurface surface;
     surface.SelectBitmap(&picture);
     cJpeg encoder;
-    if (fullChroma) encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
+    if (sampling == Sampling::S422) encoder.SetSamplingFrequencies(2, 1, 1, 1, 1, 1);
+    if (sampling == Sampling::S444) encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
     encoder.SetQuality(quality);
     encoder.SetReleasesSampledRows(releases);
     EXPECT_EQ(encoder.SampleHDC(&surface, picture.width(), picture.height(), 0, 0), cJpeg::kSampled);
@@ -64,17 +72,21 @@ int FirstDifferentRow(const DibBitmap& a, const DibBitmap& b) {
 
 struct Case {
     int width, height;
-    bool fullChroma;
+    Sampling sampling;
     int quality;
 };
 
 // Down to a pixel; chroma rows of one and two samples (repeated, not
 // smoothed), odd sizes that end inside a block and inside a chroma sample,
 // the extremes of quality.
-constexpr Case kCases[] = {{1, 1, false, 75},    {2, 2, false, 75},    {3, 5, false, 75},   {4, 4, false, 50},
-                           {5, 3, false, 75},    {6, 9, false, 75},    {17, 9, false, 75},  {33, 47, false, 1},
-                           {100, 69, false, 100}, {256, 223, false, 75}, {301, 157, false, 30},
-                           {1, 7, true, 75},      {37, 23, true, 75},    {200, 90, true, 1}, {129, 65, true, 100}};
+constexpr Case kCases[] = {
+    {1, 1, Sampling::S420, 75},     {2, 2, Sampling::S420, 75},   {3, 5, Sampling::S420, 75},
+    {4, 4, Sampling::S420, 50},     {5, 3, Sampling::S420, 75},   {6, 9, Sampling::S420, 75},
+    {17, 9, Sampling::S420, 75},    {33, 47, Sampling::S420, 1},  {100, 69, Sampling::S420, 100},
+    {256, 223, Sampling::S420, 75}, {301, 157, Sampling::S420, 30}, {1, 7, Sampling::S422, 75},
+    {4, 3, Sampling::S422, 75},     {5, 17, Sampling::S422, 75},  {203, 61, Sampling::S422, 1},
+    {64, 33, Sampling::S422, 100},  {1, 7, Sampling::S444, 75},   {37, 23, Sampling::S444, 75},
+    {200, 90, Sampling::S444, 1},   {129, 65, Sampling::S444, 100}};
 
 #ifdef QUORVANE_HAVE_LIBJPEG
 // The pixels computed from the coefficients are those libjpeg-turbo decodes
@@ -83,9 +95,9 @@ TEST(cJpegReconstruction, GivesLibjpegTurbosDecodeOfTheStream) {
     for (int parts : {1, 2}) {
         ParallelPartsOverride() = parts;
         for (const Case& c : kCases) {
-            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.fullChroma ? " 4:4:4" : " 4:2:0") +
-                         " q" + std::to_string(c.quality) + ", " + std::to_string(parts) + " parts");
-            const Sampled sampled = SampleAndReconstruct(Noisy(c.width, c.height), c.fullChroma, c.quality);
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + Name(c.sampling) + " q" +
+                         std::to_string(c.quality) + ", " + std::to_string(parts) + " parts");
+            const Sampled sampled = SampleAndReconstruct(Noisy(c.width, c.height), c.sampling, c.quality);
             ASSERT_TRUE(sampled.reconstructs);
             const DibBitmap decoded = testing::DecodeJpeg(sampled.jpeg).pixels;
             ASSERT_EQ(sampled.reconstructed.width(), decoded.width());
@@ -99,13 +111,13 @@ TEST(cJpegReconstruction, GivesLibjpegTurbosDecodeOfTheStream) {
 // Giving the coefficients back as they are used changes no pixel; the
 // encoder then has nothing left to write.
 TEST(cJpegReconstruction, GivingBackCoefficientsChangesNoPixel) {
-    for (bool fullChroma : {false, true})
+    for (Sampling sampling : {Sampling::S420, Sampling::S422, Sampling::S444})
         for (int parts : {1, 2}) {
             ParallelPartsOverride() = parts;
-            const Sampled sampled = SampleAndReconstruct(Noisy(1500, 1001, 7), fullChroma, 75, true);
+            const Sampled sampled = SampleAndReconstruct(Noisy(1500, 1001, 7), sampling, 75, true);
             ASSERT_TRUE(sampled.reconstructs);
             EXPECT_EQ(FirstDifferentRow(sampled.reconstructed, testing::DecodeJpeg(sampled.jpeg).pixels), -1)
-                << (fullChroma ? "4:4:4" : "4:2:0") << ", " << parts << " parts";
+                << Name(sampling) << ", " << parts << " parts";
         }
     ParallelPartsOverride() = 0;
 }
@@ -115,10 +127,10 @@ TEST(cJpegReconstruction, VectorPathsEqualThePortableOne) {
     for (const Case& c : kCases) {
         for (int scale : {1, 7}) {  // wide enough for the vector loops too
             const int width = c.width * scale, height = c.height;
-            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (c.fullChroma ? " 4:4:4" : " 4:2:0"));
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + Name(c.sampling));
             const DibBitmap picture = Noisy(width, height, 99);
-            const Sampled best = SampleAndReconstruct(picture, c.fullChroma, c.quality, false, VectorUnits::Best);
-            const Sampled portable = SampleAndReconstruct(picture, c.fullChroma, c.quality, false, VectorUnits::None);
+            const Sampled best = SampleAndReconstruct(picture, c.sampling, c.quality, false, VectorUnits::Best);
+            const Sampled portable = SampleAndReconstruct(picture, c.sampling, c.quality, false, VectorUnits::None);
             ASSERT_TRUE(best.reconstructs && portable.reconstructs);
             EXPECT_EQ(FirstDifferentRow(best.reconstructed, portable.reconstructed), -1);
         }
@@ -131,7 +143,7 @@ TEST(cJpegReconstruction, OtherSamplingsAreDeclinedAndAFittingBitmapIsReused) {
     DibBitmap picture = Noisy(40, 30);
     DrawingSurface surface;
     surface.SelectBitmap(&picture);
-    for (auto factors : {std::array{1, 1, 0, 0, 0, 0}, std::array{2, 1, 1, 1, 1, 1}, std::array{2, 2, 1, 2, 1, 1},
+    for (auto factors : {std::array{1, 1, 0, 0, 0, 0}, std::array{1, 2, 1, 1, 1, 1}, std::array{2, 2, 1, 2, 1, 1},
                          std::array{3, 3, 1, 1, 1, 1}}) {
         cJpeg encoder;
         encoder.SetSamplingFrequencies(factors[0], factors[1], factors[2], factors[3], factors[4], factors[5]);

@@ -58,7 +58,8 @@ DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
     return decoded;
 }
 
-std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality, LibjpegVariant variant) {
+std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality, LibjpegVariant variant, int lumaH,
+                                            int lumaV, int scans) {
     jpeg_compress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -80,8 +81,12 @@ std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality
     jpeg_set_quality(&info, quality, TRUE);
     info.dct_method = JDCT_FLOAT;
     info.optimize_coding = TRUE;
-    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 2;
-    if (variant == LibjpegVariant::Progressive) jpeg_simple_progression(&info);
+    info.comp_info[0].h_samp_factor = lumaH;
+    info.comp_info[0].v_samp_factor = lumaV;
+    if (variant == LibjpegVariant::Progressive) {
+        jpeg_simple_progression(&info);
+        if (scans > 0 && scans < info.num_scans) info.num_scans = scans;
+    }
     if (variant == LibjpegVariant::Greyscale) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {

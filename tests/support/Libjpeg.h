@@ -29,8 +29,12 @@ enum class LibjpegVariant {
 };
 
 // Encodes a 24-bit bitmap as libjpeg-turbo does with float DCT, optimised
-// Huffman tables, 4:2:0 sampling and the given quality.
+// Huffman tables, 4:2:0 sampling and the given quality. `lumaH` and `lumaV`
+// sample luminance against chroma at 1×1 otherwise; `scans` cuts a
+// progression short after that many scans (0: all), leaving coefficients
+// unrefined.
 std::vector<std::uint8_t> EncodeWithLibjpeg(const DibBitmap& pixels, int quality,
-                                            LibjpegVariant variant = LibjpegVariant::Baseline);
+                                            LibjpegVariant variant = LibjpegVariant::Baseline, int lumaH = 2,
+                                            int lumaV = 2, int scans = 0);
 
 }  // namespace quorvane::testing

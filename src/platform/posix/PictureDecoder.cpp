@@ -1,5 +1,6 @@
 // JPEG, PNG, GIF, TIFF and WebP decoding with Debian's libjpeg-turbo,
 // libpng, giflib, libtiff and libwebp.
+#include <array>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include "imaging/CoefficientDecoder.h"
 #include "imaging/JpegFrame.h"
 #include "imaging/JpegSegments.h"
 #include "imaging/PictureLoader.h"
@@ -71,6 +73,64 @@ void ReportThrough(jpeg_decompress_struct& info, JpegErrors& errors) {
 PictureError JpegFailure(const JpegErrors& errors) {
     return PictureError(std::string(errors.damaged ? "damaged or incomplete JPEG file (" : "corrupt or unsupported JPEG file (") +
                         errors.message + ")");
+}
+
+// Whether a progressive JPEG's pixels are better made on every core from
+// its coefficients (DecodeCoefficients): libjpeg-turbo reads the whole file
+// into coefficients before it makes the first row anyway, and then makes the
+// rows on one core. Plain YCbCr at 4:2:0, 4:2:2 or 4:4:4, no colour
+// profile.
+bool WorthDecodingOnCores(const jpeg_decompress_struct& info, bool hasProfile) {
+    if (!info.progressive_mode || hasProfile || info.num_components != 3 || info.jpeg_color_space != JCS_YCbCr ||
+        info.data_precision != 8 || ParallelParts() < 2)
+        return false;
+    const jpeg_component_info* c = info.comp_info;
+    const bool chromaWhole = c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 &&
+                             c[2].v_samp_factor == 1;
+    const int h = c[0].h_samp_factor, v = c[0].v_samp_factor;
+    return chromaWhole && (h == 1 || h == 2) && (v == 1 || v == h);
+}
+
+// The pixels of a JPEG whose coefficients libjpeg-turbo has read, made from
+// them as its own output pass would make them; nothing when it would not
+// make them that way: a table beyond 8 bits, or coefficients left unrefined
+// (its output pass then smooths the blocks).
+std::optional<DibBitmap> PixelsFromCoefficients(jpeg_decompress_struct& info, jvirt_barray_ptr* arrays) {
+    CoefficientFrame frame;
+    frame.width = static_cast<std::int32_t>(info.image_width);
+    frame.height = static_cast<std::int32_t>(info.image_height);
+    const jpeg_component_info& luma = info.comp_info[0];
+    frame.chroma = luma.h_samp_factor == 1 ? ChromaSize::Full
+                   : luma.v_samp_factor == 1 ? ChromaSize::HalfWidth
+                                             : ChromaSize::Half;
+    frame.order = CoefficientOrder::Natural;
+    std::array<std::array<std::int16_t, 64>, 3> tables{};
+    for (int c = 0; c < 3; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        for (int k = 0; k < 64; ++k)
+            if (info.coef_bits[c][k] > 0 || (k < 10 && info.coef_bits[c][k] != 0)) return std::nullopt;
+        if (!component.quant_table) return std::nullopt;
+        for (int k = 0; k < 64; ++k) {
+            const unsigned value = component.quant_table->quantval[k];
+            if (value > 255) return std::nullopt;
+            tables[c][k] = static_cast<std::int16_t>(value);
+        }
+        CoefficientComponent& to = frame.components[c];
+        to.blocksWide = static_cast<std::int32_t>(component.width_in_blocks);
+        to.blocksHigh = static_cast<std::int32_t>(component.height_in_blocks);
+        to.quant = tables[c].data();
+        // The arrays are whole in memory (libjpeg-turbo keeps no backing
+        // store), so the rows' addresses stay valid after each access.
+        for (JDIMENSION row = 0; row < component.height_in_blocks; row += component.v_samp_factor) {
+            const JDIMENSION rows = std::min<JDIMENSION>(component.v_samp_factor, component.height_in_blocks - row);
+            JBLOCKARRAY blocks = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[c], row,
+                                                                 rows, FALSE);
+            for (JDIMENSION r = 0; r < rows; ++r) to.blockRows.push_back(reinterpret_cast<const std::int16_t*>(blocks[r]));
+        }
+    }
+    DibBitmap picture;
+    DecodeCoefficients(frame, picture);
+    return picture;
 }
 
 DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& profile) {
@@ -405,6 +465,40 @@ DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
 // decoders above leave both at their defaults).
 bool PlatformJpegDecoderIsIjg() { return true; }
 
+std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    ReportThrough(info, errors);
+    std::optional<DibBitmap> made;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        throw JpegFailure(errors);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where an ICC profile travels
+    jpeg_read_header(&info, TRUE);
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    const bool hasProfile = jpeg_read_icc_profile(&info, &icc, &iccLength) && icc;
+    std::free(icc);
+    if (!WorthDecodingOnCores(info, hasProfile) ||
+        std::int64_t(info.image_width) * info.image_height < fromPixels) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    errors.inScans = true;
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
+    try {
+        made = PixelsFromCoefficients(info, arrays);
+    } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
+    }
+    jpeg_destroy_decompress(&info);
+    return made;
+}
+
 std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels) {
     const std::optional<JpegSize> size = PlainJpegSize(jpeg);
     if (!size || std::int64_t(size->width) * size->height < fromPixels || ParallelParts() < 2) return std::nullopt;
@@ -435,7 +529,11 @@ DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
         ConvertToSrgb(picture, profile);
         return picture;
     };
-    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return inSrgb(DecodeJpeg(bytes, profile));
+    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) {
+        // Below a megapixel the threads cost more than they save.
+        if (std::optional<DibBitmap> made = DecodeJpegOnCores(bytes, std::int64_t(1) << 20)) return std::move(*made);
+        return inSrgb(DecodeJpeg(bytes, profile));
+    }
     if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
         profile = PngColourProfile(bytes);
         return inSrgb(DecodePng(bytes));

@@ -159,6 +159,9 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
 // The Windows Imaging Component has an inverse DCT and upsampling of its own.
 bool PlatformJpegDecoderIsIjg() { return false; }
 
+// The Windows Imaging Component does not give a JPEG's coefficients.
+std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t>, std::int64_t) { return std::nullopt; }
+
 // The Windows Imaging Component decodes a JPEG from its top only.
 std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t>, std::int64_t) { return std::nullopt; }
 
