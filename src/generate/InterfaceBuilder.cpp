@@ -11,6 +11,7 @@
 #include "generate/TileExport.h"
 #include "imaging/JpegSegments.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/Resampler.h"
 #include "imaging/Surface.h"
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
@@ -110,22 +111,56 @@ SourceArea FitSourceArea(int pictureWidth, int pictureHeight, int canvasWidth, i
     return area;
 }
 
+namespace {
+
+// Where on a canvas the picture goes: the whole canvas, or for Pad the
+// centred rectangle of the picture's shape (black bars on the other sides).
+struct TargetArea {
+    std::int64_t x, y, width, height;
+};
+
+TargetArea FitTargetArea(std::int64_t pw, std::int64_t ph, std::int64_t cw, std::int64_t ch, const PictureFit& fit) {
+    TargetArea area{0, 0, cw, ch};
+    if (fit.mode != FitMode::Pad) return area;
+    if (pw * ch > cw * ph) area.height = std::max<std::int64_t>(1, (cw * ph + pw / 2) / pw), area.y = (ch - area.height) / 2;
+    else area.width = std::max<std::int64_t>(1, (ch * pw + ph / 2) / ph), area.x = (cw - area.width) / 2;
+    return area;
+}
+
+}  // namespace
+
 void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, const PictureFit& fit) {
-    const std::int64_t pw = picture.width(), ph = picture.height(), cw = canvas.width(), ch = canvas.height();
     const SourceArea source = FitSourceArea(picture.width(), picture.height(), canvas.width(), canvas.height(), fit);
-    const std::int64_t sx = source.x, sy = source.y, sw = source.width, sh = source.height;
-    std::int64_t dx = 0, dy = 0, dw = cw, dh = ch;  // target rectangle
-    const bool pictureWider = pw * ch > cw * ph;
-    if (fit.mode == FitMode::Pad) {
-        if (pictureWider) dh = std::max<std::int64_t>(1, (cw * ph + pw / 2) / pw), dy = (ch - dh) / 2;
-        else dw = std::max<std::int64_t>(1, (ch * pw + ph / 2) / ph), dx = (cw - dw) / 2;
-        std::fill(canvas.bits(), canvas.bits() + canvas.sizeInBytes(), 0);
-    }
+    const TargetArea target = FitTargetArea(picture.width(), picture.height(), canvas.width(), canvas.height(), fit);
+    if (fit.mode == FitMode::Pad) std::fill(canvas.bits(), canvas.bits() + canvas.sizeInBytes(), 0);
     DrawingSurface from, to;
     from.SelectBitmap(const_cast<DibBitmap*>(&picture));
     to.SelectBitmap(&canvas);
     to.SetStretchBltMode(kStretchHalftone);
-    StretchBlt(&to, int(dx), int(dy), int(dw), int(dh), &from, int(sx), int(sy), int(sw), int(sh));
+    StretchBlt(&to, int(target.x), int(target.y), int(target.width), int(target.height), &from, int(source.x),
+               int(source.y), int(source.width), int(source.height));
+}
+
+void ScaleOntoCanvases(const DibBitmap& picture, std::span<DibBitmap* const> canvases, const PictureFit& fit) {
+    bool shared = fit.mode != FitMode::Crop && picture.bitCount() == 24 && !picture.empty();
+    for (const DibBitmap* canvas : canvases) shared = shared && canvas->bitCount() == 24 && !canvas->empty();
+    if (!shared) {
+        for (DibBitmap* canvas : canvases) ScaleOntoCanvas(picture, *canvas, fit);
+        return;
+    }
+    // The whole picture onto each canvas's target area, as StretchBlt's
+    // smooth mode resamples it.
+    auto rowsOf = [](const DibBitmap& bitmap, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+        return PixelRows{const_cast<std::uint8_t*>(bitmap.row(int(y))) + 3 * std::ptrdiff_t(x),
+                         -std::ptrdiff_t(bitmap.stride()), int(width), int(height)};
+    };
+    std::vector<PixelRows> targets;
+    for (DibBitmap* canvas : canvases) {
+        const TargetArea target = FitTargetArea(picture.width(), picture.height(), canvas->width(), canvas->height(), fit);
+        if (fit.mode == FitMode::Pad) std::fill(canvas->bits(), canvas->bits() + canvas->sizeInBytes(), 0);
+        targets.push_back(rowsOf(*canvas, target.x, target.y, target.width, target.height));
+    }
+    ResampleSmoothOnto(rowsOf(picture, 0, 0, picture.width(), picture.height()), targets);
 }
 
 InterfaceBuilder::InterfaceBuilder(fs::path programFolder, BuilderServices& services)
@@ -296,7 +331,8 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
         }
     }
 
-    for (const InterfaceKind* kind : kinds) WriteKind(*kind, *picture, folder, report);
+    MakeCanvases(kinds, *picture);
+    for (const InterfaceKind* kind : kinds) WriteKind(*kind, CanvasOf(*kind), folder, report);
 
     large_block::ReleaseKept();  // the window stays open: no idle picture-size block
     std::error_code ignored;
@@ -316,19 +352,38 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
     return report;
 }
 
-void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& picture, const fs::path& folder,
-                                 RunReport& report) {
-    // Runs scale the working picture; the canvas is reused only for it.
+void InterfaceBuilder::MakeCanvases(std::span<const InterfaceKind* const> kinds, const DibBitmap& picture) {
+    // Runs scale the working picture; canvases are reused only for it.
     assert(&picture == &picBuffer_);
-    const bool madeBefore = lastCanvas_ && lastCanvas_->pictureVersion == picBufferVersion_ &&
-                            lastCanvas_->width == kind.canvasWidth && lastCanvas_->height == kind.canvasHeight &&
-                            lastCanvas_->placement == kind.placement;
-    if (!madeBefore) {
-        lastCanvas_.reset();  // its memory first
-        lastCanvas_ = MadeCanvas{picBufferVersion_, kind.canvasWidth, kind.canvasHeight, kind.placement,
-                                 KindCanvas(picture, kind)};
+    std::erase_if(madeCanvases_, [&](const MadeCanvas& made) { return made.pictureVersion != picBufferVersion_; });
+    const std::size_t firstNew = madeCanvases_.size();
+    for (const InterfaceKind* kind : kinds) {
+        const bool made = std::any_of(madeCanvases_.begin(), madeCanvases_.end(),
+                                      [&](const MadeCanvas& c) { return c.Serves(picBufferVersion_, *kind); });
+        if (made) continue;
+        if (canvasMaker_) {
+            madeCanvases_.push_back({picBufferVersion_, kind->canvasWidth, kind->canvasHeight, kind->placement,
+                                     KindCanvas(picture, *kind)});
+            continue;
+        }
+        madeCanvases_.push_back({picBufferVersion_, kind->canvasWidth, kind->canvasHeight, kind->placement,
+                                 DibBitmap(kind->canvasWidth, kind->canvasHeight, 24)});
     }
-    const DibBitmap& canvas = lastCanvas_->canvas;
+    if (canvasMaker_) return;
+    std::vector<DibBitmap*> fresh;
+    for (std::size_t i = firstNew; i < madeCanvases_.size(); ++i) fresh.push_back(&madeCanvases_[i].canvas);
+    ScaleOntoCanvases(picture, fresh, fit_);
+}
+
+const DibBitmap& InterfaceBuilder::CanvasOf(const InterfaceKind& kind) const {
+    const auto made = std::find_if(madeCanvases_.begin(), madeCanvases_.end(),
+                                   [&](const MadeCanvas& c) { return c.Serves(picBufferVersion_, kind); });
+    assert(made != madeCanvases_.end());
+    return made->canvas;
+}
+
+void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& canvas, const fs::path& folder,
+                                 RunReport& report) {
     std::vector<DibBitmap> tiles;
     for (const Tile& tile : kind.tiles) tiles.push_back(CutTile(canvas, tile));
 

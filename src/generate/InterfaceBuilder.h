@@ -81,7 +81,7 @@ public:
     void SetFitMode(FitMode mode) { SetFit(PictureFit(mode)); }
     void SetFit(const PictureFit& fit) {
         fit_ = fit;
-        lastCanvas_.reset();
+        madeCanvases_.clear();
     }
     const PictureFit& Fit() const { return fit_; }
     // How the working image and the tiles are encoded.
@@ -96,7 +96,7 @@ public:
     using CanvasMaker = std::function<DibBitmap(const DibBitmap& picture, const InterfaceKind& kind)>;
     void SetCanvasMaker(CanvasMaker maker) {
         canvasMaker_ = std::move(maker);
-        lastCanvas_.reset();
+        madeCanvases_.clear();
     }
     // Whether exports leave the scratch bitmap in the program folder (the
     // desktop program's behaviour); a private program folder can do without.
@@ -132,7 +132,11 @@ public:
 
 private:
     RunReport WriteKinds(std::span<const InterfaceKind* const> kinds, const std::filesystem::path& folder);
-    void WriteKind(const InterfaceKind& kind, const DibBitmap& picture, const std::filesystem::path& folder,
+    // The canvas of every kind of `kinds` in madeCanvases_, those made anew
+    // made together (canvases of one width share the work across the picture).
+    void MakeCanvases(std::span<const InterfaceKind* const> kinds, const DibBitmap& picture);
+    const DibBitmap& CanvasOf(const InterfaceKind& kind) const;
+    void WriteKind(const InterfaceKind& kind, const DibBitmap& canvas, const std::filesystem::path& folder,
                    RunReport& report);
     // Empty on success, otherwise what went wrong. `mayReuse`: when the
     // picture's bytes are those last encoded, write that encoding again
@@ -165,15 +169,20 @@ private:
     std::uint64_t workingImageVersion_ = 1;
     DibBitmap picBuffer_;
     std::uint64_t picBufferVersion_ = 0;
-    // The canvas the last run made, and what it was made of: kinds of one
-    // size and placement (the two loading screens) have the same canvas.
+    // The canvases the last run made, and what each was made of: kinds of
+    // one size and placement (the two loading screens) have the same canvas,
+    // and a later run of the same picture serves from them.
     struct MadeCanvas {
         std::uint64_t pictureVersion;  // picBufferVersion_ when it was made
         int width, height;
         ScreenPlacement placement;
         DibBitmap canvas;
+        bool Serves(std::uint64_t version, const InterfaceKind& kind) const {
+            return pictureVersion == version && width == kind.canvasWidth && height == kind.canvasHeight &&
+                   placement == kind.placement;
+        }
     };
-    std::optional<MadeCanvas> lastCanvas_;
+    std::vector<MadeCanvas> madeCanvases_;
 };
 
 // The names of the files in `folder` that a run of `kind` would replace or
@@ -186,6 +195,10 @@ DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile);
 
 // Scales `picture` onto the whole of `canvas` by `fit`, smoothly resampled.
 void ScaleOntoCanvas(const DibBitmap& picture, DibBitmap& canvas, const PictureFit& fit);
+
+// ScaleOntoCanvas onto each of `canvases`, with the same pixels; canvases of
+// one width share the resampling across the picture.
+void ScaleOntoCanvases(const DibBitmap& picture, std::span<DibBitmap* const> canvases, const PictureFit& fit);
 
 // The part of `picture` (x, y, width, height) that Crop keeps on a canvas of
 // canvasWidth × canvasHeight; the whole picture for the other fits.

@@ -2,6 +2,7 @@
 
 #include "platform/ParallelFor.h"
 #include "platform/ProcessorFeatures.h"
+#include "platform/UninitialisedAllocator.h"
 
 #include <algorithm>
 #include <cassert>
@@ -243,16 +244,51 @@ AVX2 void CombineRowsAvx2(const std::uint16_t* const* rows, const std::uint32_t*
 }
 #endif
 
+bool UsesVectors(VectorUnits units) {
+#if defined(__x86_64__)
+    static const bool avx2 = HasAvx2();
+    return avx2 && units == VectorUnits::Best;
+#else
+    (void)units;
+    return false;
+#endif
+}
+
+// One source row resampled across into planar 16-bit values (blue, green,
+// red planes of `taps`' output width).
+void ResampleAcross(const std::uint8_t* source, const Taps& taps, std::uint16_t* out, bool vectors) {
+#if defined(__x86_64__)
+    if (vectors) {
+        ResampleRowAvx2(source, taps, out);
+        return;
+    }
+#endif
+    (void)vectors;
+    ResampleRowFrom(0, source, taps, out);
+}
+
+// One output row from `count` rows resampled across, weighted by `w`.
+void CombineDown(const std::uint16_t* const* rows, const std::uint32_t* w, int count, std::size_t width,
+                 std::uint8_t* out, bool vectors) {
+    if (count == 1) {
+        const std::uint16_t* in = rows[0];
+        for (std::size_t i = 0; i < width; ++i)
+            for (int c = 0; c < 3; ++c) out[3 * i + c] = Saturate<std::uint8_t>((in[c * width + i] + 128u) >> 8);
+        return;
+    }
+#if defined(__x86_64__)
+    if (vectors) {
+        CombineRowsAvx2(rows, w, count, width, out);
+        return;
+    }
+#endif
+    CombineRowsFrom(0, rows, w, count, width, out);
+}
+
 // Output rows [firstRow, endRow), written to `band` (whose row 0 is output row firstRow).
 void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& across, const Taps& down,
                   int firstRow, int endRow, VectorUnits units) {
-#if defined(__x86_64__)
-    static const bool avx2 = HasAvx2();
-    const bool vectors = avx2 && units == VectorUnits::Best;
-#else
-    const bool vectors = false;
-    (void)units;
-#endif
+    const bool vectors = UsesVectors(units);
     // Horizontally resampled source rows, kept in a ring just large enough for
     // the rows one output row reads; every source row is resampled once.
     const std::size_t width = std::size_t(band.width), rowValues = 3 * width;
@@ -265,32 +301,11 @@ void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& ac
     for (int y = firstRow; y < endRow; ++y) {
         const int first = down.first[y], count = down.count[y];
         nextSourceRow = std::max(nextSourceRow, first);
-        for (; nextSourceRow < first + count; ++nextSourceRow) {
-#if defined(__x86_64__)
-            if (vectors) {
-                ResampleRowAvx2(source.row(nextSourceRow), across, ringRow(nextSourceRow));
-                continue;
-            }
-#endif
-            ResampleRowFrom(0, source.row(nextSourceRow), across, ringRow(nextSourceRow));
-        }
-
-        const std::uint32_t* w = &down.weight[std::size_t(y) * down.maxCount];
-        std::uint8_t* out = band.row(y - firstRow);
-        if (count == 1) {
-            const std::uint16_t* in = ringRow(first);
-            for (std::size_t i = 0; i < width; ++i)
-                for (int c = 0; c < 3; ++c) out[3 * i + c] = Saturate<std::uint8_t>((in[c * width + i] + 128u) >> 8);
-            continue;
-        }
+        for (; nextSourceRow < first + count; ++nextSourceRow)
+            ResampleAcross(source.row(nextSourceRow), across, ringRow(nextSourceRow), vectors);
         for (int k = 0; k < count; ++k) rows[k] = ringRow(first + k);
-#if defined(__x86_64__)
-        if (vectors) {
-            CombineRowsAvx2(rows.data(), w, count, width, out);
-            continue;
-        }
-#endif
-        CombineRowsFrom(0, rows.data(), w, count, width, out);
+        CombineDown(rows.data(), &down.weight[std::size_t(y) * down.maxCount], count, width, band.row(y - firstRow),
+                    vectors);
     }
 }
 
@@ -395,6 +410,46 @@ void ResampleSmooth(const PixelRows& source, const PixelRows& destination, Vecto
     }
     Resample(source, destination, MakeTaps(source.width, destination.width),
              MakeTaps(source.height, destination.height), units);
+}
+
+void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> destinations, VectorUnits units) {
+    std::vector<bool> done(destinations.size(), false);
+    for (std::size_t d = 0; d < destinations.size(); ++d) {
+        if (done[d]) continue;
+        const int width = destinations[d].width;
+        std::vector<std::size_t> group;
+        for (std::size_t e = d; e < destinations.size(); ++e)
+            if (!done[e] && destinations[e].width == width) group.push_back(e), done[e] = true;
+        if (group.size() == 1 || width == source.width || source.width <= 0 || source.height <= 0 || width <= 0) {
+            for (std::size_t e : group) ResampleSmooth(source, destinations[e], units);
+            continue;
+        }
+        // Every source row resampled across once, for all of the group.
+        const bool vectors = UsesVectors(units);
+        const Taps across = MakeTaps(source.width, width);
+        const std::size_t rowValues = 3 * std::size_t(width);
+        std::vector<std::uint16_t, UninitialisedAllocator<std::uint16_t>> acrossRows(rowValues * std::size_t(source.height));
+        ParallelFor(source.height, 32, [&](long first, long end, int) {
+            for (long y = first; y < end; ++y)
+                ResampleAcross(source.row(static_cast<int>(y)), across, acrossRows.data() + rowValues * std::size_t(y),
+                               vectors);
+        });
+        for (std::size_t e : group) {
+            const PixelRows& destination = destinations[e];
+            if (destination.height <= 0) continue;
+            const Taps down = MakeTaps(source.height, destination.height);
+            ParallelFor(destination.height, 32, [&](long first, long end, int) {
+                std::vector<const std::uint16_t*> rows(static_cast<std::size_t>(down.maxCount));
+                for (long y = first; y < end; ++y) {
+                    const int count = down.count[y];
+                    for (int k = 0; k < count; ++k)
+                        rows[k] = acrossRows.data() + rowValues * std::size_t(down.first[y] + k);
+                    CombineDown(rows.data(), &down.weight[std::size_t(y) * down.maxCount], count, std::size_t(width),
+                                destination.row(static_cast<int>(y)), vectors);
+                }
+            });
+        }
+    }
 }
 
 struct GridReduction::Tables {

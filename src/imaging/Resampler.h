@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/ProcessorFeatures.h"
 
@@ -24,6 +25,12 @@ struct PixelRows {
 };
 
 void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorUnits units = VectorUnits::Best);
+
+// ResampleSmooth of one source onto each of several destinations, with the
+// same pixels; destinations of one width share the resampling across, which
+// is then done once for them all.
+void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> destinations,
+                        VectorUnits units = VectorUnits::Best);
 
 // Reduces by fixed ratios instead of the ratio of the sizes: destination pixel
 // i covers source pixels [i·r, (i+1)·r) with r = numerator / denominator, and

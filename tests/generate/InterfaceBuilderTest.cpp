@@ -436,6 +436,33 @@ TEST(InterfaceBuilder, FitModesCropOrPadInsteadOfStretching) {
     EXPECT_EQ(canvas.PixelAt(272, 300), (Rgb{0, 0, 0}));
 }
 
+// Canvases made together are those made one at a time, whether their
+// widths are shared (the picture is then resampled across once for them) or
+// not, reduced or enlarged, for every fit.
+TEST(InterfaceBuilder, CanvasesMadeTogetherAreThoseMadeAlone) {
+    DibBitmap picture(1601, 911, 24);
+    std::uint32_t state = 3;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            state = state * 1103515245u + 12345u;
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x / 7), static_cast<std::uint8_t>(state >> 24),
+                                    static_cast<std::uint8_t>(y / 4)});
+        }
+    const std::pair<int, int> sizes[] = {{800, 69}, {1280, 735}, {800, 100}, {800, 600}, {1280, 1024}, {2000, 50}, {2000, 1500}};
+    for (FitMode fit : {FitMode::Stretch, FitMode::Pad, FitMode::Crop}) {
+        std::vector<DibBitmap> together, alone;
+        std::vector<DibBitmap*> pointers;
+        for (const auto& [w, h] : sizes) together.emplace_back(w, h, 24), alone.emplace_back(w, h, 24);
+        for (DibBitmap& canvas : together) pointers.push_back(&canvas);
+        ScaleOntoCanvases(picture, pointers, fit);
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            ScaleOntoCanvas(picture, alone[i], fit);
+            EXPECT_EQ(std::memcmp(together[i].bits(), alone[i].bits(), alone[i].sizeInBytes()), 0)
+                << int(fit) << ": " << alone[i].width() << "x" << alone[i].height();
+        }
+    }
+}
+
 TEST(TileExport, NeverReplacesAFileAndCarriesTheComment) {
     TempFolder folder;
     const std::vector<std::uint8_t> old = {1, 2, 3};
