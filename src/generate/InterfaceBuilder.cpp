@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 
 #include "generate/OzjContainer.h"
@@ -332,7 +333,8 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
     }
 
     MakeCanvases(kinds, *picture);
-    for (const InterfaceKind* kind : kinds) WriteKind(*kind, CanvasOf(*kind), folder, report);
+    std::deque<EncodedTile> encodedTiles;
+    for (const InterfaceKind* kind : kinds) WriteKind(*kind, CanvasOf(*kind), folder, encodedTiles, report);
 
     large_block::ReleaseKept();  // the window stays open: no idle picture-size block
     std::error_code ignored;
@@ -383,7 +385,7 @@ const DibBitmap& InterfaceBuilder::CanvasOf(const InterfaceKind& kind) const {
 }
 
 void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& canvas, const fs::path& folder,
-                                 RunReport& report) {
+                                 std::deque<EncodedTile>& encodedTiles, RunReport& report) {
     std::vector<DibBitmap> tiles;
     for (const Tile& tile : kind.tiles) tiles.push_back(CutTile(canvas, tile));
 
@@ -391,15 +393,21 @@ void InterfaceBuilder::WriteKind(const InterfaceKind& kind, const DibBitmap& can
         report.written.push_back(file);
         services_.FileWritten(file);
     };
-    // Each tile is encoded once: the intermediate JPEG and the copy are the
-    // same stream (the encoder is deterministic).
-    std::vector<std::vector<std::uint8_t>> encoded(tiles.size());
+    // Each tile is encoded once in a run: the intermediate JPEG and the copy
+    // are the same stream (the encoder is deterministic), and so are the
+    // tiles of another kind cut from the same canvas (the loading screens').
+    std::vector<const std::vector<std::uint8_t>*> encoded(tiles.size());
     auto encode = [&](std::size_t i) -> const std::vector<std::uint8_t>& {
-        if (encoded[i].empty()) {
-            WriteScratchBitmap(tiles[i], scratchFolder_);
-            encoded[i] = EncodeTile(tiles[i]);
-        }
-        return encoded[i];
+        if (encoded[i]) return *encoded[i];
+        WriteScratchBitmap(tiles[i], scratchFolder_);
+        const Tile& tile = kind.tiles[i];
+        const auto earlier = std::find_if(encodedTiles.begin(), encodedTiles.end(), [&](const EncodedTile& e) {
+            return e.canvas == &canvas && e.x == tile.x && e.y == tile.y && e.width == tile.width &&
+                   e.height == tile.height;
+        });
+        if (earlier != encodedTiles.end()) return *(encoded[i] = &earlier->jpeg);
+        encodedTiles.push_back({&canvas, tile.x, tile.y, tile.width, tile.height, EncodeTile(tiles[i])});
+        return *(encoded[i] = &encodedTiles.back().jpeg);
     };
     // In tile order: the progress, and each tile encoded into its
     // intermediate JPEG, which lives only until it is wrapped (no need to

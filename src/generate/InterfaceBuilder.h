@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -136,8 +137,14 @@ private:
     // made together (canvases of one width share the work across the picture).
     void MakeCanvases(std::span<const InterfaceKind* const> kinds, const DibBitmap& picture);
     const DibBitmap& CanvasOf(const InterfaceKind& kind) const;
+    // A tile encoded earlier in the run: the canvas and the part of it.
+    struct EncodedTile {
+        const DibBitmap* canvas;
+        int x, y, width, height;
+        std::vector<std::uint8_t> jpeg;
+    };
     void WriteKind(const InterfaceKind& kind, const DibBitmap& canvas, const std::filesystem::path& folder,
-                   RunReport& report);
+                   std::deque<EncodedTile>& encodedTiles, RunReport& report);
     // Empty on success, otherwise what went wrong. `mayReuse`: when the
     // picture's bytes are those last encoded, write that encoding again
     // instead of encoding anew (the encoder is deterministic).
