@@ -19,6 +19,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "platform/Transpose8x8.h"
 #endif
 
 namespace quorvane::coefficient_decoder {
@@ -174,26 +176,6 @@ void ConvertRowPortable(const std::uint8_t* luma, const std::uint8_t* cb, const 
 
 namespace {
 
-// 8×8 32-bit transpose: rows in, columns out.
-AVX2 void Transpose(__m256i v[8]) {
-    const __m256i a0 = _mm256_unpacklo_epi32(v[0], v[1]), a1 = _mm256_unpackhi_epi32(v[0], v[1]);
-    const __m256i a2 = _mm256_unpacklo_epi32(v[2], v[3]), a3 = _mm256_unpackhi_epi32(v[2], v[3]);
-    const __m256i a4 = _mm256_unpacklo_epi32(v[4], v[5]), a5 = _mm256_unpackhi_epi32(v[4], v[5]);
-    const __m256i a6 = _mm256_unpacklo_epi32(v[6], v[7]), a7 = _mm256_unpackhi_epi32(v[6], v[7]);
-    const __m256i b0 = _mm256_unpacklo_epi64(a0, a2), b1 = _mm256_unpackhi_epi64(a0, a2);
-    const __m256i b2 = _mm256_unpacklo_epi64(a1, a3), b3 = _mm256_unpackhi_epi64(a1, a3);
-    const __m256i b4 = _mm256_unpacklo_epi64(a4, a6), b5 = _mm256_unpackhi_epi64(a4, a6);
-    const __m256i b6 = _mm256_unpacklo_epi64(a5, a7), b7 = _mm256_unpackhi_epi64(a5, a7);
-    v[0] = _mm256_permute2x128_si256(b0, b4, 0x20);
-    v[1] = _mm256_permute2x128_si256(b1, b5, 0x20);
-    v[2] = _mm256_permute2x128_si256(b2, b6, 0x20);
-    v[3] = _mm256_permute2x128_si256(b3, b7, 0x20);
-    v[4] = _mm256_permute2x128_si256(b0, b4, 0x31);
-    v[5] = _mm256_permute2x128_si256(b1, b5, 0x31);
-    v[6] = _mm256_permute2x128_si256(b2, b6, 0x31);
-    v[7] = _mm256_permute2x128_si256(b3, b7, 0x31);
-}
-
 AVX2 __m256i Times(__m256i v, std::int32_t constant) { return _mm256_mullo_epi32(v, _mm256_set1_epi32(constant)); }
 
 AVX2 __m256i Descale(__m256i v, int bits) {
@@ -288,9 +270,9 @@ AVX2_ENTRY void InverseDctAvx2(const std::int16_t* coefficients, const std::int1
     __m256i v[8], w[8];
     for (int r = 0; r < 8; ++r) v[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 8 * r));
     InverseEightLanes(v, w, kConstBits - kPass1Bits);  // w[r]: work row r, all columns
-    Transpose(w);                                      // w[c]: work column c, all rows
+    Transpose8x8(w);                                      // w[c]: work column c, all rows
     InverseEightLanes(w, v, kConstBits + kPass1Bits + 3);  // v[c]: output column c, all rows
-    Transpose(v);                                          // v[r]: output row r
+    Transpose8x8(v);                                          // v[r]: output row r
     // The low ten bits as a signed number, plus 128, clamped.
     const __m256i centre = _mm256_set1_epi32(128);
     for (int r = 0; r < 8; r += 2) {

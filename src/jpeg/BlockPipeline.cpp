@@ -19,6 +19,8 @@
 // build writes aligned vector moves as unaligned ones; see CMakeLists.txt.)
 #define QUORVANE_AVX2 1
 #include <immintrin.h>
+
+#include "platform/Transpose8x8.h"
 #endif
 
 namespace quorvane::jpeg {
@@ -43,25 +45,6 @@ namespace {
 
 #define AVX2 __attribute__((target("avx2"), always_inline))
 #define AVX2_ENTRY __attribute__((target("avx2")))
-
-AVX2 inline void Transpose(__m256 r[8]) {
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
-}
 
 // Byte shuffles that pick one channel of eight BGR pixels out of the two
 // overlapping 16-byte loads at offsets 0 and 8 of the pixels' 24 bytes.
@@ -104,9 +87,9 @@ AVX2 inline void ConvertAndTransform(const std::uint8_t* topLeft, std::ptrdiff_t
                                               _mm256_mul_ps(b, cb)), offset);
     }
     aan::Dct8(rows);  // columns: each vector is one row, lanes run along the columns
-    Transpose(rows);
+    Transpose8x8(rows);
     aan::Dct8(rows);  // rows
-    Transpose(rows);
+    Transpose8x8(rows);
 }
 
 AVX2_ENTRY std::uint64_t InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,
@@ -207,7 +190,7 @@ AVX512_PAIR inline __m512 ChannelOf16(__m512i pixels, __m512i indexes) {
 }
 
 // Transposes two 8×8 blocks side by side: lanes 0-7 of r[j] are row j of the
-// first block, lanes 8-15 row j of the second. The steps of Transpose, with
+// first block, lanes 8-15 row j of the second. The steps of Transpose8x8, with
 // the last one (128-bit halves) as a two-register permute.
 AVX512_PAIR inline void TransposePair(__m512 r[8]) {
     const __m512 t0 = _mm512_unpacklo_ps(r[0], r[1]), t1 = _mm512_unpackhi_ps(r[0], r[1]);

@@ -70,6 +70,21 @@ void ReportThrough(jpeg_decompress_struct& info, JpegErrors& errors) {
     errors.base.emit_message = OnJpegWarning;
 }
 
+// Creates the decompressor on `bytes` and reads the header; returns the
+// colour profile, empty when there is none. Call under the caller's setjmp.
+std::vector<std::uint8_t> StartDecompressing(jpeg_decompress_struct& info, std::span<const std::uint8_t> bytes) {
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where an ICC profile travels
+    jpeg_read_header(&info, TRUE);
+    std::vector<std::uint8_t> profile;
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccLength) && icc) profile.assign(icc, icc + iccLength);
+    std::free(icc);
+    return profile;
+}
+
 PictureError JpegFailure(const JpegErrors& errors) {
     return PictureError(std::string(errors.damaged ? "damaged or incomplete JPEG file (" : "corrupt or unsupported JPEG file (") +
                         errors.message + ")");
@@ -144,16 +159,7 @@ DibBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::vector<std::uint8
         jpeg_destroy_decompress(&info);
         throw JpegFailure(errors);
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where an ICC profile travels
-    jpeg_read_header(&info, TRUE);
-    JOCTET* icc = nullptr;
-    unsigned int iccLength = 0;
-    if (jpeg_read_icc_profile(&info, &icc, &iccLength) && icc) {
-        profile.assign(icc, icc + iccLength);
-        std::free(icc);
-    }
+    profile = StartDecompressing(info, bytes);
     try {
         CheckPictureSize(info.image_width, info.image_height);
     } catch (const PictureError&) {
@@ -474,14 +480,7 @@ std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, s
         jpeg_destroy_decompress(&info);
         throw JpegFailure(errors);
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where an ICC profile travels
-    jpeg_read_header(&info, TRUE);
-    JOCTET* icc = nullptr;
-    unsigned int iccLength = 0;
-    const bool hasProfile = jpeg_read_icc_profile(&info, &icc, &iccLength) && icc;
-    std::free(icc);
+    const bool hasProfile = !StartDecompressing(info, jpeg).empty();
     if (!WorthDecodingOnCores(info, hasProfile) ||
         std::int64_t(info.image_width) * info.image_height < fromPixels) {
         jpeg_destroy_decompress(&info);
