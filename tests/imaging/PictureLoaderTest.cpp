@@ -272,6 +272,16 @@ TEST(PictureLoader, AProgressiveJpegDecodedOnEveryCoreGivesTheScanlineDecode) {
     const DibBitmap picture = Noisy(1100, 1000);
     EXPECT_FALSE(DecodeJpegOnCores(testing::EncodeWithLibjpeg(picture, 85, testing::LibjpegVariant::Progressive, 2, 2, 5)));
     EXPECT_FALSE(DecodeJpegOnCores(testing::EncodeWithLibjpeg(picture, 85)));
+    // Cut short, it is refused as damaged, whichever of the check and the decoder speaks first.
+    Bytes cut = testing::EncodeWithLibjpeg(picture, 85, testing::LibjpegVariant::Progressive);
+    cut.resize(cut.size() * 2 / 3);
+    EXPECT_THROW(DecodeJpegOnCores(cut), PictureError);
+    try {
+        DecodePicture(cut);
+        ADD_FAILURE() << "a progressive JPEG cut short was decoded";
+    } catch (const PictureError& error) {
+        EXPECT_NE(std::string(error.what()).find("damaged or incomplete JPEG file"), std::string::npos) << error.what();
+    }
     ParallelPartsOverride() = 0;
 }
 #endif

@@ -487,8 +487,9 @@ std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, s
         return std::nullopt;
     }
     errors.inScans = true;
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
     try {
+        CheckPictureSize(info.image_width, info.image_height);  // before its coefficients are allocated
+        jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
         made = PixelsFromCoefficients(info, arrays);
     } catch (...) {
         jpeg_destroy_decompress(&info);
