@@ -37,6 +37,16 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
 
 // ---- JPEG ----------------------------------------------------------------
 
+// Whether the coefficient decoder (CoefficientDecoder.h) makes the pixels the
+// decoders here make: libjpeg-turbo with the libjpeg 6b interface, at its
+// default integer inverse DCT and smooth upsampling (the IJG's own libjpeg 7
+// and later upsample chroma another way).
+#if defined(LIBJPEG_TURBO_VERSION) && JPEG_LIB_VERSION == 62
+constexpr bool kCoefficientDecoderFollowsLibjpeg = true;
+#else
+constexpr bool kCoefficientDecoderFollowsLibjpeg = false;
+#endif
+
 struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -96,8 +106,8 @@ PictureError JpegFailure(const JpegErrors& errors) {
 // rows on one core. Plain YCbCr at 4:2:0, 4:2:2 or 4:4:4, no colour
 // profile.
 bool WorthDecodingOnCores(const jpeg_decompress_struct& info, bool hasProfile) {
-    if (!info.progressive_mode || hasProfile || info.num_components != 3 || info.jpeg_color_space != JCS_YCbCr ||
-        info.data_precision != 8 || ParallelParts() < 2)
+    if (!kCoefficientDecoderFollowsLibjpeg || !info.progressive_mode || hasProfile || info.num_components != 3 ||
+        info.jpeg_color_space != JCS_YCbCr || info.data_precision != 8 || ParallelParts() < 2)
         return false;
     const jpeg_component_info* c = info.comp_info;
     const bool chromaWhole = c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 &&
@@ -467,9 +477,7 @@ DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-// libjpeg-turbo, with its integer inverse DCT and smooth upsampling (the
-// decoders above leave both at their defaults).
-bool PlatformJpegDecoderIsIjg() { return true; }
+bool PlatformJpegDecoderIsIjg() { return kCoefficientDecoderFollowsLibjpeg; }
 
 std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels) {
     jpeg_decompress_struct info{};
