@@ -1,7 +1,8 @@
 // Pixels from a JPEG's quantized coefficients as the decoders of the IJG
 // family make them with their default settings, step for step: the integer
 // ("islow") inverse DCT with its range limiting, the triangle ("fancy")
-// upsampling of 4:2:0 chroma, and the fixed-point YCbCr to RGB conversion.
+// upsampling of 4:2:0 and 4:2:2 chroma, and the fixed-point YCbCr to RGB
+// conversion.
 // libjpeg-turbo's SIMD paths give the same pixels as its C code, so one
 // description serves. The AVX2 paths here are held bit for bit to the
 // portable ones by the tests.
@@ -420,7 +421,6 @@ Kernels SelectKernels(VectorUnits units) {
 namespace quorvane {
 
 void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool releaseAsUsed, VectorUnits units) {
-    using coefficient_decoder::kChromaSlots;
     const std::int32_t width = frame.width, height = frame.height;
     if (pixels.width() != width || pixels.height() != height || pixels.bitCount() != 24)
         pixels = DibBitmap(width, height, 24, DibBitmap::Uninitialised);
@@ -459,6 +459,7 @@ void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool r
         Bytes lumaRows(std::size_t(lumaStep) * rowsPerMcu);
         // Three chroma block rows in turn: an MCU row's own and, for the
         // smoothing, the ones above and below it.
+        constexpr int kChromaSlots = 3;
         const std::ptrdiff_t chromaStep = std::ptrdiff_t(cb.blocksWide) * 8;
         const std::size_t slotBytes = std::size_t(chromaStep) * 8;
         Bytes cbRows(slotBytes * kChromaSlots), crRows(slotBytes * kChromaSlots);

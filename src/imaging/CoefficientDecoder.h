@@ -1,9 +1,11 @@
-// Pixels from a JPEG's quantized coefficients, made as the decoders of the
-// IJG family (libjpeg, libjpeg-turbo) make them with their default settings:
-// integer inverse DCT, smooth ("fancy") 4:2:0 chroma upsampling, fixed-point
-// YCbCr to RGB. For an encoder that goes on working with what a decoder will
-// see of its stream, and for a decoder that reads the coefficients on one
-// core and makes the pixels on all of them.
+// Pixels from a JPEG's quantized coefficients, made as libjpeg-turbo makes
+// them with its default settings: integer inverse DCT, smooth ("fancy")
+// 4:2:0 and 4:2:2 chroma upsampling, fixed-point YCbCr to RGB. For an encoder
+// that goes on working with what a decoder will see of its stream, and for a
+// decoder that reads the coefficients on one core and makes the pixels on all
+// of them. Exact for the coefficients an encoder makes of real pixels; for
+// coefficients far outside that range (where libjpeg-turbo's own vector and
+// plain paths already part ways) the pixels may differ, never the safety.
 #pragma once
 
 #include <array>
@@ -77,10 +79,6 @@ Kernels SelectKernels(VectorUnits units);
 // A chroma row at twice the width by repeating samples, as the decoder does
 // when a row has two samples or fewer.
 void UpsampleRowPlain(const std::uint8_t* near, std::int32_t width, std::uint8_t* out);
-
-// Chroma block rows kept at once: an MCU row's own and, for the smoothing,
-// the ones above and below it.
-inline constexpr int kChromaSlots = 3;
 
 }  // namespace coefficient_decoder
 }  // namespace quorvane

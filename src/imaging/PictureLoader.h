@@ -31,10 +31,11 @@ DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg);
 
 // A progressive JPEG (three components at 4:2:0, 4:2:2 or 4:4:4, no colour
 // profile) of at least `fromPixels` pixels decoded to the pixels
-// DecodeWithPlatform's scanline decode gives, its coefficients read by the
-// platform's decoder and its pixels made from them on every core; nothing
-// for any other JPEG, on one core, or where the platform's decoder does not
-// give its coefficients. DecodeWithPlatform uses it. Throws PictureError.
+// DecodeWithPlatform's scanline decode gives (CoefficientDecoder.h says how
+// exactly), its coefficients read by the platform's decoder and its pixels
+// made from them on every core; nothing for any other JPEG, on one core, or
+// where the platform's decoder does not give its coefficients.
+// DecodeWithPlatform uses it. Throws PictureError.
 std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels = 0);
 
 // Whether the platform decodes JPEG with a decoder of the IJG family at its
