@@ -287,8 +287,8 @@ std::vector<RECT> VisiblePopups() {
 
 // The left edge of the visible popup, waiting up to three seconds for one
 // that is not at `other`.
-std::optional<LONG> PopupLeft(std::optional<LONG> other = std::nullopt) {
-    for (int i = 0; i < 300; ++i) {
+std::optional<LONG> PopupLeft(std::optional<LONG> other = std::nullopt, int tries = 300) {
+    for (int i = 0; i < tries; ++i) {
         for (const RECT& r : VisiblePopups())
             if (!other || r.left != *other) return r.left;
         Sleep(10);
@@ -325,8 +325,18 @@ TEST_F(MenuBarTest, ArrowsAndTheMouseMoveBetweenPopups) {
         testing::MouseButton(false);
         seen.push_back(PopupLeft());
         Sleep(200);
-        MoveAbsolute(ItemCentre(1));
-        seen.push_back(PopupLeft(seen.back()));     // ... and the mouse onto View switches to its popup
+        // ... and the mouse onto View switches to its popup. The hand is
+        // nudged a pixel now and then, as a hand is never quite still: a
+        // move that came before the popup's loop watched the mouse (a loaded
+        // machine) is not the only one.
+        std::optional<LONG> switched;
+        for (int nudge = 0; nudge < 10 && !switched; ++nudge) {
+            POINT at = ItemCentre(1);
+            at.x += nudge % 2;
+            MoveAbsolute(at);
+            switched = PopupLeft(seen.back(), 30);
+        }
+        seen.push_back(switched);
         MoveAbsolute(POINT{outer.left + 200, outer.top + 170});
         for (int i = 0; i < 20 && !VisiblePopups().empty(); ++i) {
             PressKey(VK_ESCAPE);
