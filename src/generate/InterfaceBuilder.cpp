@@ -306,6 +306,8 @@ std::vector<std::uint8_t> InterfaceBuilder::EncodeTile(const DibBitmap& tile) co
     return EncodeCanvasAsJpeg(tile, jpegSettings_);
 }
 
+DibBitmap InterfaceBuilder::DecodedTile(const DibBitmap& tile) const { return DecodedAsEncoded(tile, jpegSettings_); }
+
 RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kinds, const fs::path& folder) {
     RunReport report;
     const DibBitmap* picture = nullptr;
@@ -363,13 +365,10 @@ void InterfaceBuilder::MakeCanvases(std::span<const InterfaceKind* const> kinds,
         const bool made = std::any_of(madeCanvases_.begin(), madeCanvases_.end(),
                                       [&](const MadeCanvas& c) { return c.Serves(picBufferVersion_, *kind); });
         if (made) continue;
-        if (canvasMaker_) {
-            madeCanvases_.push_back({picBufferVersion_, kind->canvasWidth, kind->canvasHeight, kind->placement,
-                                     KindCanvas(picture, *kind)});
-            continue;
-        }
+        // A canvas maker's canvases are made one by one; scaled ones below, together.
         madeCanvases_.push_back({picBufferVersion_, kind->canvasWidth, kind->canvasHeight, kind->placement,
-                                 DibBitmap(kind->canvasWidth, kind->canvasHeight, 24)});
+                                 canvasMaker_ ? KindCanvas(picture, *kind)
+                                              : DibBitmap(kind->canvasWidth, kind->canvasHeight, 24)});
     }
     if (canvasMaker_) return;
     std::vector<DibBitmap*> fresh;

@@ -130,6 +130,8 @@ public:
     // A tile of a canvas encoded as a run encodes it (the bytes of the JPEG
     // that is wrapped into the container).
     std::vector<std::uint8_t> EncodeTile(const DibBitmap& tile) const;
+    // That tile as the platform's decoder shows it.
+    DibBitmap DecodedTile(const DibBitmap& tile) const;
 
 private:
     RunReport WriteKinds(std::span<const InterfaceKind* const> kinds, const std::filesystem::path& folder);

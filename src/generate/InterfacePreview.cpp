@@ -28,10 +28,7 @@ DibBitmap PreviewKind(InterfaceBuilder& builder, const InterfaceKind& kind) {
     const DibBitmap& picture = builder.WorkingPicture();
     const DibBitmap canvas = builder.KindCanvas(picture, kind);
     DibBitmap shown(kind.canvasWidth, kind.canvasHeight, 24);
-    for (const Tile& tile : kind.tiles) {
-        const std::vector<std::uint8_t> jpeg = builder.EncodeTile(CutTile(canvas, tile));
-        PlaceTilePicture(shown, tile, DecodePictureWeMade(jpeg));  // encoded just now, in memory
-    }
+    for (const Tile& tile : kind.tiles) PlaceTilePicture(shown, tile, builder.DecodedTile(CutTile(canvas, tile)));
     return shown;
 }
 

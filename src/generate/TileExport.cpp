@@ -43,6 +43,14 @@ EncodedCanvas EncodeCanvasKeepingDecode(DibBitmap&& canvas, const TileJpegSettin
     return result;
 }
 
+DibBitmap DecodedAsEncoded(const DibBitmap& canvas, const TileJpegSettings& settings) {
+    cJpeg encoder;
+    PrepareEncoder(encoder, canvas, settings);
+    DibBitmap decoded;
+    if (PlatformJpegDecoderIsIjg() && encoder.ReconstructPicture(decoded)) return decoded;
+    return DecodePictureWeMade(encoder.EncodeStream());
+}
+
 void WriteScratchBitmap(const DibBitmap& canvas, const std::filesystem::path& scratchFolder) {
     if (canvas.bitCount() != 24) throw PictureError("only 24-bit canvases are exported");
     if (scratchFolder.empty()) return;

@@ -49,6 +49,11 @@ struct EncodedCanvas {
 };
 EncodedCanvas EncodeCanvasKeepingDecode(DibBitmap&& canvas, const TileJpegSettings& settings = {});
 
+// The pixels the platform's decoder makes of the stream EncodeCanvasAsJpeg
+// writes for `canvas`: from the encoder's coefficients where they can be had
+// so (no stream is made), otherwise encoded and decoded.
+DibBitmap DecodedAsEncoded(const DibBitmap& canvas, const TileJpegSettings& settings = {});
+
 // The scratch bitmap SaveCanvasAsJpeg leaves for `canvas` in `scratchFolder`
 // (none for an empty path), for callers that encode once and write the same
 // stream under several names.

@@ -337,17 +337,29 @@ AVX2 void ColumnSums(const std::uint8_t* near, const std::uint8_t* far, std::int
 
 }  // namespace
 
+namespace {
+
+// Room for a row's column sums and their repeated ends, kept by each thread
+// for all its rows.
+std::int16_t* SumsFor(std::int32_t width) {
+    thread_local std::vector<std::int16_t> sums;
+    if (sums.size() < std::size_t(width) + 2) sums.resize(std::size_t(width) + 2);
+    return sums.data() + 1;
+}
+
+}  // namespace
+
 AVX2_ENTRY void UpsampleRowAvx2(const std::uint8_t* near, const std::uint8_t* far, std::int32_t width,
                                 std::uint8_t* out) {
-    std::vector<std::int16_t> sums(std::size_t(width) + 2);
-    ColumnSums(near, far, width, sums.data() + 1);
-    SmoothPairs<8, 7, 4>(sums.data() + 1, width, out);
+    std::int16_t* sums = SumsFor(width);
+    ColumnSums(near, far, width, sums);
+    SmoothPairs<8, 7, 4>(sums, width, out);
 }
 
 AVX2_ENTRY void UpsampleAcrossAvx2(const std::uint8_t* row, std::int32_t width, std::uint8_t* out) {
-    std::vector<std::int16_t> samples(std::size_t(width) + 2);
-    ColumnSums(row, nullptr, width, samples.data() + 1);
-    SmoothPairs<1, 2, 2>(samples.data() + 1, width, out);
+    std::int16_t* samples = SumsFor(width);
+    ColumnSums(row, nullptr, width, samples);
+    SmoothPairs<1, 2, 2>(samples, width, out);
 }
 
 namespace {
@@ -419,6 +431,14 @@ Kernels SelectKernels(VectorUnits units) {
 }  // namespace quorvane::coefficient_decoder
 
 namespace quorvane {
+
+std::optional<ChromaSize> ChromaSizeOf(int lumaH, int lumaV, int cbH, int cbV, int crH, int crV) {
+    if (cbH != 1 || cbV != 1 || crH != 1 || crV != 1) return std::nullopt;
+    if (lumaH == 1 && lumaV == 1) return ChromaSize::Full;
+    if (lumaH == 2 && lumaV == 1) return ChromaSize::HalfWidth;
+    if (lumaH == 2 && lumaV == 2) return ChromaSize::Half;
+    return std::nullopt;
+}
 
 void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool releaseAsUsed, VectorUnits units) {
     const std::int32_t width = frame.width, height = frame.height;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "imaging/Dib.h"
@@ -31,6 +32,10 @@ struct CoefficientComponent {
 // How chroma is sampled against luminance: 4:4:4, 4:2:2 (luminance sampled
 // 2×1) or 4:2:0 (2×2).
 enum class ChromaSize { Full, HalfWidth, Half };
+
+// The chroma size of three components sampled lumaH × lumaV, cbH × cbV and
+// crH × crV; nothing for a sampling the decoder has no rule for here.
+std::optional<ChromaSize> ChromaSizeOf(int lumaH, int lumaV, int cbH, int cbV, int crH, int crV);
 
 // Three components, Y, Cb and Cr. Blocks cover the padded planes of T.81 A.2.
 struct CoefficientFrame {

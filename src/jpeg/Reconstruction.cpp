@@ -12,19 +12,14 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
     if (s.components.size() != 3) return false;
     for (const jpeg::Component& component : s.components)
         if (!component.sampled()) return false;
-    const jpeg::Component& luma = s.components[0];
-    for (std::size_t c = 1; c < 3; ++c)
-        if (s.components[c].h != 1 || s.components[c].v != 1) return false;
-    ChromaSize chroma;
-    if (luma.h == 1 && luma.v == 1) chroma = ChromaSize::Full;
-    else if (luma.h == 2 && luma.v == 1) chroma = ChromaSize::HalfWidth;
-    else if (luma.h == 2 && luma.v == 2) chroma = ChromaSize::Half;
-    else return false;
+    const std::vector<jpeg::Component>& c = s.components;
+    const std::optional<ChromaSize> chroma = ChromaSizeOf(c[0].h, c[0].v, c[1].h, c[1].v, c[2].h, c[2].v);
+    if (!chroma) return false;
 
     CoefficientFrame frame;
     frame.width = s.width;
     frame.height = s.height;
-    frame.chroma = chroma;
+    frame.chroma = *chroma;
     frame.order = CoefficientOrder::ZigZag;
     for (std::size_t c = 0; c < 3; ++c) {
         const jpeg::Component& from = s.components[c];

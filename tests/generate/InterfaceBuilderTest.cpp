@@ -463,6 +463,21 @@ TEST(InterfaceBuilder, CanvasesMadeTogetherAreThoseMadeAlone) {
     }
 }
 
+// A tile shown as the decoder shows it is the decode of its stream, whether
+// the stream was made and decoded or not made at all.
+TEST(TileExport, DecodedAsEncodedIsTheDecodeOfTheStream) {
+    const DibBitmap tile = RampPicture(301, 157, 60);
+    for (bool fullChroma : {false, true}) {
+        TileJpegSettings settings;
+        settings.fullChroma = fullChroma;
+        const DibBitmap shown = DecodedAsEncoded(tile, settings);
+        const DibBitmap decoded = DecodePictureWeMade(EncodeCanvasAsJpeg(tile, settings));
+        ASSERT_EQ(shown.width(), decoded.width());
+        ASSERT_EQ(shown.height(), decoded.height());
+        EXPECT_EQ(std::memcmp(shown.bits(), decoded.bits(), decoded.sizeInBytes()), 0) << (fullChroma ? "4:4:4" : "4:2:0");
+    }
+}
+
 TEST(TileExport, NeverReplacesAFileAndCarriesTheComment) {
     TempFolder folder;
     const std::vector<std::uint8_t> old = {1, 2, 3};

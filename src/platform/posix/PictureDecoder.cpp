@@ -105,15 +105,17 @@ PictureError JpegFailure(const JpegErrors& errors) {
 // into coefficients before it makes the first row anyway, and then makes the
 // rows on one core. Plain YCbCr at 4:2:0, 4:2:2 or 4:4:4, no colour
 // profile.
+std::optional<ChromaSize> ChromaSizeOfFrame(const jpeg_decompress_struct& info) {
+    const jpeg_component_info* c = info.comp_info;
+    return ChromaSizeOf(c[0].h_samp_factor, c[0].v_samp_factor, c[1].h_samp_factor, c[1].v_samp_factor,
+                        c[2].h_samp_factor, c[2].v_samp_factor);
+}
+
 bool WorthDecodingOnCores(const jpeg_decompress_struct& info, bool hasProfile) {
     if (!kCoefficientDecoderFollowsLibjpeg || !info.progressive_mode || hasProfile || info.num_components != 3 ||
         info.jpeg_color_space != JCS_YCbCr || info.data_precision != 8 || ParallelParts() < 2)
         return false;
-    const jpeg_component_info* c = info.comp_info;
-    const bool chromaWhole = c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 &&
-                             c[2].v_samp_factor == 1;
-    const int h = c[0].h_samp_factor, v = c[0].v_samp_factor;
-    return chromaWhole && (h == 1 || h == 2) && (v == 1 || v == h);
+    return ChromaSizeOfFrame(info).has_value();
 }
 
 // The pixels of a JPEG whose coefficients libjpeg-turbo has read, made from
@@ -124,10 +126,7 @@ std::optional<DibBitmap> PixelsFromCoefficients(jpeg_decompress_struct& info, jv
     CoefficientFrame frame;
     frame.width = static_cast<std::int32_t>(info.image_width);
     frame.height = static_cast<std::int32_t>(info.image_height);
-    const jpeg_component_info& luma = info.comp_info[0];
-    frame.chroma = luma.h_samp_factor == 1 ? ChromaSize::Full
-                   : luma.v_samp_factor == 1 ? ChromaSize::HalfWidth
-                                             : ChromaSize::Half;
+    frame.chroma = *ChromaSizeOfFrame(info);  // WorthDecodingOnCores has looked
     frame.order = CoefficientOrder::Natural;
     std::array<std::array<std::int16_t, 64>, 3> tables{};
     for (int c = 0; c < 3; ++c) {
