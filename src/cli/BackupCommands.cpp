@@ -1,5 +1,6 @@
 // Backups as the commands use them: made before make and wrap replace game
 // files, listed and put back by qvn restore.
+#include <algorithm>
 #include <chrono>
 
 #include "cli/CommandLine.h"
@@ -37,19 +38,39 @@ int ListCommand(const fs::path& folder, std::ostream& out) {
 
 }  // namespace
 
-CommandBackup BackUpForCommand(const fs::path& folder, std::span<const fs::path> names, std::ostream& err) {
+namespace {
+
+std::vector<std::string> BackupNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const Backup& backup : ListBackups(folder)) names.push_back(backup.name);
+    return names;
+}
+
+}  // namespace
+
+CommandBackup::CommandBackup(fs::path folder, std::span<const fs::path> names, std::ostream& err)
+    : folder_(std::move(folder)),
+      earlierBackups_(BackupNames(folder_)),
+      keepOnlyReplaced_([this] {
+          // The backup may be half made, or not handed back yet: whatever
+          // backup of the folder is new is this command's.
+          for (Backup& backup : ListBackups(folder_))
+              if (std::find(earlierBackups_.begin(), earlierBackups_.end(), backup.name) == earlierBackups_.end())
+                  DropUnchanged(folder_, backup);
+      }) {
     try {
-        return {true, BackUpBeforeReplacing(folder, names, std::chrono::system_clock::now())};
+        backup_ = BackUpBeforeReplacing(folder_, names, std::chrono::system_clock::now());
+        made_ = true;
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "; nothing was replaced\n";
-        return {false, std::nullopt};
     }
 }
 
-void ReportBackup(const fs::path& folder, CommandBackup& made, std::ostream& err) {
-    if (!made.backup || !DropUnchanged(folder, *made.backup)) return;
-    err << "backed up " << FileCount(made.backup->files.size()) << " that were replaced into "
-        << PathText(made.backup->folder) << " (qvn restore " << PathText(folder) << " puts them back)\n";
+void CommandBackup::Report(std::ostream& err) {
+    if (!backup_ || !DropUnchanged(folder_, *backup_)) return;
+    const std::size_t count = backup_->files.size();
+    err << "backed up " << FileCount(count) << (count == 1 ? " that was" : " that were") << " replaced into "
+        << PathText(backup_->folder) << " (qvn restore " << PathText(folder_) << " puts them back)\n";
 }
 
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {

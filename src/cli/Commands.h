@@ -8,8 +8,10 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "generate/GameFileBackup.h"
+#include "platform/StopSignals.h"
 
 namespace quorvane {
 
@@ -18,19 +20,30 @@ int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::os
 int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
-// A backup made before a command replaces files.
-struct CommandBackup {
-    bool made = true;  // false: it could not be made, and the command must replace nothing
-    std::optional<Backup> backup;
+// The backup a command makes of the game files in one folder before it
+// replaces them. A command stopped by the user (StopSignals.h) after this
+// point leaves a backup of just the files it did replace, or none.
+class CommandBackup {
+public:
+    // Backs up those of `names` (relative to `folder`) that exist; when that
+    // fails, says why on `err`, and made() is false.
+    CommandBackup(std::filesystem::path folder, std::span<const std::filesystem::path> names, std::ostream& err);
+    CommandBackup(const CommandBackup&) = delete;
+    CommandBackup& operator=(const CommandBackup&) = delete;
+
+    // false: the backup could not be made, and the command must replace nothing.
+    bool made() const { return made_; }
+
+    // After the command: drops from the backup what the command left as it
+    // was (no backup at all when nothing changed) and says where the rest is.
+    void Report(std::ostream& err);
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::string> earlierBackups_;  // the backups of the folder before this one
+    StopAction keepOnlyReplaced_;
+    bool made_ = false;
+    std::optional<Backup> backup_;
 };
-
-// Backs up those of `names` (relative to `folder`) that exist before a command
-// replaces them; when that fails, says why on `err`.
-CommandBackup BackUpForCommand(const std::filesystem::path& folder, std::span<const std::filesystem::path> names,
-                               std::ostream& err);
-
-// After the command: drops from the backup what the command left as it was
-// (no backup at all when nothing changed) and says where the rest is.
-void ReportBackup(const std::filesystem::path& folder, CommandBackup& backup, std::ostream& err);
 
 }  // namespace quorvane

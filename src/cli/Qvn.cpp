@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -92,12 +93,10 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
         err << "qvn: " << FileError(*outputFolder, "not a folder").what() << "\n";
         return kExitFailed;
     }
-    std::vector<std::pair<fs::path, CommandBackup>> backups;
+    std::deque<CommandBackup> backups;  // never moved: each guards itself against a stop
     if (backUp && !parsed.noBackup)
-        for (const auto& [folder, names] : OutputsToReplace(parsed.positional, outputFolder, extension)) {
-            backups.emplace_back(folder, BackUpForCommand(folder, names, err));
-            if (!backups.back().second.made) return kExitFailed;
-        }
+        for (const auto& [folder, names] : OutputsToReplace(parsed.positional, outputFolder, extension))
+            if (!backups.emplace_back(folder, names, err).made()) return kExitFailed;
     int status = kExitOk;
     for (const std::string& argument : parsed.positional) {
         const fs::path input = PathFromUtf8(argument);
@@ -123,7 +122,7 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
             status = kExitFailed;
         }
     }
-    for (auto& [folder, backup] : backups) ReportBackup(folder, backup, err);
+    for (CommandBackup& backup : backups) backup.Report(err);
     return status;
 }
 
@@ -243,6 +242,7 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         // The working files of a run live in a private folder, never beside qvn.
         const TemporaryFolder programFolder("qvn-");
         fs::create_directory(programFolder.path() / "Data");
+        fs::permissions(programFolder.path() / "Data", fs::perms::owner_all);
         CommandLineServices services(folder, out, err);
         InterfaceBuilder builder(programFolder.path(), services);
         builder.SetFit(fit);
@@ -254,21 +254,20 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         if (forScreen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit, forScreen->width, forScreen->height));
         else if (screen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit));
         if (!builder.ChoosePicture(picture)) return kExitFailed;
-        CommandBackup backup;
+        std::optional<CommandBackup> backup;
         if (!parsed.noBackup) {
             std::vector<fs::path> replaced;
             for (const InterfaceKind* kind : kinds) {
                 const std::vector<fs::path> names = FilesReplacedByRun(*kind, folder);
                 replaced.insert(replaced.end(), names.begin(), names.end());
             }
-            backup = BackUpForCommand(folder, replaced, err);
-            if (!backup.made) return kExitFailed;
+            if (!backup.emplace(folder, replaced, err).made()) return kExitFailed;
         }
         // One run for every kind: the working picture is decoded once, and
         // kinds of one canvas share it.
         const RunReport report = builder.RunKinds(kinds, kinds.front()->folderPromptTitle);
         const int status = report.ran && report.failures.empty() ? kExitOk : kExitFailed;
-        ReportBackup(folder, backup, err);
+        if (backup) backup->Report(err);
         return status;
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "\n";

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/Qvn.h"
+#include "platform/StopSignals.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,18 +17,24 @@ int wmain(int argc, wchar_t** argv) {
         args.push_back(std::move(arg));
     }
     SetConsoleOutputCP(CP_UTF8);
-    return quorvane::RunQvn(args, std::cout, std::cerr);
+    quorvane::RunStopActionsOnSignals();
+    const int status = quorvane::RunQvn(args, std::cout, std::cerr);
+    quorvane::CloseStopHandling();
+    return status;
 }
 #else
 #include <malloc.h>
 
 int main(int argc, char** argv) {
+    quorvane::RunStopActionsOnSignals();  // before any thread starts
     // Keep freed picture-sized buffers for reuse instead of handing them back
     // to the system: every fresh page costs a fault, and a run allocates
     // several buffers the size of the picture one after another.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1024 << 20);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return quorvane::RunQvn(args, std::cout, std::cerr);
+    const int status = quorvane::RunQvn(args, std::cout, std::cerr);
+    quorvane::CloseStopHandling();
+    return status;
 }
 #endif

@@ -1,8 +1,13 @@
-// A private folder under the system's temporary folder, removed with all it
-// holds when the object goes.
+// A private folder under the system's temporary folder, readable by its
+// owner only, removed with all it holds when the object goes or the run is
+// stopped (StopSignals.h). Its name holds the process's id: making one also
+// clears away the folders of the same prefix that ended processes left.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include "platform/StopSignals.h"
 
 namespace quorvane {
 
@@ -18,6 +23,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::optional<StopAction> removeWhenStopped_;
 };
 
 // Whether standard error goes to a terminal (for progress lines).

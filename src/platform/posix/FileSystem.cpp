@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/StopSignals.h"
 
 #include <atomic>
 #include <cerrno>
@@ -78,7 +79,10 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-// Whether a written file is flushed to the disk before it is published.
+// A result is flushed to the disk before it is published and gets the
+// permissions of an ordinary new file; a working file (its loss costs
+// nothing, the next run makes it again) is not flushed and is readable by
+// its owner only: it holds the user's picture.
 enum class Flush { ToDisk, No };
 
 // Creates `path`, which must not exist, writes `bytes` into it and (by
@@ -86,10 +90,11 @@ enum class Flush { ToDisk, No };
 // FileError names `target`. Returns false when `path` exists already.
 bool WriteExclusively(const std::filesystem::path& path, const std::filesystem::path& target,
                       std::span<const std::uint8_t> bytes, Flush flush) {
-    // 0666 and no chmod afterwards: the umask gives the file the permissions
-    // an ordinary new file gets, and FAT file systems, which keep no
+    // No chmod afterwards: the umask gives a result the permissions an
+    // ordinary new file gets, and FAT file systems, which keep no
     // permissions, refuse chmod.
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    const mode_t mode = flush == Flush::ToDisk ? 0666 : 0600;
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (file.get() < 0) {
         if (errno == EEXIST) return false;
         throw FileError(target, "cannot create: " + SystemReason(errno));
@@ -129,6 +134,7 @@ bool HardLinksRefused(int error) {
 }  // namespace
 
 void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const auto stopWaits = DeferStop();
     const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes);
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
@@ -145,6 +151,7 @@ namespace {
 
 bool PublishNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, NewFilePublishing first,
                     Flush flush) {
+    const auto stopWaits = DeferStop();
     if (first == NewFilePublishing::ExclusiveCreate) return WriteExclusively(target, target, bytes, flush);
 
     const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes, flush);
@@ -178,7 +185,8 @@ bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const st
 }
 
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    const auto stopWaits = DeferStop();
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (file.get() < 0) throw FileError(target, "cannot create: " + SystemReason(errno));
     for (std::span<const std::uint8_t> bytes : pieces)
         if (const int error = WriteAll(file.get(), bytes)) throw FileError(target, "cannot write: " + SystemReason(error));

@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/StopSignals.h"
 
 #include <windows.h>
 
@@ -127,19 +128,23 @@ bool Publish(const std::filesystem::path& temporary, const std::filesystem::path
 }  // namespace
 
 void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const auto stopWaits = DeferStop();
     if (!Publish(WriteTemporaryBeside(target, bytes), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw FileError(target, "cannot replace the existing file");
 }
 
 bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const auto stopWaits = DeferStop();
     return Publish(WriteTemporaryBeside(target, bytes), target, MOVEFILE_WRITE_THROUGH);
 }
 
 bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const auto stopWaits = DeferStop();
     return Publish(WriteTemporaryBeside(target, bytes, Flush::No), target, 0);
 }
 
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    const auto stopWaits = DeferStop();
     Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw FileError(target, "cannot create: " + SystemReason(GetLastError()));
     for (std::span<const std::uint8_t> bytes : pieces) {

@@ -1,0 +1,150 @@
+// qvn stopped by the user in the middle of a run (Ctrl-C, kill, a closed
+// terminal): the real program, paused at a step of its run and sent the
+// signal, must leave no copy of the user's picture behind, no backup of
+// files it did not replace, and every game file whole.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "generate/GameFileBackup.h"
+#include "imaging/BmpFormat.h"
+#include "platform/FileSystem.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// qvn with TMPDIR set and its output thrown away.
+pid_t StartQvn(const std::vector<std::string>& args, const fs::path& temporary) {
+    std::vector<std::string> all = {QUORVANE_QVN_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string tmpdir = PathText(temporary);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Waits until `reached` holds or the process has ended, checking often, and
+// stops (SIGSTOP) the process at once; false when it ended first.
+template <typename Condition>
+bool PauseWhen(pid_t process, Condition reached) {
+    for (;;) {
+        if (reached()) return ::kill(process, SIGSTOP) == 0;
+        int status = 0;
+        if (::waitpid(process, &status, WNOHANG) == process) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// The working image of a run under `temporary`, if there is one yet.
+std::optional<fs::path> WorkingImageUnder(const fs::path& temporary) {
+    std::error_code error;
+    for (const fs::directory_entry& run : fs::directory_iterator(temporary, error))
+        if (fs::exists(run.path() / "Data" / "imgtemp.tkw", error)) return run.path() / "Data" / "imgtemp.tkw";
+    return std::nullopt;
+}
+
+mode_t PermissionsOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+TEST(QvnStoppedRun, LeavesNoWorkingFilesAndNoBackupOfUnreplacedFiles) {
+    TempFolder folder;
+    const fs::path client = folder / "client", temporary = folder / "tmp";
+    fs::create_directories(client);
+    fs::create_directories(temporary);
+    // The client's own files, which the run replaces: any bytes will do.
+    for (const char* name : {"LSBg01.ozj", "lo_back_01.ozj", "lo_back_im01.ozj", "Load01.ozj"})
+        WriteBytes(client / name, std::vector<std::uint8_t>(100, 7));
+    // Large enough that each step takes a while.
+    WriteBytes(folder / "big.bmp", WriteBmp24(testing::RampPicture(4000, 3000, 60)));
+
+    const struct {
+        const char* when;
+        int signal;
+        bool afterBackup;
+    } rows[] = {
+        {"Ctrl-C once the working image is written", SIGINT, false},
+        {"a closed terminal once the working image is written", SIGHUP, false},
+        {"kill once the backup is made", SIGTERM, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.when);
+        const pid_t qvn = StartQvn({"make", "all", PathText(folder / "big.bmp"), "-o", PathText(client)}, temporary);
+        std::optional<fs::path> workingImage;
+        const bool paused = PauseWhen(qvn, [&] {
+            if (row.afterBackup) return fs::exists(client / kBackupFolderName);
+            return (workingImage = WorkingImageUnder(temporary)).has_value();
+        });
+        ASSERT_TRUE(paused) << "the run ended before it reached the step";
+        if (workingImage) {
+            // The user's picture is readable by its owner only.
+            EXPECT_EQ(PermissionsOf(*workingImage), 0600u);
+            EXPECT_EQ(PermissionsOf(workingImage->parent_path().parent_path()), 0700u);
+        }
+        ::kill(qvn, row.signal);
+        ::kill(qvn, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(qvn, &status, 0), qvn);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << "status " << status;
+
+        EXPECT_TRUE(fs::is_empty(temporary)) << "working files left behind";
+        // What is backed up differs from what is there now: a file the run
+        // did not replace has no copy.
+        for (const Backup& backup : ListBackups(client))
+            for (const fs::path& file : backup.files)
+                EXPECT_FALSE(ReadBytes(backup.folder / file) == ReadBytes(client / file)) << "kept unchanged: " << PathText(file);
+        for (const fs::directory_entry& entry : fs::directory_iterator(client))
+            EXPECT_EQ(entry.path().extension(), ".ozj") << "left behind: " << PathText(entry.path());
+    }
+}
+
+TEST(QvnStoppedRun, AFolderLeftByARunThatEndedIsClearedAwayByTheNext) {
+    TempFolder folder;
+    const fs::path temporary = folder / "tmp";
+    // A process that has ended, and this one, which runs.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const fs::path leftOver = temporary / ("qvn-" + std::to_string(ended) + "-42");
+    const fs::path running = temporary / ("qvn-" + std::to_string(::getpid()) + "-42");
+    const fs::path stranger = temporary / "qvn-notes";
+    for (const fs::path& run : {leftOver, running, stranger}) {
+        fs::create_directories(run / "Data");
+        WriteBytes(run / "Data" / "imgtemp.tkw", std::vector<std::uint8_t>{1, 2, 3});
+    }
+    WriteBytes(folder / "pic.bmp", WriteBmp24(testing::RampPicture(64, 48, 9)));
+    const pid_t qvn = StartQvn({"make", "load", PathText(folder / "pic.bmp"), "-o", PathText(folder / "out")}, temporary);
+    int status = 0;
+    ASSERT_EQ(::waitpid(qvn, &status, 0), qvn);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_FALSE(fs::exists(leftOver));
+    EXPECT_TRUE(fs::exists(running / "Data" / "imgtemp.tkw"));
+    EXPECT_TRUE(fs::exists(stranger / "Data" / "imgtemp.tkw"));
+}
+
+}  // namespace
+}  // namespace quorvane
+#endif
