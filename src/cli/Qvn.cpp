@@ -166,14 +166,15 @@ int Unwrap(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return ConvertEach(args, ".jpg", unwrap, Existing::RefuseUnlessForced, out, err);
 }
 
-// A terminal shows which kind and tile a run is on once it has taken more
-// than a second, on one line that each step overwrites; a pipe or a log gets
-// nothing of it.
+// A terminal shows what a run is doing from its start (reading, decoding,
+// the working image, scaling, each kind and tile, and how far it is) on one
+// line that each step overwrites; a pipe or a log gets nothing of it.
 class CommandLineServices : public BuilderServices {
 public:
-    CommandLineServices(fs::path folder, std::ostream& out, std::ostream& err)
-        : folder_(std::move(folder)), out_(out), err_(err), progress_(StandardErrorIsTerminal()),
-          start_(std::chrono::steady_clock::now()) {}
+    CommandLineServices(fs::path folder, const fs::path& picture, std::size_t tileCount, std::ostream& out,
+                        std::ostream& err)
+        : folder_(std::move(folder)), pictureName_(PathText(picture.filename())), tileCount_(tileCount), out_(out),
+          err_(err), progress_(StandardErrorIsTerminal()), start_(std::chrono::steady_clock::now()) {}
     ~CommandLineServices() override { ClearProgress(); }
 
     fs::path BrowseForFolder(std::string_view) override { return folder_; }
@@ -186,19 +187,37 @@ public:
         ClearProgress();
         out_ << PathText(file) << "\n" << std::flush;
     }
+    void StepStarted(BuilderStep step) override {
+        switch (step) {
+            case BuilderStep::ReadingPicture: return ShowProgress("reading " + pictureName_);
+            case BuilderStep::DecodingPicture: return ShowProgress("decoding " + pictureName_);
+            case BuilderStep::MakingWorkingImage: return ShowProgress("making the working image");
+            case BuilderStep::ScalingPicture: return ShowProgress("scaling the picture");
+        }
+    }
     void TileStarted(const InterfaceKind& kind, std::size_t index) override {
-        if (!progress_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
-        err_ << "\r\x1b[K" << kind.cliName << ": tile " << index + 1 << " of " << kind.tiles.size() << std::flush;
-        showing_ = true;
+        ++tilesStarted_;
+        ShowProgress(std::string(kind.cliName) + ": tile " + std::to_string(index + 1) + " of " +
+                     std::to_string(kind.tiles.size()) + " (" + std::to_string(tilesStarted_) + " of " +
+                     std::to_string(tileCount_) + ")");
     }
 
 private:
+    void ShowProgress(const std::string& what) {
+        if (!progress_) return;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+        err_ << "\r\x1b[K" << what << "...  " << std::fixed << std::setprecision(1) << elapsed.count() << " s"
+             << std::defaultfloat << std::flush;
+        showing_ = true;
+    }
     void ClearProgress() {
         if (showing_) err_ << "\r\x1b[K" << std::flush;
         showing_ = false;
     }
 
     fs::path folder_;
+    std::string pictureName_;
+    std::size_t tileCount_, tilesStarted_ = 0;
     std::ostream& out_;
     std::ostream& err_;
     bool progress_, showing_ = false;
@@ -243,7 +262,9 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         const TemporaryFolder programFolder("qvn-");
         fs::create_directory(programFolder.path() / "Data");
         fs::permissions(programFolder.path() / "Data", fs::perms::owner_all);
-        CommandLineServices services(folder, out, err);
+        std::size_t tileCount = 0;
+        for (const InterfaceKind* kind : kinds) tileCount += kind->tiles.size();
+        CommandLineServices services(folder, picture, tileCount, out, err);
         InterfaceBuilder builder(programFolder.path(), services);
         builder.SetFit(fit);
         builder.SetJpegSettings(jpegSettings);

@@ -189,6 +189,7 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
     }
     try {
         const std::string notReplaced = "The working image " + PathText(workImagePath_) + " could not be replaced.";
+        services_.StepStarted(BuilderStep::ReadingPicture);
         std::vector<std::uint8_t> pictureBytes = ReadWholeFile(picturePath_);
         const PictureDigest digest{pictureBytes.size(),
                                    std::hash<std::string_view>{}(std::string_view(
@@ -204,9 +205,11 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
             // any more: its memory before this picture's.
             picBuffer_ = DibBitmap();
             picBufferVersion_ = 0;
+            services_.StepStarted(BuilderStep::DecodingPicture);
             DibBitmap picture = DecodePicture(pictureBytes);
             pictureBytes = {};
             WriteScratchBitmap(picture, scratchFolder_);
+            services_.StepStarted(BuilderStep::MakingWorkingImage);
             encoded = EncodeCanvasKeepingDecode(std::move(picture), jpegSettings_);
         }
         // A working file: the next choice or run makes it again if it is lost.
@@ -334,6 +337,7 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
         }
     }
 
+    services_.StepStarted(BuilderStep::ScalingPicture);
     MakeCanvases(kinds, *picture);
     std::deque<EncodedTile> encodedTiles;
     for (const InterfaceKind* kind : kinds) WriteKind(*kind, CanvasOf(*kind), folder, encodedTiles, report);

@@ -24,6 +24,14 @@ namespace quorvane {
 
 struct RunReport;
 
+// The long steps of choosing a picture and of a run, in the order they come.
+enum class BuilderStep {
+    ReadingPicture,       // the picture's file is read
+    DecodingPicture,      // its pixels are decoded
+    MakingWorkingImage,   // they are encoded into the working image
+    ScalingPicture,       // the working picture is placed on the kinds' canvases
+};
+
 class BuilderServices {
 public:
     virtual ~BuilderServices() = default;
@@ -32,6 +40,8 @@ public:
     virtual void ShowMessage(std::string_view text, int style, std::string_view title) = 0;
     // Called for every game file or tile copy written.
     virtual void FileWritten(const std::filesystem::path&) {}
+    // Called as each step begins.
+    virtual void StepStarted(BuilderStep) {}
     // Called before tile `index` (from 0) of `kind` is encoded.
     virtual void TileStarted(const InterfaceKind&, std::size_t /*index*/) {}
     // Deletes a file found where a JPEG is about to be written (an old

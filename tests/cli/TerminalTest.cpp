@@ -1,0 +1,78 @@
+// qvn on a terminal: the real program on a pseudo-terminal shows what a run
+// is doing from its start; into a pipe it prints only what it wrote.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "imaging/BmpFormat.h"
+#include "platform/FileSystem.h"
+#include "support/TempFolder.h"
+#include "support/TestPictures.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// Everything qvn printed, with a terminal or a pipe for its output.
+std::string RunQvnOn(bool terminal, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {QUORVANE_QVN_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int reader = -1;
+    pid_t child = -1;
+    if (terminal) {
+        child = ::forkpty(&reader, nullptr, nullptr, nullptr);
+    } else {
+        int ends[2];
+        if (::pipe(ends) != 0) return "no pipe";
+        child = ::fork();
+        if (child == 0) ::dup2(ends[1], 1), ::dup2(ends[1], 2);
+        ::close(ends[1]);
+        reader = ends[0];
+    }
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string printed;
+    char buffer[4096];
+    // A terminal's reader gets EIO once the program has ended.
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(got));
+    ::close(reader);
+    ::waitpid(child, nullptr, 0);
+    return printed;
+}
+
+TEST(QvnTerminal, ARunShowsEachStepBeforeItsFilesOnATerminalAndNothingIntoAPipe) {
+    TempFolder folder;
+    WriteBytes(folder / "pic.bmp", WriteBmp24(testing::RampPicture(320, 240, 9)));
+    const std::vector<std::string> args = {"make", "headboard", PathText(folder / "pic.bmp"), "-o",
+                                           PathText(folder / "out")};
+
+    const std::string shown = RunQvnOn(true, args);
+    const std::size_t firstFile = shown.find("New_lo_back_01.ozj");
+    ASSERT_NE(firstFile, std::string::npos) << shown;
+    std::size_t next = 0;  // where the next step may begin
+    for (const char* step : {"reading pic.bmp", "decoding pic.bmp", "making the working image", "scaling the picture",
+                             "headboard: tile 1 of 2 (1 of 2)", "headboard: tile 2 of 2 (2 of 2)"}) {
+        const std::size_t at = shown.find(std::string("\r\x1b[K") + step);
+        EXPECT_TRUE(at != std::string::npos && at >= next && at < firstFile) << step << " in:\n" << shown;
+        if (at != std::string::npos) next = at + 1;
+    }
+
+    const std::string piped = RunQvnOn(false, args);
+    EXPECT_EQ(piped, PathText(folder / "out" / "New_lo_back_01.ozj") + "\n" +
+                         PathText(folder / "out" / "New_lo_back_02.ozj") + "\n");
+}
+
+}  // namespace
+}  // namespace quorvane
+#endif
