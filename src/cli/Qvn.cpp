@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <tuple>
 #include <string_view>
@@ -224,6 +225,26 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// --for with the default stretch gives a picture of another shape the
+// screen's: said once, with the way to keep it undistorted.
+void NoteStretchOntoScreen(InterfaceBuilder& builder, const ScreenSize& screen, std::ostream& err) {
+    int width = 0, height = 0;
+    try {
+        const DibBitmap& picture = builder.WorkingPicture();
+        width = picture.width(), height = picture.height();
+    } catch (const std::runtime_error&) {
+        return;  // the run itself says why it has no picture
+    }
+    const double widening = (double(screen.width) / screen.height) / (double(width) / height);
+    constexpr double kUnnoticed = 1.03;  // a few percent goes unseen
+    if (widening <= kUnnoticed && widening >= 1 / kUnnoticed) return;
+    std::ostringstream factor;
+    factor << std::fixed << std::setprecision(2) << (widening > 1 ? widening : 1 / widening);
+    err << "qvn: note: the picture (" << width << "x" << height << ") is stretched to the shape of the " << screen.width
+        << "x" << screen.height << " screen, " << factor.str() << (widening > 1 ? " times as wide" : " times as tall")
+        << " as it is; --fit crop or --fit pad keeps it undistorted\n";
+}
+
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed =
         ParseOptions(args, kOutputOption | kFitOption | kFocusOption | kForOption | kNoBackupOption | kQualityOption |
@@ -275,6 +296,7 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         if (forScreen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit, forScreen->width, forScreen->height));
         else if (screen) builder.SetCanvasMaker(TitleScreenCanvasMaker(fit));
         if (!builder.ChoosePicture(picture)) return kExitFailed;
+        if (forScreen && fit.mode == FitMode::Stretch) NoteStretchOntoScreen(builder, *forScreen, err);
         std::optional<CommandBackup> backup;
         if (!parsed.noBackup) {
             std::vector<fs::path> replaced;

@@ -174,6 +174,43 @@ TEST(WideScreen, WithoutTheWindowShapeKindsAloneAreDistorted) {
     EXPECT_GT(std::abs(extents[0].first - extents[0].second), 10);
 }
 
+// --for with the default stretch gives a picture of another shape the
+// screen's: make says so once, and by how much, and still succeeds.
+TEST(WideScreen, StretchingAPictureOfAnotherShapeOntoTheScreenIsNoted) {
+    TempFolder folder;
+    WriteBytes(folder / "square.bmp", WriteBmp24(DibBitmap(400, 400, 24)));
+    WriteBytes(folder / "wide.bmp", WriteBmp24(DibBitmap(640, 360, 24)));
+    const std::string square = PathText(folder / "square.bmp"), wide = PathText(folder / "wide.bmp");
+    const struct {
+        std::vector<std::string> args;
+        const char* note;  // nothing: no note
+    } rows[] = {
+        {{"make", "screen", square, "--for", "1920x1080"}, "(400x400) is stretched to the shape of the 1920x1080 "
+                                                           "screen, 1.78 times as wide as it is; --fit crop or --fit "
+                                                           "pad keeps it undistorted"},
+        {{"make", "load", square, "--for", "600x1200"}, "2.00 times as tall as it is"},
+        {{"make", "screen", square, "--for", "1920x1080", "--fit", "crop"}, nullptr},
+        {{"make", "screen", square, "--for", "1920x1080", "--fit", "pad"}, nullptr},
+        {{"make", "screen", wide, "--for", "1920x1080"}, nullptr},
+        {{"make", "screen", wide, "--for", "1280x720"}, nullptr},
+        {{"make", "screen", square}, nullptr},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"-o", PathText(folder / "out"), "--no-backup"});
+        const QvnRun qvn = Qvn(args);
+        SCOPED_TRACE(args[1] + " " + args[2] + (args.size() > 5 ? " " + args[4] : std::string()));
+        EXPECT_EQ(qvn.status, kExitOk) << qvn.err;
+        const std::size_t notes = std::count(qvn.err.begin(), qvn.err.end(), '\n');
+        if (row.note) {
+            EXPECT_EQ(notes, 1u) << qvn.err;
+            EXPECT_NE(qvn.err.find(row.note), std::string::npos) << qvn.err;
+        } else {
+            EXPECT_EQ(qvn.err, "");
+        }
+    }
+}
+
 // Kinds made alone --for a window are the regions of one screen: the same
 // files as the title screen's, and the load screen the whole of it.
 TEST(WideScreen, KindsAloneForAWindowAreTheirRegionsOfOneScreen) {
