@@ -522,9 +522,7 @@ LRESULT PreviewWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
-    // However it closes (its icon, the frame's button, Esc, Alt+F4), the
-    // owner takes input again first, so the activation goes back to it.
-    case WM_CLOSE: EnableWindow(context_.owner, TRUE); return Default(message, wParam, lParam);
+    case WM_CLOSE: return OnClose();
     case WM_DESTROY: OnDestroy(); return 0;
     default: return Default(message, wParam, lParam);
     }
@@ -558,6 +556,18 @@ LRESULT PreviewWindow::OnSetCursor(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return Default(WM_SETCURSOR, wParam, lParam);
+}
+
+// However it closes (its icon, the frame's button, Esc, Alt+F4), the owner
+// takes input again first and then the activation: the system need not hand
+// it back to a window that was disabled (Wine hands it to no window at all).
+LRESULT PreviewWindow::OnClose() {
+    const HWND owner = context_.owner;
+    EnableWindow(owner, TRUE);
+    const bool active = GetActiveWindow() == hwnd();
+    Default(WM_CLOSE, 0, 0);  // destroys the window
+    if (active && IsWindowVisible(owner)) SetForegroundWindow(owner);
+    return 0;
 }
 
 void PreviewWindow::OnDestroy() {

@@ -111,6 +111,7 @@ private:
     const char* ReportName() const override { return "PreviewWindow"; }
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClose();
     void OnDestroy();
     void OnWindowGone() override;
 

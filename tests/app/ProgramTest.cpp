@@ -1449,5 +1449,42 @@ TEST(Program, OpeningAndClosingThePreviewLeavesNoGdiObjectOrWindowBehind) {
     EXPECT_TRUE(p.boxes.shown.empty());
 }
 
+
+// However the preview closes, the main window is the active window again:
+// it takes keys and clicks at once.
+TEST(Program, ClosingThePreviewGivesTheMainWindowTheActivationBack) {
+    Program p;
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    p.ClickSearch();
+    const auto press = [](std::initializer_list<WORD> keys) {
+        for (WORD key : keys) Key(key, true);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, false);
+    };
+    struct Closer {
+        const char* name;
+        std::function<void(PreviewWindow&)> close;
+    };
+    const Closer closers[] = {
+        {"Esc", [&](PreviewWindow&) { press({VK_ESCAPE}); }},
+        {"its close icon", [](PreviewWindow& w) { Program::Click(w.Controls().close->hwnd(), 20, 16); }},
+        {"Alt+F4", [&](PreviewWindow&) { press({VK_MENU, VK_F4}); }},
+    };
+    for (const Closer& closer : closers) {
+        Program::Click(p.Controls().labels[6]->hwnd());
+        PreviewWindow* preview = PreviewWindow::Current();
+        ASSERT_NE(preview, nullptr) << closer.name;
+        SetForegroundWindow(preview->hwnd());
+        PumpMessages(3);
+        ASSERT_EQ(GetActiveWindow(), preview->hwnd()) << closer.name;
+        closer.close(*preview);
+        ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; })) << closer.name;
+        PumpMessages(3);
+        EXPECT_EQ(GetActiveWindow(), p.main->hwnd()) << closer.name;
+        EXPECT_EQ(GetForegroundWindow(), p.main->hwnd()) << closer.name;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
