@@ -389,6 +389,13 @@ void Form1::ShowPath(const fs::path& picture) {
 // from it, or says why it cannot (and then leaves none).
 bool Form1::ChoosePicture(const fs::path& picture) {
     ShowPath(picture);
+    // Where a crop was dragged to belongs to the picture it was dragged on:
+    // another picture starts centred, in the same fit.
+    const PictureFit fit = builder_->Fit();
+    if (picture != builder_->PicturePath() && !(fit.focusX == 0.5 && fit.focusY == 0.5)) {
+        builder_->SetFit(PictureFit(fit.mode));
+        ShowFitStatus();
+    }
     const std::string tooLong = LongPathProblem(picture, "The picture's path", 0, SystemTakesLongPaths());
     if (!tooLong.empty()) {
         ShowMessageBox(hwnd(), tooLong, MB_ICONEXCLAMATION, kTitleLine);

@@ -1486,5 +1486,36 @@ TEST(Program, ClosingThePreviewGivesTheMainWindowTheActivationBack) {
     }
 }
 
+// Where a crop was dragged to is the choice for that picture: the next
+// picture starts centred, in the same fit.
+TEST(Program, ANewPictureStartsCentredInTheCrop) {
+    Program p;
+    WritePictureFile(p.folder / "first.bmp", RampPicture(640, 240, 96));
+    WritePictureFile(p.folder / "second.bmp", RampPicture(600, 200, 40));
+    p.dialogAnswer = p.folder / "first.bmp";
+    p.Start();
+    p.ClickSearch();
+    Program::Click(p.Controls().labels[3]->hwnd());  // Loading 1: the pictures are wider
+    Program::Click(p.Controls().labels[6]->hwnd());
+    PreviewWindow* preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    Program::Click(preview->Controls().crop, 8, 8);
+    DragPicture(*preview, 80);
+    ASSERT_LT(p.main->Builder().Fit().focusX, 0.45);
+    preview->Close();
+    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+
+    p.dialogAnswer = p.folder / "second.bmp";
+    p.ClickSearch();
+    EXPECT_EQ(p.main->Builder().Fit(), PictureFit(FitMode::Crop));
+    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Crop to fill  \u00B7  Screen: Client's own basis");
+    Program::Click(p.Controls().labels[6]->hwnd());
+    preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Controls().command->Caption(), L"qvn: --fit crop --focus 0.5,0.5");
+    preview->Close();
+    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+}
+
 }  // namespace
 }  // namespace quorvane
