@@ -1,6 +1,7 @@
 // qvn check DIR [KIND...] [--json]: what a client folder holds, kind by kind.
 #include <cstdio>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 #include "cli/CommandLine.h"
@@ -42,6 +43,29 @@ std::string KindSummary(const KindCheck& check) {
     return text.str();
 }
 
+// Why a folder holding none of the files asked about is no client folder,
+// and where the files may be; nothing when it holds any.
+std::optional<std::string> WhyNoGameFiles(const fs::path& folder, const std::vector<KindCheck>& checks) {
+    std::size_t files = 0;
+    std::string kinds;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        if (checks[i].State() != KindState::Absent) return std::nullopt;
+        files += checks[i].containers.size();
+        kinds += (i == 0 ? "" : i + 1 == checks.size() ? " and " : ", ") + std::string(checks[i].kind->cliName);
+    }
+    const std::string first = checks.front().containers.front().name;
+    const std::string which = files == 1 ? first : first + " and " + std::to_string(files - 1) + " more";
+    std::string text = "None of the " + std::to_string(files) + " game files of " + kinds + " (" + which +
+                       ", as qvn kinds lists them) is in " + PathText(folder) + ".";
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (SameNameIgnoringCase(PathText(entry->path().filename()), "Interface") && entry->is_directory(error)) {
+            text += " The client's interface files are in its Interface folder: qvn check " + PathText(entry->path());
+            break;
+        }
+    return text;
+}
+
 void WriteHuman(const fs::path& folder, const std::vector<KindCheck>& checks, std::ostream& out) {
     out << "Client folder " << PathText(folder) << "\n";
     int failing = 0;
@@ -57,7 +81,8 @@ void WriteHuman(const fs::path& folder, const std::vector<KindCheck>& checks, st
             for (const std::string& note : container.notes) out << "    " << container.name << ": note: " << note << "\n";
         }
     }
-    if (failing == 0) out << "Everything present is sound.\n";
+    if (const std::optional<std::string> none = WhyNoGameFiles(folder, checks)) out << *none << "\n";
+    else if (failing == 0) out << "Everything present is sound.\n";
     else out << failing << (failing == 1 ? " kind needs" : " kinds need") << " attention.\n";
 }
 
@@ -104,8 +129,26 @@ std::string JsonString(std::string_view text) {
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
+// "key": the path as a JSON string and, when it is not valid UTF-8 (so that
+// the string is not the name), "key_bytes": its exact bytes in hexadecimal.
+std::string JsonPath(std::string_view key, const fs::path& path) {
+    const std::string text = PathText(path);
+    std::string json = "\"" + std::string(key) + "\": " + JsonString(text);
+    bool utf8 = true;
+    for (std::string_view rest = text; !rest.empty() && utf8;) {
+        const std::size_t length = Utf8SequenceLength(rest);
+        utf8 = length != 0;
+        rest.remove_prefix(utf8 ? length : 0);
+    }
+    if (utf8) return json;
+    json += ", \"" + std::string(key) + "_bytes\": \"";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : text) json.append(1, kHex[static_cast<unsigned char>(c) >> 4]).append(1, kHex[c & 0xF]);
+    return json + "\"";
+}
+
 void WriteJsonContainer(const ContainerCheck& c, std::ostream& out) {
-    out << "{\"name\": " << JsonString(c.name) << ", \"path\": " << JsonString(PathText(c.path))
+    out << "{\"name\": " << JsonString(c.name) << ", " << JsonPath("path", c.path)
         << ", \"present\": " << JsonBool(c.present) << ", \"sound\": " << JsonBool(c.Sound());
     if (c.present) {
         out << ", \"layout\": "
@@ -126,8 +169,9 @@ void WriteJsonContainer(const ContainerCheck& c, std::ostream& out) {
 }
 
 void WriteJson(const fs::path& folder, const std::vector<KindCheck>& checks, bool sound, std::ostream& out) {
-    out << "{\n  \"folder\": " << JsonString(PathText(folder)) << ",\n  \"sound\": " << JsonBool(sound)
-        << ",\n  \"kinds\": [";
+    const std::optional<std::string> none = WhyNoGameFiles(folder, checks);
+    out << "{\n  " << JsonPath("folder", folder) << ",\n  \"sound\": " << JsonBool(sound)
+        << ",\n  \"problem\": " << (none ? JsonString(*none) : "null") << ",\n  \"kinds\": [";
     for (std::size_t k = 0; k < checks.size(); ++k) {
         const KindCheck& check = checks[k];
         out << (k ? "," : "") << "\n    {\"kind\": " << JsonString(check.kind->cliName)
@@ -166,6 +210,8 @@ int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostr
         checks.push_back(CheckKind(folder, *kind));
         sound = sound && KindPasses(checks.back().State());
     }
+    // A folder with none of the files asked about is not what was meant.
+    if (WhyNoGameFiles(folder, checks)) sound = false;
     if (parsed.json) WriteJson(folder, checks, sound, out);
     else WriteHuman(folder, checks, out);
     return sound ? kExitOk : kExitFailed;

@@ -5,6 +5,7 @@
 
 #include "generate/TitleScreen.h"
 #include "imaging/PictureLimits.h"
+#include "platform/FileSystem.h"
 
 namespace quorvane {
 
@@ -22,28 +23,64 @@ std::optional<int> WholeNumber(const char* begin, const char* end) {
 
 Options ParseOptions(std::span<const std::string> args, unsigned accepted) {
     Options parsed;
+    unsigned given = 0;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         auto value = [&]() -> std::string {
             if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
             return args[++i];
         };
-        auto takes = [&](OptionBit bit) { return (accepted & bit) != 0; };
-        if (takes(kOutputOption) && (arg == "-o" || arg == "--output")) parsed.output = value();
-        else if (takes(kFitOption) && arg == "--fit") parsed.fit = value();
-        else if (takes(kSizeOption) && arg == "--size") parsed.size = value();
-        else if (takes(kQualityOption) && arg == "--quality") parsed.quality = value();
-        else if (takes(kChromaOption) && arg == "--chroma") parsed.chroma = value();
-        else if (takes(kFocusOption) && arg == "--focus") parsed.focus = value();
-        else if (takes(kForOption) && arg == "--for") parsed.forScreen = value();
-        else if (takes(kJsonOption) && arg == "--json") parsed.json = true;
-        else if (takes(kListOption) && arg == "--list") parsed.list = true;
-        else if (takes(kNoBackupOption) && arg == "--no-backup") parsed.noBackup = true;
-        else if (takes(kForceOption) && arg == "--force") parsed.force = true;
-        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg);
-        else parsed.positional.push_back(arg);
+        // Whether `arg` is the option `bit` (by one of its names) and the
+        // command takes it; a second one is a usage error.
+        auto is = [&](OptionBit bit, std::string_view name, std::string_view shortName = {}) {
+            if ((accepted & bit) == 0 || (arg != name && (shortName.empty() || arg != shortName))) return false;
+            if (given & bit) throw UsageError(std::string(name) + " given twice");
+            given |= bit;
+            return true;
+        };
+        if (is(kOutputOption, "--output", "-o")) parsed.output = value();
+        else if (is(kFitOption, "--fit")) parsed.fit = value();
+        else if (is(kSizeOption, "--size")) parsed.size = value();
+        else if (is(kQualityOption, "--quality")) parsed.quality = value();
+        else if (is(kChromaOption, "--chroma")) parsed.chroma = value();
+        else if (is(kFocusOption, "--focus")) parsed.focus = value();
+        else if (is(kForOption, "--for")) parsed.forScreen = value();
+        else if (is(kJsonOption, "--json")) parsed.json = true;
+        else if (is(kListOption, "--list")) parsed.list = true;
+        else if (is(kNoBackupOption, "--no-backup")) parsed.noBackup = true;
+        else if (is(kForceOption, "--force")) parsed.force = true;
+        else if (is(kDropTwinsOption, "--drop-twins")) parsed.dropTwins = true;
+        else throw UsageError("unknown option " + arg);
     }
     return parsed;
+}
+
+std::filesystem::path OutputFolder(const std::string& named) {
+    namespace fs = std::filesystem;
+    const fs::path given = PathFromUtf8(named);
+    if (given.empty()) throw FileError(given, "an empty name is no folder");
+    std::error_code error;
+    const fs::path folder = fs::absolute(given, error);
+    if (error) throw FileError(given, "not a usable folder name: " + error.message());
+    const fs::file_status status = fs::status(folder, error);
+    if (fs::is_directory(status)) return folder;
+    if (fs::exists(status)) throw FileError(folder, "not a folder");
+    // A trailing separator names the folder itself.
+    const fs::path last = folder.has_filename() ? folder : folder.parent_path();
+    if (!fs::is_directory(last.parent_path(), error))
+        throw FileError(last.parent_path(), "no such folder (only the last folder of -o is made)");
+    if (!fs::create_directory(last, error) && error)
+        throw FileError(last, "cannot create folder: " + error.message());
+    return folder;
 }
 
 FitMode ParseFit(const std::string& text) {

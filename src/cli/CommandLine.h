@@ -2,6 +2,7 @@
 // the options that several commands take.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -33,15 +34,22 @@ enum OptionBit : unsigned {
     kChromaOption = 1 << 8,    // --chroma VALUE
     kFocusOption = 1 << 9,     // --focus VALUE
     kForOption = 1 << 10,      // --for VALUE
+    kDropTwinsOption = 1 << 11,  // --drop-twins
 };
 
 struct Options {
     std::vector<std::string> positional;
     std::optional<std::string> output, fit, size, quality, chroma, focus, forScreen;
-    bool json = false, list = false, noBackup = false, force = false;
+    bool json = false, list = false, noBackup = false, force = false, dropTwins = false;
 };
 
+// Options anywhere among the arguments, each at most once; "--" ends them,
+// so that what follows is positional even when it starts with "-".
 Options ParseOptions(std::span<const std::string> args, unsigned accepted);
+
+// The folder an -o option names, made when it is missing and its parent is
+// there (a mistyped tree is not made). Throws FileError naming what is wrong.
+std::filesystem::path OutputFolder(const std::string& named);
 
 FitMode ParseFit(const std::string& text);
 int ParseQuality(const std::string& text);  // 1 to 100

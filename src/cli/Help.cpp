@@ -37,7 +37,7 @@ namespace {
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands = {{
     {"make",
      "usage: qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--focus X,Y] [--for WxH]\n"
-     "                [--quality N] [--chroma half|full] [--no-backup]\n"
+     "                [--quality N] [--chroma half|full] [--no-backup] [--drop-twins]\n"
      "\n"
      "Makes the game files of KIND from PICTURE (JPEG, PNG, GIF, BMP, TIFF, WebP) in DIR\n"
      "(default: the current folder): the picture is scaled onto the kind's canvas, cut\n"
@@ -46,7 +46,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands
      "picture across the title screen: headboard, both loading sets and footer, each\n"
      "cut from its band of one 1280x1024 screen).\n"
      "\n"
-     "  -o DIR           where the game files go (made when missing)\n"
+     "  -o DIR           where the game files go (the last folder is made when missing)\n"
      "  --fit stretch    fill the canvas, distorting the picture (the default, as the\n"
      "                   desktop program does)\n"
      "  --fit crop       fill the canvas, cutting the overhanging edges\n"
@@ -65,6 +65,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands
      "                   files are; the default, half, samples colour at half\n"
      "                   resolution each way (4:2:0) and makes smaller files\n"
      "  --no-backup      replace game files without keeping them\n"
+     "  --drop-twins     where a game file is in DIR twice, under names that differ\n"
+     "                   only in letter case, replace one and remove the others\n"
+     "                   (backed up); without it such a folder is refused\n"
      "\n"
      "Game files of the same names are replaced, a file under another letter case\n"
      "in place under its own name; before anything is replaced, the files are copied\n"

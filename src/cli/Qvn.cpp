@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generate/ClientCheck.h"
 #include "generate/InterfaceBuilder.h"
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
@@ -46,6 +47,19 @@ fs::path OutputPathFor(const fs::path& input, const std::optional<fs::path>& fol
 bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error);
+}
+
+std::string EntryKind(const fs::path& entry) {
+    std::error_code error;
+    switch (fs::symlink_status(entry, error).type()) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::symlink: return "a link";
+    case fs::file_type::fifo: return "a named pipe";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
 }
 
 // What a conversion makes of one input: the output's bytes and, when there is
@@ -88,11 +102,22 @@ int ConvertEach(std::span<const std::string> args, std::string_view extension, c
     const Options parsed = ParseOptions(args, kOutputOption | kForceOption | (backUp ? kNoBackupOption : 0u));
     if (parsed.positional.empty()) throw UsageError("no input file given");
     std::optional<fs::path> outputFolder;
-    if (parsed.output) outputFolder = PathFromUtf8(*parsed.output);
-    std::error_code notFolder;
-    if (outputFolder && !fs::is_directory(*outputFolder, notFolder)) {
-        err << "qvn: " << FileError(*outputFolder, "not a folder").what() << "\n";
-        return kExitFailed;
+    if (parsed.output) outputFolder = OutputFolder(*parsed.output);
+    if (backUp) {
+        // Game files are replaced only as regular files: anything else under
+        // their names is found before any is replaced.
+        std::string refused;
+        for (const std::string& argument : parsed.positional) {
+            const fs::path output = OutputPathFor(PathFromUtf8(argument), outputFolder, extension);
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(output, error);
+            if (fs::exists(status) && !fs::is_regular_file(status))
+                refused += (refused.empty() ? "" : ", ") + PathText(output) + " is " + EntryKind(output);
+        }
+        if (!refused.empty()) {
+            err << "qvn: nothing was replaced: " << refused << "; game files are replaced only as regular files\n";
+            return kExitFailed;
+        }
     }
     std::deque<CommandBackup> backups;  // never moved: each guards itself against a stop
     if (backUp && !parsed.noBackup)
@@ -225,6 +250,31 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// Why make replaces nothing in `folder`: every obstacle, named.
+std::string ObstaclesMessage(const fs::path& folder, const FolderObstacles& obstacles) {
+    std::string text = PathText(folder) + ": nothing was replaced";
+    if (!obstacles.notRegular.empty()) {
+        text += ": ";
+        for (std::size_t i = 0; i < obstacles.notRegular.size(); ++i)
+            text += (i ? ", " : "") + PathText(obstacles.notRegular[i].filename()) + " is " +
+                    EntryKind(obstacles.notRegular[i]);
+        text += "; game files are replaced only as regular files: move these away";
+    }
+    if (!obstacles.twins.empty()) {
+        text += obstacles.notRegular.empty() ? ": " : "; and ";
+        for (std::size_t g = 0; g < obstacles.twins.size(); ++g) {
+            text += g ? ", " : "";
+            for (std::size_t i = 0; i < obstacles.twins[g].size(); ++i)
+                text += (i == 0 ? "" : i + 1 == obstacles.twins[g].size() ? " and " : ", ") +
+                        PathText(obstacles.twins[g][i].filename());
+        }
+        text += obstacles.twins.size() == 1 ? " are one file" : " are each one file";
+        text += " to the game client, which loads either depending on its file system: remove the ones that should "
+                "go, or give --drop-twins to replace one and remove the others (they are backed up)";
+    }
+    return text;
+}
+
 // --for with the default stretch gives a picture of another shape the
 // screen's: said once, with the way to keep it undistorted.
 void NoteStretchOntoScreen(InterfaceBuilder& builder, const ScreenSize& screen, std::ostream& err) {
@@ -248,7 +298,7 @@ void NoteStretchOntoScreen(InterfaceBuilder& builder, const ScreenSize& screen, 
 int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed =
         ParseOptions(args, kOutputOption | kFitOption | kFocusOption | kForOption | kNoBackupOption | kQualityOption |
-                               kChromaOption);
+                               kChromaOption | kDropTwinsOption);
     if (parsed.positional.size() != 2) throw UsageError("make takes a kind and a picture");
     const KindChoice choice = ParseKindChoice(parsed.positional[0], kAllWord | kScreenWord);
     const bool screen = choice.screen;
@@ -264,21 +314,17 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
     if (parsed.quality) jpegSettings.quality = ParseQuality(*parsed.quality);
     if (parsed.chroma) jpegSettings.fullChroma = ParseChroma(*parsed.chroma);
     const fs::path picture = PathFromUtf8(parsed.positional[1]);
-    const fs::path named = PathFromUtf8(parsed.output.value_or("."));
 
     try {
-        if (named.empty()) throw FileError(named, "an empty name is no folder");
-        std::error_code error;
-        const fs::path folder = fs::absolute(named, error);
-        if (error) throw FileError(named, "not a usable folder name: " + error.message());
-        std::error_code notCreated, notFolder;
-        fs::create_directories(folder, notCreated);
-        if (!fs::is_directory(folder, notFolder)) {
-            const std::error_code& why = notCreated ? notCreated : notFolder;
-            throw FileError(folder, "not a folder and cannot be created" + (why ? ": " + why.message() : ""));
-        }
-        // One message before any work when nothing can be written there.
+        const fs::path folder = OutputFolder(parsed.output.value_or("."));
+        // One message before any work when nothing can be written there, or
+        // when something there would stop the run half-way.
         CheckFolderWritable(folder);
+        const FolderObstacles obstacles = FindObstacles(folder, kinds);
+        if (!obstacles.notRegular.empty() || (!obstacles.twins.empty() && !parsed.dropTwins)) {
+            err << "qvn: " << ObstaclesMessage(folder, obstacles) << "\n";
+            return kExitFailed;
+        }
         // The working files of a run live in a private folder, never beside qvn.
         const TemporaryFolder programFolder("qvn-");
         fs::create_directory(programFolder.path() / "Data");
@@ -304,11 +350,30 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
                 const std::vector<fs::path> names = FilesReplacedByRun(*kind, folder);
                 replaced.insert(replaced.end(), names.begin(), names.end());
             }
+            for (const std::vector<fs::path>& twins : obstacles.twins)
+                for (const fs::path& twin : twins)
+                    if (std::find(replaced.begin(), replaced.end(), twin.filename()) == replaced.end())
+                        replaced.push_back(twin.filename());
             if (!backup.emplace(folder, replaced, err).made()) return kExitFailed;
         }
         // One run for every kind: the working picture is decoded once, and
         // kinds of one canvas share it.
         const RunReport report = builder.RunKinds(kinds, kinds.front()->folderPromptTitle);
+        // --drop-twins: the run replaced one of each group; the others go.
+        for (const std::vector<fs::path>& twins : obstacles.twins) {
+            auto written = [&](const fs::path& twin) {
+                return std::find(report.written.begin(), report.written.end(), twin) != report.written.end();
+            };
+            if (std::none_of(twins.begin(), twins.end(), written)) continue;
+            for (const fs::path& twin : twins)
+                if (!written(twin)) {
+                    try {
+                        DeleteFileOrThrow(twin);
+                    } catch (const FileError& failure) {
+                        err << "qvn: " << failure.what() << "\n";
+                    }
+                }
+        }
         const int status = report.ran && report.failures.empty() ? kExitOk : kExitFailed;
         if (backup) backup->Report(err);
         return status;

@@ -52,6 +52,17 @@ ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
     check.path = found.value_or(folder / PathFromUtf8(check.name));
     check.present = found.has_value();
     if (!check.present) return check;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (entry->path() != check.path && SameNameIgnoringCase(PathText(entry->path().filename()), check.name))
+            check.twins.push_back(entry->path());
+    if (!check.twins.empty()) {
+        std::sort(check.twins.begin(), check.twins.end());
+        std::string names;
+        for (const fs::path& twin : check.twins) names += (names.empty() ? "" : ", ") + PathText(twin.filename());
+        check.problems.push_back("also there as " + names +
+                                 ": one file to the client, which loads either of them depending on the file system");
+    }
 
     std::vector<std::uint8_t> bytes;
     try {
@@ -78,6 +89,39 @@ ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
     CheckFrame(check, contents.jpeg);
     if (contents.complete) CheckDecoding(check, contents.jpeg);
     return check;
+}
+
+FolderObstacles FindObstacles(const fs::path& folder, std::span<const InterfaceKind* const> kinds) {
+    // Every name the run writes or deletes, and which of them name game
+    // files that must exist once (the containers and the kept copies).
+    std::vector<std::pair<std::string, bool>> names;
+    for (const InterfaceKind* kind : kinds)
+        for (const Tile& tile : kind->tiles) {
+            names.emplace_back(tile.ContainerName(), true);
+            names.emplace_back(std::string(tile.copyName), kind->keepsTileCopies);
+            names.emplace_back(tile.CleanupCopyName(), false);
+        }
+    std::vector<std::vector<fs::path>> found(names.size());
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = PathText(entry->path().filename());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (SameNameIgnoringCase(name, names[i].first)) found[i].push_back(entry->path());
+    }
+    FolderObstacles obstacles;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::sort(found[i].begin(), found[i].end());
+        for (const fs::path& entry : found[i]) {
+            std::error_code notThere;
+            if (!fs::is_regular_file(fs::symlink_status(entry, notThere)) &&
+                std::find(obstacles.notRegular.begin(), obstacles.notRegular.end(), entry) == obstacles.notRegular.end())
+                obstacles.notRegular.push_back(entry);
+        }
+        if (names[i].second && found[i].size() > 1 &&
+            std::find(obstacles.twins.begin(), obstacles.twins.end(), found[i]) == obstacles.twins.end())
+            obstacles.twins.push_back(found[i]);
+    }
+    return obstacles;
 }
 
 KindCheck CheckKind(const fs::path& folder, const InterfaceKind& kind) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ContainerCheck {
     bool decodes = false;
     // Each thing wrong with a present file, in words; empty when it is sound.
     std::vector<std::string> problems;
+    // Other entries under its name in another letter case.
+    std::vector<std::filesystem::path> twins;
     // What is unusual about a present file but loads in the client.
     std::vector<std::string> notes;
 
@@ -54,6 +57,21 @@ struct KindCheck {
 // FindIgnoringCase).
 KindCheck CheckKind(const std::filesystem::path& folder, const InterfaceKind& kind);
 ContainerCheck CheckContainer(const std::filesystem::path& folder, const Tile& tile);
+
+// What in a folder keeps a run of some kinds from replacing its game files
+// as it should, found before it replaces any.
+struct FolderObstacles {
+    // Entries under the names the run writes or deletes (any letter case)
+    // that are not regular files: a folder, a link, a pipe.
+    std::vector<std::filesystem::path> notRegular;
+    // Game files there under two or more names that differ only in letter
+    // case: one file to the client, which loads one of them depending on its
+    // file system. Each group sorted.
+    std::vector<std::vector<std::filesystem::path>> twins;
+
+    bool None() const { return notRegular.empty() && twins.empty(); }
+};
+FolderObstacles FindObstacles(const std::filesystem::path& folder, std::span<const InterfaceKind* const> kinds);
 
 // Absent kinds are fine; incomplete and damaged ones are not.
 inline bool KindPasses(KindState state) { return state == KindState::Sound || state == KindState::Absent; }

@@ -273,7 +273,7 @@ TEST(Qvn, HelpPerCommandAndKindsInAnyCase) {
     }
     TempFolder folder;
     const QvnRun kinds = Qvn({"check", Text(folder.path()), "FOOTER", "Screen"});
-    EXPECT_EQ(kinds.status, kExitOk) << kinds.err;
+    EXPECT_EQ(kinds.status, kExitFailed) << kinds.err;  // understood; the folder holds no game file
     EXPECT_NE(LineWith(kinds.out, "footer "), "") << kinds.out;
     EXPECT_NE(LineWith(kinds.out, "headboard "), "") << kinds.out;
 }
@@ -469,6 +469,10 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
          "load", "damaged", "LSBg03.ozj", "head"},
         {"missing file", [](const auto& dir) { std::filesystem::remove(dir / "lo_back_s5_04.ozj"); },
          "footer", "incomplete", "lo_back_s5_04.ozj", "missing"},
+#ifndef _WIN32  // a Windows file system keeps one name of each
+        {"letter-case twins", [](const auto& dir) { std::filesystem::copy_file(dir / "LSBg02.ozj", dir / "LSBG02.OZJ"); },
+         "load", "damaged", "LSBg02.ozj", "also there as LSBG02.OZJ"},
+#endif
     };
     TempFolder folder;
     MakeAll(folder / "made");
@@ -677,12 +681,132 @@ TEST(Qvn, CheckJsonStaysValidForNamesThatAreNotUtf8) {
     const std::filesystem::path client = folder / std::string("client\xFF\xC3(\xC3\xA9");
     std::filesystem::create_directory(client);
     const QvnRun result = Qvn({"check", client.string(), "--json"});
-    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.status, kExitFailed) << result.err;  // it holds no game file
     EXPECT_NE(result.out.find("client\\ufffd\\ufffd(\xC3\xA9\""), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find('\xFF'), std::string::npos);
+    // The exact bytes, for a script to open the folder with.
+    std::string hex;
+    for (const char c : client.string()) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        hex += pair;
+    }
+    EXPECT_NE(result.out.find("\"folder_bytes\": \"" + hex + "\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"path_bytes\": \"" + hex + "2f"), std::string::npos) << result.out;
 }
 #endif
 
+
+// A folder holding none of the files asked about is not what the user meant:
+// the check says what it looked for and, where the client's Interface folder
+// is below, to look there.
+TEST(Qvn, CheckOfAFolderWithNoGameFileSaysWhereToLook) {
+    TempFolder folder;
+    const std::filesystem::path data = folder / "Data";
+    std::filesystem::create_directories(data / "INTERFACE");
+    MakeAll(data / "INTERFACE");
+
+    const QvnRun parent = Qvn({"check", Text(data)});
+    EXPECT_EQ(parent.status, kExitFailed);
+    EXPECT_NE(parent.out.find("None of the 20 game files of headboard, loading1, loading2, footer and load "
+                              "(New_lo_back_01.ozj and 19 more, as qvn kinds lists them) is in " + Text(data) +
+                              ". The client's interface files are in its Interface folder: qvn check " +
+                              Text(data / "INTERFACE")),
+              std::string::npos)
+        << parent.out;
+    const QvnRun json = Qvn({"check", Text(folder.path()), "footer", "--json"});
+    EXPECT_EQ(json.status, kExitFailed);
+    EXPECT_NE(json.out.find("\"problem\": \"None of the 2 game files of footer (lo_back_s5_03.ozj and 1 more"),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(json.out.find("Interface folder"), std::string::npos) << json.out;
+    const QvnRun inside = Qvn({"check", Text(data / "INTERFACE"), "--json"});
+    EXPECT_EQ(inside.status, kExitOk) << inside.out;
+    EXPECT_NE(inside.out.find("\"problem\": null"), std::string::npos) << inside.out;
+}
+
+#ifndef _WIN32
+// Anything under a game file's name that is not a regular file, and game
+// files twice under names that differ in letter case, are all found before
+// any file is replaced: one message names them, and the folder stays as it was.
+TEST(Qvn, MakeRefusesAFolderWithEntriesItCannotReplaceBeforeReplacingAny) {
+    TempFolder folder;
+    const std::filesystem::path client = folder / "client";
+    MakeAll(client);
+    WritePictureFile(folder / "other.bmp", RampPicture(320, 240, 10));
+    std::filesystem::remove(client / "LSBg03.ozj");
+    std::filesystem::create_directory(client / "LSBg03.ozj");
+    std::filesystem::remove(client / "lo_back_im02.ozj");
+    std::filesystem::create_symlink(folder / "other.bmp", client / "lo_back_im02.ozj");
+    std::filesystem::copy_file(client / "LSBg01.ozj", client / "lsbg01.OZJ");
+    auto snapshot = [&] {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(client))
+            files[Text(entry.path())] = entry.is_regular_file() && !entry.is_symlink() ? ReadBytes(entry.path())
+                                                                                       : std::vector<std::uint8_t>{};
+        return files;
+    };
+    const auto before = snapshot();
+
+    const QvnRun refused = Qvn({"make", "all", Text(folder / "other.bmp"), "-o", Text(client)});
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    for (const char* named : {"nothing was replaced", "LSBg03.ozj is a folder", "lo_back_im02.ozj is a link",
+                              "LSBg01.ozj and lsbg01.OZJ are one file", "--drop-twins"})
+        EXPECT_NE(refused.err.find(named), std::string::npos) << named << " in " << refused.err;
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(refused.out, "");
+
+    // The twins alone: replaced as one when asked, the other backed up and gone.
+    std::filesystem::remove(client / "LSBg03.ozj");
+    std::filesystem::remove(client / "lo_back_im02.ozj");
+    EXPECT_EQ(Qvn({"make", "load", Text(folder / "other.bmp"), "-o", Text(client)}).status, kExitFailed);
+    const QvnRun dropped = Qvn({"make", "load", Text(folder / "other.bmp"), "-o", Text(client), "--drop-twins"});
+    EXPECT_EQ(dropped.status, kExitOk) << dropped.err;
+    const std::vector<std::uint8_t> twin = before.at(Text(client / "lsbg01.OZJ"));
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(client))
+        left += SameNameIgnoringCase(Text(entry.path().filename()), "LSBg01.ozj");
+    EXPECT_EQ(left, 1u);
+    EXPECT_NE(dropped.err.find("backed up"), std::string::npos) << dropped.err;
+    EXPECT_EQ(Qvn({"restore", Text(client)}).status, kExitOk);
+    EXPECT_EQ(ReadBytes(client / "lsbg01.OZJ"), twin);
+}
+#endif
+
+// One rule for -o everywhere: the last folder is made, a mistyped tree is
+// not; an option given twice is refused; "--" ends the options.
+TEST(Qvn, OutputFolderAndOptionRules) {
+    TempFolder folder;
+    WritePictureFile(folder / "pic.bmp", RampPicture(64, 48, 9));
+    const QvnRun made = Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "new")});
+    EXPECT_EQ(made.status, kExitOk) << made.err;
+    const QvnRun wrapped = Qvn({"unwrap", Text(folder / "new" / "lo_back_s5_03.ozj"), "-o", Text(folder / "jpegs")});
+    EXPECT_EQ(wrapped.status, kExitOk) << wrapped.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "jpegs" / "lo_back_s5_03.jpg"));
+    for (const char* command : {"make", "unwrap"}) {
+        std::vector<std::string> args = {command};
+        if (args[0] == "make") args.insert(args.end(), {"footer", Text(folder / "pic.bmp")});
+        else args.push_back(Text(folder / "new" / "lo_back_s5_03.ozj"));
+        args.insert(args.end(), {"-o", Text(folder / "missing" / "deeper")});
+        const QvnRun mistyped = Qvn(args);
+        EXPECT_EQ(mistyped.status, kExitFailed) << command;
+        EXPECT_EQ(mistyped.err, "qvn: " + Text(folder / "missing") + ": no such folder (only the last folder of -o is made)\n");
+        EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    }
+    const QvnRun twice = Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "a"), "--output", Text(folder / "b")});
+    EXPECT_EQ(twice.status, kExitUsage);
+    EXPECT_NE(twice.err.find("--output given twice"), std::string::npos) << twice.err;
+    EXPECT_EQ(Qvn({"check", Text(folder / "new"), "--json", "--json"}).status, kExitUsage);
+
+    std::filesystem::copy_file(folder / "new" / "lo_back_s5_03.ozj", folder / "-dash.ozj");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const QvnRun ended = Qvn({"unwrap", "-o", Text(folder / "jpegs"), "--", "-dash.ozj"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(ended.status, kExitOk) << ended.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "jpegs" / "-dash.jpg"));
+}
 
 // wrap replaces a container in a client folder; restore puts the one before
 // back and can itself be undone.
@@ -812,10 +936,17 @@ TEST(Qvn, BackupAndRestoreFollowNoLinkAndRestoreOnlyGameFiles) {
     std::filesystem::last_write_time(client / "LSBg02.ozj", modified);
     WritePictureFile(folder / "pic.bmp", RampPicture(200, 100, 90));
 
+    // A link under a game file's name is refused before anything is
+    // replaced or backed up; moved away, the run goes ahead.
+    const QvnRun refused = Qvn({"make", "load", Text(folder / "pic.bmp"), "-o", Text(client)});
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_NE(refused.err.find("LSBg01.ozj is a link"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(client / ".quorvane-backup"));
+    EXPECT_EQ(ReadBytes(client / "LSBg02.ozj"), oldContainer);
+    std::filesystem::rename(client / "LSBg01.ozj", folder / "moved.ozj");
     const QvnRun made = Qvn({"make", "load", Text(folder / "pic.bmp"), "-o", Text(client)});
     ASSERT_EQ(made.status, kExitOk) << made.err;
     EXPECT_EQ(ReadBytes(secret), FakeJpeg(100)) << "the link's target was written";
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(client / "LSBg01.ozj")));
     const std::filesystem::path backups = client / ".quorvane-backup";
     ASSERT_EQ(BackupCount(client), 1);
     const std::filesystem::path backup = std::filesystem::directory_iterator(backups)->path();
