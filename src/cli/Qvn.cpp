@@ -209,6 +209,10 @@ public:
         ClearProgress();
         err_ << "qvn: " << text << "\n";
     }
+    void PictureRefused(const PictureRefusal& refusal) override {
+        ClearProgress();
+        err_ << "qvn: " << FileError(refusal.file, refusal.cause).what() << "\n";
+    }
     void FileWritten(const fs::path& file) override {
         ClearProgress();
         out_ << PathText(file) << "\n" << std::flush;

@@ -89,6 +89,10 @@ DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile) {
 
 void BuilderServices::RemoveFile(const fs::path& file) { DeleteFileOrThrow(file); }
 
+void BuilderServices::PictureRefused(const PictureRefusal& refusal) {
+    ShowMessage(refusal.message, kMessageWarning, kProgramTitle);
+}
+
 std::string BuilderServices::SuccessMessage(const RunReport&) { return std::string(kSuccessMessage); }
 
 SourceArea FitSourceArea(int pictureWidth, int pictureHeight, int canvasWidth, int canvasHeight, const PictureFit& fit) {
@@ -174,30 +178,53 @@ void InterfaceBuilder::Warn(const std::string& text) { services_.ShowMessage(tex
 
 bool InterfaceBuilder::ChoosePicture(const fs::path& picture) {
     picturePath_ = picture;
-    const std::string failure = MakeWorkingImage(false);
-    if (!failure.empty()) Warn(failure);
-    return failure.empty();
+    const std::optional<PictureRefusal> refusal = MakeWorkingImage(false);
+    if (refusal) services_.PictureRefused(*refusal);
+    return !refusal;
 }
 
-std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
+std::optional<PictureRefusal> InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
     workingImageSource_.clear();
+    const fs::path workingFolder = workImagePath_.parent_path();
+    auto workingImageFailure = [&](const std::string& cause) {
+        return PictureRefusal{workImagePath_, cause,
+                              "The working image could not be made from " + PathText(picturePath_) + ".\n\n" +
+                                  PathText(workImagePath_) + ": " + cause};
+    };
+    // The program's working folder, made again when someone removed it.
+    std::error_code notMade;
+    fs::create_directories(workingFolder, notMade);
+    if (!fs::is_directory(workingFolder, notMade))
+        return PictureRefusal{workingFolder, "the working folder is missing and cannot be made" +
+                                                 (notMade ? ": " + notMade.message() : std::string()),
+                              "The working folder " + PathText(workingFolder) +
+                                  " is missing and cannot be made, so no picture can be used." +
+                                  (notMade ? "\n\n" + notMade.message() : std::string())};
     try {
         RemoveStale(services_, workImagePath_);
     } catch (const FileError& error) {
-        return "The working image could not be made from " + PathText(picturePath_) +
-               ": an older working image is in the way.\n\n" + std::string(error.what());
+        return PictureRefusal{workImagePath_, "an older working image is in the way: " + std::string(error.what()),
+                              "The working image could not be made from " + PathText(picturePath_) +
+                                  ": an older working image is in the way.\n\n" + std::string(error.what())};
     }
+    // What stands where the working image goes when it cannot be written.
+    auto notReplaced = [&] {
+        std::error_code error;
+        const fs::file_status there = fs::symlink_status(workImagePath_, error);
+        return workingImageFailure(fs::is_directory(there) ? "a folder of that name is in its place"
+                                   : fs::exists(there)     ? "something of that name is in its place"
+                                                           : "it could not be put in place");
+    };
     try {
-        const std::string notReplaced = "The working image " + PathText(workImagePath_) + " could not be replaced.";
         services_.StepStarted(BuilderStep::ReadingPicture);
         std::vector<std::uint8_t> pictureBytes = ReadWholeFile(picturePath_);
         const PictureDigest digest{pictureBytes.size(),
                                    std::hash<std::string_view>{}(std::string_view(
                                        reinterpret_cast<const char*>(pictureBytes.data()), pictureBytes.size()))};
         if (mayReuse && !encodedWorkingImage_.empty() && encodedPicture_ == digest) {
-            if (!WriteNewWorkingFile(workImagePath_, encodedWorkingImage_)) return notReplaced;
+            if (!WriteNewWorkingFile(workImagePath_, encodedWorkingImage_)) return notReplaced();
             workingImageSource_ = picturePath_;
-            return {};
+            return std::nullopt;
         }
         EncodedCanvas encoded;
         {
@@ -213,7 +240,7 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
             encoded = EncodeCanvasKeepingDecode(std::move(picture), jpegSettings_);
         }
         // A working file: the next choice or run makes it again if it is lost.
-        if (!WriteNewWorkingFile(workImagePath_, encoded.jpeg)) return notReplaced;
+        if (!WriteNewWorkingFile(workImagePath_, encoded.jpeg)) return notReplaced();
         encodedPicture_ = digest;
         encodedWorkingImage_ = std::move(encoded.jpeg);
         ++workingImageVersion_;
@@ -223,11 +250,15 @@ std::string InterfaceBuilder::MakeWorkingImage(bool mayReuse) {
             picBuffer_ = std::move(*encoded.decoded);
             picBufferVersion_ = workingImageVersion_;
         }
-        return {};
+        return std::nullopt;
     } catch (const FileError& error) {
-        return "The picture could not be used.\n\n" + std::string(error.what());
+        const std::string what = error.what(), named = PathText(error.file()) + ": ";
+        const std::string cause = what.compare(0, named.size(), named) == 0 ? what.substr(named.size()) : what;
+        if (error.file() != picturePath_) return workingImageFailure(what);
+        return PictureRefusal{error.file(), cause, "The picture could not be used.\n\n" + what};
     } catch (const std::exception& error) {  // PictureError, NumberedError
-        return "The picture " + PathText(picturePath_) + " could not be used: " + error.what() + ".";
+        return PictureRefusal{picturePath_, error.what(),
+                              "The picture " + PathText(picturePath_) + " could not be used: " + error.what() + "."};
     }
 }
 
@@ -270,9 +301,9 @@ const DibBitmap& InterfaceBuilder::WorkingPicture() {
     const bool current = !picturePath_.empty() && workingImageSource_ == picturePath_ &&
                          FileHoldsExactly(workImagePath_, encodedWorkingImage_);
     if (!current) {
-        const std::string failure =
-            picturePath_.empty() ? std::string("No picture has been chosen.") : MakeWorkingImage(true);
-        if (!failure.empty()) throw WorkingPictureUnavailable(picturePath_, failure);
+        if (picturePath_.empty()) throw WorkingPictureUnavailable(picturePath_, "No picture has been chosen.");
+        if (const std::optional<PictureRefusal> refusal = MakeWorkingImage(true))
+            throw WorkingPictureUnavailable(refusal->file, refusal->message);
     }
     try {
         // The header is all the reader needs: a large stream is not copied for it.

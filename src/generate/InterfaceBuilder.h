@@ -32,12 +32,24 @@ enum class BuilderStep {
     ScalingPicture,       // the working picture is placed on the kinds' canvases
 };
 
+// Why a picture could not become the working image: the file at fault and
+// the cause in a few words (for a message line that names the file first),
+// and the whole message the window shows.
+struct PictureRefusal {
+    std::filesystem::path file;
+    std::string cause;
+    std::string message;
+};
+
 class BuilderServices {
 public:
     virtual ~BuilderServices() = default;
     // The chosen folder, or an empty path when the user cancels.
     virtual std::filesystem::path BrowseForFolder(std::string_view title) = 0;
     virtual void ShowMessage(std::string_view text, int style, std::string_view title) = 0;
+    // A picture chosen that could not become the working image; by default
+    // its message is shown as a warning.
+    virtual void PictureRefused(const PictureRefusal& refusal);
     // Called for every game file or tile copy written.
     virtual void FileWritten(const std::filesystem::path&) {}
     // Called as each step begins.
@@ -157,10 +169,10 @@ private:
     };
     void WriteKind(const InterfaceKind& kind, const DibBitmap& canvas, const std::filesystem::path& folder,
                    std::deque<EncodedTile>& encodedTiles, RunReport& report);
-    // Empty on success, otherwise what went wrong. `mayReuse`: when the
+    // Nothing on success, otherwise what went wrong. `mayReuse`: when the
     // picture's bytes are those last encoded, write that encoding again
     // instead of encoding anew (the encoder is deterministic).
-    std::string MakeWorkingImage(bool mayReuse);
+    std::optional<PictureRefusal> MakeWorkingImage(bool mayReuse);
     void Warn(const std::string& text);
 
     std::filesystem::path programFolder_, workImagePath_, picturePath_, scratchFolder_;

@@ -152,16 +152,31 @@ TEST(Qvn, MakePreviewAndInfo) {
     EXPECT_FALSE(std::filesystem::exists(folder / "part.jpg"));
 }
 
-TEST(Qvn, MakeReportsAPictureItCannotRead) {
+// A picture that cannot be used is one line that names the file first, as
+// the tools beside qvn say it, and nothing is written.
+TEST(Qvn, MakeReportsAPictureItCannotReadOnOneLine) {
     TempFolder folder;
     WriteBytes(folder / "fake.jpg", std::vector<std::uint8_t>{'n', 'o', 'p', 'e'});
-    const QvnRun result = Qvn({"make", "all", Text(folder / "fake.jpg"), "-o", Text(folder / "out")});
-    EXPECT_EQ(result.status, kExitFailed);
-    EXPECT_NE(result.err.find("fake.jpg"), std::string::npos) << result.err;
+    std::filesystem::create_directory(folder / "pictures.jpg");
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{"make", "all", Text(folder / "missing.jpg")}, Text(folder / "missing.jpg") + ": no such file"},
+        {{"make", "all", Text(folder / "pictures.jpg")}, Text(folder / "pictures.jpg") + ": is a folder"},
+        {{"make", "all", Text(folder / "fake.jpg")},
+         Text(folder / "fake.jpg") + ": not a picture in a known format (JPEG, PNG, GIF, BMP, TIFF or WebP)"},
+        {{"info", Text(folder / "missing.png")}, Text(folder / "missing.png") + ": no such file"},
+        {{"wrap", Text(folder / "missing.jpg")}, Text(folder / "missing.jpg") + ": no such file"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = row.args;
+        if (args[0] != "info") args.insert(args.end(), {"-o", Text(folder / "out")});
+        const QvnRun result = Qvn(args);
+        EXPECT_EQ(result.status, kExitFailed);
+        EXPECT_EQ(result.err, "qvn: " + row.says + "\n");
+    }
     EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
-    const QvnRun missing = Qvn({"info", Text(folder / "missing.png")});
-    EXPECT_EQ(missing.status, kExitFailed);
-    EXPECT_NE(missing.err.find("missing.png"), std::string::npos);
 }
 
 // A header that cannot be read is reported with its cause.

@@ -273,6 +273,26 @@ TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
     EXPECT_EQ(f.services.messages.back().style, kMessageWarning);
 }
 
+// The program copied without its Data folder makes it again; something in
+// the working image's place is named as the cause.
+TEST(InterfaceBuilder, TheWorkingFolderIsMadeAgainAndWhatBlocksTheWorkingImageIsNamed) {
+    Fixture f;
+    fs::remove(f.program / "Data");
+    const fs::path picture = f.SavePictureFile("a.bmp", RampPicture(80, 60, 0));
+    EXPECT_TRUE(f.builder.ChoosePicture(picture));
+    EXPECT_TRUE(FileExists(f.builder.WorkImagePath()));
+    EXPECT_TRUE(f.services.messages.empty());
+
+    fs::remove(f.builder.WorkImagePath());
+    fs::create_directory(f.builder.WorkImagePath());
+    EXPECT_FALSE(f.builder.ChoosePicture(picture));
+    ASSERT_EQ(f.services.messages.size(), 1u);
+    EXPECT_NE(f.services.messages[0].text.find(PathText(f.builder.WorkImagePath()) +
+                                               ": a folder of that name is in its place"),
+              std::string::npos)
+        << f.services.messages[0].text;
+}
+
 TEST(InterfaceBuilder, FilesThatCannotBeWrittenAreNamedInsteadOfSuccess) {
     Fixture f;
     ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(80, 60, 0))));

@@ -44,9 +44,10 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a named pipe must not wait for a writer; it is then
     // refused below like anything else that is not a regular file.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) throw FileError(path, "cannot open: " + SystemReason(errno));
+    if (file.get() < 0) throw FileError(path, errno == ENOENT ? "no such file" : "cannot open: " + SystemReason(errno));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throw FileError(path, "cannot read: " + SystemReason(errno));
+    if (S_ISDIR(info.st_mode)) throw FileError(path, "is a folder");
     if (!S_ISREG(info.st_mode)) throw FileError(path, "not a regular file");
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));

@@ -60,7 +60,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     // download still being saved): a reader shares every access with them.
     Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) throw FileError(path, "cannot open: " + SystemReason(GetLastError()));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw FileError(path, "is a folder");
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) throw FileError(path, "no such file");
+        throw FileError(path, "cannot open: " + SystemReason(error));
+    }
     if (GetFileType(file.get()) != FILE_TYPE_DISK) throw FileError(path, "not a regular file");
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) throw FileError(path, "cannot read: " + SystemReason(GetLastError()));
