@@ -2,7 +2,10 @@
 // The header reader gives the format and depth; the sizes are read here at
 // their full width (the reader keeps 16 signed bits, which turns sides of
 // 32,768 and more negative), and the formats qvn decodes beyond the reader's
-// (WebP, every JPEG coding process) are recognised as well.
+// (WebP, every JPEG coding process) are recognised as well, and so are the
+// game's containers of either layout, by the JPEG inside.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Qvn.h"
+#include "generate/OzjContainer.h"
 #include "imaging/JpegFrame.h"
 #include "imaging/clsImage.h"
 #include "platform/FileSystem.h"
@@ -69,8 +73,39 @@ std::optional<PictureHeader> ReadWebpHeader(const Bytes& b) {
     return header;
 }
 
+// The JPEG frame of `jpeg` (any coding process) as a header.
+std::optional<PictureHeader> ReadJpegHeader(std::span<const std::uint8_t> jpeg, const std::string& wrapping = {}) {
+    try {
+        const JpegFrame frame = ReadJpegFrame(jpeg);
+        return PictureHeader{"JPEG (" + CodingProcessName(frame.marker) + ")" + wrapping, frame.X, frame.Y,
+                             frame.P * frame.Nf};
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+// Whether `bytes` are a container in the game's own layout: a JPEG at offset
+// 24 whose first 24 bytes are the head.
+bool IsHeadedContainer(std::span<const std::uint8_t> bytes) {
+    return bytes.size() > 2 * kOzjHeadLength && bytes[24] == 0xFF && bytes[25] == 0xD8 && bytes[26] == 0xFF &&
+           std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, bytes.begin() + kOzjHeadLength);
+}
+
 PictureHeader ReadHeader(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(file);
+    // A game container (as make, check and unwrap read it): the JPEG inside.
+    std::string extension = PathText(file.extension());
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".ozj" || IsHeadedContainer(bytes)) {
+        try {
+            const OzjContents contents = ReadOzjTolerantly(bytes);
+            const std::string wrapping = std::string(" in an .ozj container (") + DescribeOzjLayout(contents.layout) +
+                                         (contents.complete ? ")" : ", cut short)");
+            if (auto header = ReadJpegHeader(contents.jpeg, wrapping)) return *header;
+        } catch (const std::invalid_argument& notContainer) {
+            if (extension == ".ozj") throw FileError(file, notContainer.what());
+        }
+    }
     const Bytes b(bytes);
     if (auto webp = ReadWebpHeader(b)) return *webp;
 
@@ -103,11 +138,7 @@ PictureHeader ReadHeader(const fs::path& file) {
     if (!header.format.empty()) return header;
     // Any JPEG coding process, as the picture loader takes it.
     const std::size_t start = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 ? 0 : bytes.size();
-    try {
-        const JpegFrame frame = ReadJpegFrame(std::span(bytes).subspan(start));
-        return {"JPEG (" + CodingProcessName(frame.marker) + ")", frame.X, frame.Y, frame.P * frame.Nf};
-    } catch (const std::invalid_argument&) {
-    }
+    if (auto jpeg = ReadJpegHeader(std::span(bytes).subspan(start))) return *jpeg;
     if (reader.ImageType() == clsImage::kJpeg) return {"JPEG", reader.Width() & 0xFFFF, reader.Height() & 0xFFFF, reader.Depth()};
     return {};
 }

@@ -602,6 +602,17 @@ TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
     EXPECT_NE(LineWith(checked.out, "lo_back_s5_03.ozj: note:").find("greyscale"), std::string::npos) << checked.out;
 #endif
 
+    // info reads every one, by the JPEG inside.
+    std::vector<std::string> infoArgs = {"info"};
+    for (const auto& [name, bytes] : shipped) infoArgs.push_back(Text(client / name));
+    const QvnRun info = Qvn(infoArgs);
+    EXPECT_EQ(info.status, kExitOk) << info.err;
+    for (const auto& [name, bytes] : shipped)
+        EXPECT_NE(LineWith(info.out, name + ": JPEG (").find(" in an .ozj container (JPEG at offset 24, after its head)"),
+                  std::string::npos)
+            << name << ":\n" << info.out;
+    EXPECT_NE(LineWith(info.out, "LSBg01.OZJ: ").find(", 400x512, 24 bits, "), std::string::npos) << info.out;
+
     const QvnRun unwrapped = Qvn({"unwrap", Text(client / "LSBg01.OZJ"), "-o", Text(folder.path())});
     ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
     const std::vector<std::uint8_t>& lsbg = shipped["LSBg01.OZJ"];
