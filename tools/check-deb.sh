@@ -29,6 +29,14 @@ bash -c "source '$root/usr/share/bash-completion/completions/qvn'
          COMP_WORDS=(qvn make lo); COMP_CWORD=2; _qvn
          [ \"\${COMPREPLY[*]}\" = 'loading1 loading2 load' ]" ||
   fail "the bash completion does not complete 'qvn make lo'"
+mkdir -p "$root/pictures"
+touch "$root/pictures/My Photo.jpg"
+bash -c "source '$root/usr/share/bash-completion/completions/qvn'
+         COMP_WORDS=(qvn make load '$root/pictures/My'); COMP_CWORD=3; _qvn
+         [ \${#COMPREPLY[@]} = 1 ] && [ \"\${COMPREPLY[0]}\" = '$root/pictures/My Photo.jpg' ]" ||
+  fail "the bash completion splits a file name with a space"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw bash-completion <<<"$recommends" || fail "the package does not recommend bash-completion" "$recommends"
 
 made=$("$qvn" make all assets/samples/dusk.jpg -o "$root/out" 2>&1) ||
   fail "the installed qvn cannot make every kind" "$made"

@@ -26,7 +26,7 @@ int CALLBACK SelectInitialFolder(HWND browser, UINT message, LPARAM, LPARAM data
 void SetFolderPromptForTesting(FolderPrompt prompt) { TestingPrompt() = std::move(prompt); }
 
 std::filesystem::path BrowseForFolder(HWND owner, std::string_view title, const std::filesystem::path& initialFolder) {
-    if (TestingPrompt()) return TestingPrompt()(owner, title);
+    if (TestingPrompt()) return TestingPrompt()(owner, title, initialFolder);
     const ComApartment apartment;
     const std::wstring text = WideFromUtf8(title);
     BROWSEINFOW info{};

@@ -18,8 +18,10 @@ namespace quorvane::Files {
 std::filesystem::path BrowseForFolder(HWND owner, std::string_view title,
                                       const std::filesystem::path& initialFolder = {});
 
-// Tests answer the folder prompt through this seam instead of a modal dialog.
-using FolderPrompt = std::function<std::filesystem::path(HWND owner, std::string_view title)>;
+// Tests answer the folder prompt through this seam instead of a modal dialog;
+// it is given the folder the prompt would open at.
+using FolderPrompt = std::function<std::filesystem::path(HWND owner, std::string_view title,
+                                                         const std::filesystem::path& initialFolder)>;
 void SetFolderPromptForTesting(FolderPrompt prompt);
 
 using quorvane::FileExists;

@@ -448,8 +448,14 @@ void Form1::OnMakeClick() {
     }
 }
 
+// The next folder prompt, of a run or a restore, opens there.
+void Form1::SetLastFolder(const fs::path& folder) {
+    lastFolder_ = folder;
+    services_.SetStartFolder(folder);
+}
+
 void Form1::RunEnded(const RunReport& report) {
-    if (report.ran && !report.written.empty()) lastFolder_ = report.written.front().parent_path();
+    if (report.ran && !report.written.empty()) SetLastFolder(report.written.front().parent_path());
 }
 
 PreviewWindow* Form1::Preview() const { return preview_ && preview_->hwnd() ? preview_.get() : nullptr; }
@@ -499,6 +505,7 @@ std::string Say(ProgramText text, int language) { return Utf8FromWide(ProgramCap
 void Form1::RestoreBackup(HWND owner) {
     const fs::path folder = Files::BrowseForFolder(owner, Say(ProgramText::RestorePrompt, language_), lastFolder_);
     if (folder.empty()) return;
+    SetLastFolder(folder);
     const auto now = std::chrono::system_clock::now();
     try {
         const std::vector<Backup> backups = ListBackups(folder);

@@ -74,7 +74,8 @@ public:
     int Screen() const { return screen_; }
     // The preview window while it is open, else null.
     PreviewWindow* Preview() const;
-    // The folder the last run wrote into, offered first by a restore.
+    // The folder the last run wrote into or a restore put back, where the
+    // next folder prompt opens.
     const std::filesystem::path& LastFolderWritten() const { return lastFolder_; }
     // The window menu's item that restores a backup (a WM_SYSCOMMAND value).
     static constexpr UINT kRestoreCommand = 0x0100;
@@ -93,6 +94,7 @@ private:
     void OnPreviewClick();
     void ShowFitStatus();
     void RunEnded(const RunReport& report);
+    void SetLastFolder(const std::filesystem::path& folder);
     // Puts back the most recent backup of a folder the user picks, after
     // asking; `owner` owns the prompt and the messages.
     void RestoreBackup(HWND owner);

@@ -10,7 +10,7 @@
 namespace quorvane {
 
 std::filesystem::path WindowBuilderServices::BrowseForFolder(std::string_view title) {
-    std::filesystem::path folder = Files::BrowseForFolder(owner_, title);
+    std::filesystem::path folder = Files::BrowseForFolder(owner_, title, startFolder_);
     // The longest name a run writes there: a container's temporary name,
     // "lo_back_s5_im01.ozj" and a suffix ".<process>-<attempt>.part".
     constexpr std::size_t kLongestWrittenName = 40;

@@ -22,6 +22,11 @@ public:
     bool Working() const { return working_; }
     void SetWorking(bool working);
 
+    // The folder the folder prompt opens at (the last one written or
+    // restored); none: the system's choice.
+    void SetStartFolder(const std::filesystem::path& folder) { startFolder_ = folder; }
+    const std::filesystem::path& StartFolder() const { return startFolder_; }
+
     std::filesystem::path BrowseForFolder(std::string_view title) override;
     void ShowMessage(std::string_view text, int style, std::string_view title) override;
     // The success message, and a second line saying where the files the run
@@ -30,6 +35,7 @@ public:
 
 private:
     HWND owner_;
+    std::filesystem::path startFolder_;
     int language_ = 1;
     bool working_ = false;
 };

@@ -1,4 +1,13 @@
 # bash completion for qvn: commands, kinds, options and their values.
+
+# Fills COMPREPLY with the file names that start with $1, one word each
+# whatever spaces or other characters they hold.
+_qvn_files() {
+    local IFS=$'\n'
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen -f -- "$1"))
+}
+
 _qvn() {
     local cur prev command
     cur=${COMP_WORDS[COMP_CWORD]}
@@ -11,7 +20,7 @@ _qvn() {
         return
     fi
     case $prev in
-        -o|--output) COMPREPLY=($(compgen -f -- "$cur")); compopt -o filenames 2>/dev/null; return ;;
+        -o|--output) _qvn_files "$cur"; return ;;
         --fit) COMPREPLY=($(compgen -W "stretch crop pad" -- "$cur")); return ;;
         --focus) COMPREPLY=($(compgen -W "0.5,0.5 0,0.5 1,0.5 0.5,0 0.5,1" -- "$cur")); return ;;
         --chroma) COMPREPLY=($(compgen -W "half full" -- "$cur")); return ;;
@@ -20,7 +29,7 @@ _qvn() {
     esac
     local options
     case $command in
-        make) options="-o --fit --focus --for --quality --chroma --no-backup --help" ;;
+        make) options="-o --fit --focus --for --quality --chroma --no-backup --drop-twins --help" ;;
         preview) options="-o --size --force --help" ;;
         check) options="--json --help" ;;
         restore) options="--list --help" ;;
@@ -43,7 +52,6 @@ _qvn() {
         esac
         return
     fi
-    compopt -o filenames 2>/dev/null
-    COMPREPLY=($(compgen -f -- "$cur"))
+    _qvn_files "$cur"
 }
 complete -F _qvn qvn

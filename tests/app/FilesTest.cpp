@@ -72,7 +72,7 @@ TEST(Files, CancellingTheFolderBrowserGivesAnEmptyPath) {
 
 TEST(Files, WindowServicesGoThroughTheSeams) {
     std::string seenTitle;
-    Files::SetFolderPromptForTesting([&](HWND, std::string_view title) {
+    Files::SetFolderPromptForTesting([&](HWND, std::string_view title, const std::filesystem::path&) {
         seenTitle = title;
         return std::filesystem::path(L"C:\\\\games");
     });

@@ -1517,5 +1517,32 @@ TEST(Program, ANewPictureStartsCentredInTheCrop) {
     ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
 }
 
+// Every folder prompt after the first opens where the last run wrote, or
+// where the last restore was asked for, whichever came last.
+TEST(Program, TheFolderPromptOpensAtTheLastFolderUsed) {
+    Program p;
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
+    TempFolder first, second, third;
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.folderAnswer = first.path();
+    p.Start();
+    p.ClickSearch();
+    p.ClickMake();
+    p.folderAnswer = second.path();
+    p.ClickMake();
+    p.folderAnswer = third.path();
+    SendMessageW(p.main->hwnd(), WM_SYSCOMMAND, Form1::kRestoreCommand, 0);  // third holds no backup
+    Program::Click(p.Controls().labels[6]->hwnd());
+    PreviewWindow* preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    p.folderAnswer = first.path();
+    Program::Click(preview->Controls().create->hWnd(), 90, 16);
+    preview->Close();
+    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+    p.ClickMake();
+    const std::vector<fs::path> expected{fs::path(), first.path(), second.path(), third.path(), first.path()};
+    EXPECT_EQ(p.promptFolders, expected);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -18,8 +18,9 @@ Program::Program() {
         requests.push_back(request);
         return dialogAnswer;
     });
-    Files::SetFolderPromptForTesting([this](HWND, std::string_view title) {
+    Files::SetFolderPromptForTesting([this](HWND, std::string_view title, const fs::path& initialFolder) {
         prompts.emplace_back(title);
+        promptFolders.push_back(initialFolder);
         return folderAnswer;
     });
     Links::SetOpenerForTesting([this](HWND owner, std::wstring_view address) {

@@ -50,6 +50,7 @@ public:
     std::filesystem::path dialogAnswer, folderAnswer;
     std::vector<Dialogo::FileDialogRequest> requests;
     std::vector<std::string> prompts;
+    std::vector<std::filesystem::path> promptFolders;  // where each prompt opened (empty: the system's choice)
     struct Link {
         HWND owner;
         std::wstring address;

@@ -183,7 +183,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         const std::filesystem::path client = scratch.path() / "Interface";
         std::filesystem::create_directories(client);
         Dialogo::SetFileDialogForTesting([&](const Dialogo::FileDialogRequest&) { return photo; });
-        Files::SetFolderPromptForTesting([&](HWND, std::string_view) { return client; });
+        Files::SetFolderPromptForTesting([&](HWND, std::string_view, const std::filesystem::path&) { return client; });
         Click(main.Controls().btonBuscar->hWnd(), 90, 16);
         PumpMessagesFor(300);
         Click(main.Controls().labels[3]->hwnd(), 10, 5);  // Loading 1
@@ -258,7 +258,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // this process (its second run too, so that it also keeps a backup).
         using Clock = std::chrono::steady_clock;
         Clock::time_point answered, succeeded;
-        Files::SetFolderPromptForTesting([&](HWND, std::string_view) {
+        Files::SetFolderPromptForTesting([&](HWND, std::string_view, const std::filesystem::path&) {
             answered = Clock::now();
             return client;
         });
@@ -284,7 +284,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                     "success message; qvn make in this process: %.3f s (%.2fx)\n",
                     windowSeconds, qvnSeconds, windowSeconds / qvnSeconds);
         std::fflush(stdout);
-        Files::SetFolderPromptForTesting([&](HWND, std::string_view) { return client; });
+        Files::SetFolderPromptForTesting([&](HWND, std::string_view, const std::filesystem::path&) { return client; });
         SetMessageBoxHandlerForTesting({});
         restoreShot = out / "gui-restore.png";
         SetTimer(nullptr, 0, 200, &RestoreTimer);
