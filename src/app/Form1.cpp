@@ -41,8 +41,9 @@ constexpr COLORREF kPlainBackground = RGB(30, 36, 50);
 
 const FontDescription kWindowFont{"MS Sans Serif", 8.25};
 const FontDescription kBoldFont{"MS Sans Serif", 8.25, FW_BOLD};
-// The fit line, light on the skin's dark background.
-constexpr COLORREF kFitStatusColour = RGB(232, 222, 170);
+// The fit line: light on a dark background (the skin's, the window's
+// plain one), dark on a light one.
+constexpr COLORREF kFitStatusLight = RGB(232, 222, 170), kFitStatusDark = RGB(40, 36, 20);
 
 // The runs of the five kinds, in the order of the option buttons.
 struct KindRun {
@@ -112,8 +113,39 @@ constexpr RECT kFileBox{24, 56, 24 + 185, 56 + 19};
 constexpr RECT kButton{24, 80, 24 + 185, 80 + 33};
 constexpr int kFileBoxId = 20, kSearchButtonId = 21, kMakeButtonId = 31;
 
-// The fit line, under the panels on the window's own background.
+// The fit line, under the panels on the window's own background, and the
+// band it may take (its text is as long as the language makes it).
 constexpr POINT kFitLine{24, 196};
+constexpr RECT kFitLineArea{24, 196, 584, 210};
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(COLORREF colour) {
+    const auto linear = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
+}
+double Contrast(COLORREF a, COLORREF b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Of the fit line's two colours, the one that stands out more from `backdrop`.
+COLORREF ReadableOn(COLORREF backdrop) {
+    return Contrast(kFitStatusLight, backdrop) >= Contrast(kFitStatusDark, backdrop) ? kFitStatusLight : kFitStatusDark;
+}
+
+COLORREF AverageColour(const Canvas& canvas, const RECT& area) {
+    double red = 0, green = 0, blue = 0;
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x, ++count) {
+            const COLORREF pixel = canvas.Pixel(x, y);
+            red += GetRValue(pixel), green += GetGValue(pixel), blue += GetBValue(pixel);
+        }
+    return RGB(int(red / count + 0.5), int(green / count + 0.5), int(blue / count + 0.5));
+}
 
 // The wait cursor for as long as the scope lives, however it is left: a
 // failing step must not leave the window looking busy.
@@ -242,7 +274,7 @@ void Form1::CreateControls() {
     // The fit and the players' screen the next run uses, chosen in the
     // preview window.
     fitStatus_ = std::make_unique<Label>(hwnd(), "LabelFitStatus", kFitLine.x, kFitLine.y, L"", kBoldFont,
-                                         kFitStatusColour);
+                                         kFitStatusLight);
 
     parts_.image1 = images_[1].get(), parts_.image3 = images_[3].get(), parts_.image4 = images_[4].get();
     parts_.image5 = images_[5].get(), parts_.image6 = images_[6].get();
@@ -269,7 +301,15 @@ void Form1::StartUp() {
     ApplyLanguage();
     const RECT client{0, 0, kClientWidth, kClientHeight};
     Canvas background(kClientWidth, kClientHeight);
-    if (skin_->PaintClientBackground(background.dc(), client)) skinBrush_.Reset(CreatePatternBrush(background.bitmap()));
+    if (skin_->PaintClientBackground(background.dc(), client)) {
+        skinBrush_.Reset(CreatePatternBrush(background.bitmap()));
+    } else {
+        // No skin: the line sits on the window's own plain background.
+        FillRect(background.dc(), &client, gdi::Brush(CreateSolidBrush(kPlainBackground)).get());
+        skinBrush_.Reset(CreateSolidBrush(kPlainBackground));
+    }
+    background.Flush();
+    fitStatus_->SetForeColor(ReadableOn(AverageColour(background, kFitLineArea)));
     const std::wstring restore = ProgramCaption(ProgramText::MenuRestore, language_);
     const HMENU menu = GetSystemMenu(hwnd(), FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -623,8 +663,8 @@ LRESULT Form1::OnSysCommand(WPARAM wParam, LPARAM lParam) {
     return Default(WM_SYSCOMMAND, wParam, lParam);
 }
 
-// The fit line shows the skin's background behind its text, aligned to
-// where it sits.
+// The fit line shows the skin's background (or the window's plain one)
+// behind its text, aligned to where it sits.
 LRESULT Form1::OnCtlColorStatic(HDC dc, HWND control) {
     if (!skinBrush_ || !fitStatus_ || control != fitStatus_->hwnd()) return Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
     RECT where{};

@@ -133,7 +133,8 @@ private:
     std::array<std::unique_ptr<Label>, 14> labels_;
     std::unique_ptr<Label> fitStatus_;
     int screen_ = 0;
-    // The skin's client background as a brush, for the fit line that sits on it.
+    // What the fit line sits on as a brush: the skin's client background, or
+    // the window's plain one without a skin.
     gdi::Brush skinBrush_;
     std::unique_ptr<PreviewWindow> preview_;
     std::filesystem::path lastFolder_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -1542,6 +1543,65 @@ TEST(Program, TheFolderPromptOpensAtTheLastFolderUsed) {
     p.ClickMake();
     const std::vector<fs::path> expected{fs::path(), first.path(), second.path(), third.path(), first.path()};
     EXPECT_EQ(p.promptFolders, expected);
+}
+
+// Screen pixels of a window's client area, from (x0, y0) to (x1, y1).
+std::vector<COLORREF> ShownPixels(HWND window, const RECT& area) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    Canvas canvas(client.right - client.left, client.bottom - client.top);
+    CaptureScreen(client, canvas);
+    canvas.Flush();
+    std::vector<COLORREF> pixels;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) pixels.push_back(canvas.Pixel(x, y));
+    return pixels;
+}
+
+double RelativeLuminance(COLORREF colour) {
+    const auto linear = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
+}
+
+// The fit line reads clearly on whatever it is drawn on: the skin's
+// background, or the window's own without a skin (missing or refused).
+TEST(Program, TheFitLineStandsOutFromWhatItIsDrawnOn) {
+    const struct {
+        const char* skin;
+        std::function<void(const fs::path&)> prepare;
+    } cases[] = {
+        {"the skin", [](const fs::path&) {}},
+        {"no skin", [](const fs::path& skin) { fs::remove(skin); }},
+        {"a refused skin", [](const fs::path& skin) { WriteBytes(skin, std::vector<std::uint8_t>(300, 7)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skin);
+        Program p;
+        c.prepare(p.folder / "Data" / "Skins" / "Deluxe.tkw");
+        p.Start();
+        const Label& line = *p.main->FitStatus();
+        RECT area{};
+        GetWindowRect(line.hwnd(), &area);
+        MapWindowPoints(nullptr, p.main->hwnd(), reinterpret_cast<POINT*>(&area), 2);
+        const std::vector<COLORREF> pixels = ShownPixels(p.main->hwnd(), area);
+        const COLORREF ink = line.ForeColor();
+        double background = 0;
+        int inked = 0, others = 0;
+        for (COLORREF pixel : pixels) {
+            if (pixel == ink) ++inked;
+            else background += RelativeLuminance(pixel), ++others;
+        }
+        ASSERT_GT(inked, 50);
+        ASSERT_GT(others, 0);
+        background /= others;
+        const double text = RelativeLuminance(ink);
+        // WCAG 2's contrast for normal text: at least 4.5 to 1.
+        EXPECT_GE((std::max(text, background) + 0.05) / (std::min(text, background) + 0.05), 4.5);
+    }
 }
 
 }  // namespace
