@@ -83,10 +83,20 @@ std::filesystem::path OutputFolder(const std::string& named) {
     return folder;
 }
 
+namespace {
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
 FitMode ParseFit(const std::string& text) {
-    if (text == "stretch") return FitMode::Stretch;
-    if (text == "crop") return FitMode::Crop;
-    if (text == "pad") return FitMode::Pad;
+    const std::string word = LowerCase(text);
+    if (word == "stretch") return FitMode::Stretch;
+    if (word == "crop") return FitMode::Crop;
+    if (word == "pad") return FitMode::Pad;
     throw UsageError("--fit takes stretch, crop or pad, not " + text);
 }
 
@@ -97,8 +107,9 @@ int ParseQuality(const std::string& text) {
 }
 
 bool ParseChroma(const std::string& text) {
-    if (text == "full") return true;
-    if (text == "half") return false;
+    const std::string word = LowerCase(text);
+    if (word == "full") return true;
+    if (word == "half") return false;
     throw UsageError("--chroma takes half or full, not " + text);
 }
 
@@ -124,8 +135,7 @@ std::pair<double, double> ParseFocus(const std::string& text) {
 }
 
 KindChoice ParseKindChoice(const std::string& word, unsigned words) {
-    std::string lower = word;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = LowerCase(word);
     KindChoice choice;
     if ((words & kAllWord) && lower == "all") {
         for (const InterfaceKind& kind : InterfaceKinds()) choice.kinds.push_back(&kind);
@@ -155,9 +165,10 @@ ScreenSize ParseScreenSize(const std::string& text, std::string_view option) {
         width = WholeNumber(text.data(), text.data() + cross);
         height = WholeNumber(text.data() + cross + 1, text.data() + text.size());
     }
-    auto fits = [](const std::optional<int>& side) { return side && *side >= 1 && *side <= kMaxPictureSide; };
+    auto fits = [](const std::optional<int>& side) { return side && *side >= 1 && *side <= kMaxScreenSide; };
     if (!fits(width) || !fits(height))
-        throw UsageError(std::string(option) + " takes WIDTHxHEIGHT, each 1 to 16384 pixels, not " + text);
+        throw UsageError(std::string(option) + " takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide) +
+                         " pixels (an 8K screen is 7680x4320), not " + text);
     return {*width, *height};
 }
 

@@ -75,7 +75,12 @@ KindChoice ParseKindChoice(const std::string& word, unsigned words);
 struct ScreenSize {
     int width, height;
 };
-// "WxH", each side 1 to 16384 pixels; `option` names the option in a usage error.
+// The largest screen side --size and --for take: twice an 8K screen's
+// height, so that no screen is refused, while a preview of the largest size
+// still takes seconds and a few hundred megabytes, not minutes and gigabytes.
+inline constexpr int kMaxScreenSide = 8192;
+
+// "WxH", each side 1 to kMaxScreenSide pixels; `option` names the option in a usage error.
 ScreenSize ParseScreenSize(const std::string& text, std::string_view option = "--size");
 
 }  // namespace quorvane

@@ -34,7 +34,7 @@ const std::string_view kQvnOverview =
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommands = {{
     {"make",
      "usage: qvn make KIND PICTURE [-o DIR] [--fit stretch|crop|pad] [--focus X,Y] [--for WxH]\n"
      "                [--quality N] [--chroma half|full] [--no-backup] [--drop-twins]\n"
@@ -85,7 +85,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands
      "or BMP by its extension: .png, .jpg or .jpeg, .bmp.\n"
      "\n"
      "  -o FILE     the picture to write\n"
-     "  --size WxH  the client's window size for the title screen, 1 to 16384 a side\n"
+     "  --size WxH  the client's window size for the title screen, 1 to 8192 a side\n"
      "  --force     replace FILE when it exists (else it is left and qvn fails)\n"},
     {"check",
      "usage: qvn check DIR [KIND...] [--json]\n"
@@ -133,6 +133,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCommands
      "\n"
      "  -o DIR   where the JPEG files go\n"
      "  --force  replace a JPEG file that exists (else it is left and qvn fails)\n"},
+    {"help",
+     "usage: qvn help [COMMAND]\n"
+     "\n"
+     "Shows the overview of every command, or the usage and options of COMMAND\n"
+     "(the same as qvn COMMAND --help).\n"},
 }};
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -20,27 +22,42 @@ namespace {
 namespace fs = std::filesystem;
 
 // The kind's canvas from its tiles in `folder`, or nothing when a tile is
-// missing or unusable (each such tile is reported on `err`).
-std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path& folder, std::ostream& err) {
+// missing (added to `missing`) or unusable (reported on `err`).
+std::optional<DibBitmap> AssembleKind(const InterfaceKind& kind, const fs::path& folder,
+                                      std::vector<std::string>& missing, std::ostream& err) {
     DibBitmap canvas(kind.canvasWidth, kind.canvasHeight, 24);
     bool whole = true;
     for (const Tile& tile : kind.tiles) {
-        const fs::path container =
-            FindIgnoringCase(folder, tile.ContainerName()).value_or(folder / PathFromUtf8(tile.ContainerName()));
+        const std::optional<fs::path> container = FindIgnoringCase(folder, tile.ContainerName());
+        if (!container) {
+            missing.push_back(tile.ContainerName());
+            whole = false;
+            continue;
+        }
         try {
-            const std::vector<std::uint8_t> bytes = ReadWholeFile(container);
+            const std::vector<std::uint8_t> bytes = ReadWholeFile(*container);
             const OzjContents contents = ReadWholeOzj(bytes);
             PlaceTileJpeg(canvas, tile, contents.jpeg);
         } catch (const FileError& failure) {
             err << "qvn: " << failure.what() << "\n";
             whole = false;
         } catch (const std::exception& failure) {
-            err << "qvn: " << PathText(container) << ": " << failure.what() << "\n";
+            err << "qvn: " << PathText(*container) << ": " << failure.what() << "\n";
             whole = false;
         }
     }
     if (!whole) return std::nullopt;
     return canvas;
+}
+
+// One line for every missing file: a folder that holds part of a kind would
+// otherwise print one per file.
+void ReportMissing(const fs::path& folder, const std::vector<std::string>& missing, std::ostream& err) {
+    if (missing.empty()) return;
+    err << "qvn: " << PathText(folder) << ": missing ";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        err << (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") << missing[i];
+    err << "\n";
 }
 
 // The loading set the title screen shows: Loading 1, unless the folder holds
@@ -57,9 +74,11 @@ const InterfaceKind& LoadingSetIn(const fs::path& folder) {
 }
 
 std::optional<DibBitmap> ComposeScreen(const fs::path& folder, ScreenSize size, std::ostream& err) {
-    const std::optional<DibBitmap> headboard = AssembleKind(*KindByCliName("headboard"), folder, err);
-    const std::optional<DibBitmap> loading = AssembleKind(LoadingSetIn(folder), folder, err);
-    const std::optional<DibBitmap> footer = AssembleKind(*KindByCliName("footer"), folder, err);
+    std::vector<std::string> missing;
+    const std::optional<DibBitmap> headboard = AssembleKind(*KindByCliName("headboard"), folder, missing, err);
+    const std::optional<DibBitmap> loading = AssembleKind(LoadingSetIn(folder), folder, missing, err);
+    const std::optional<DibBitmap> footer = AssembleKind(*KindByCliName("footer"), folder, missing, err);
+    ReportMissing(folder, missing, err);
     if (!headboard || !loading || !footer) return std::nullopt;
     return ComposeTitleScreen(*headboard, *loading, *footer, size.width, size.height);
 }
@@ -104,7 +123,14 @@ int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::os
         err << "qvn: " << FileError(output, "already exists; --force replaces it").what() << "\n";
         return kExitFailed;
     }
-    const std::optional<DibBitmap> picture = screen ? ComposeScreen(folder, size, err) : AssembleKind(*kind, folder, err);
+    std::optional<DibBitmap> picture;
+    if (screen) {
+        picture = ComposeScreen(folder, size, err);
+    } else {
+        std::vector<std::string> missing;
+        picture = AssembleKind(*kind, folder, missing, err);
+        ReportMissing(folder, missing, err);
+    }
     if (!picture) return kExitFailed;
     try {
         SavePreview(*picture, output, format);

@@ -164,7 +164,11 @@ std::optional<std::string> WhyClientsRefuse(std::span<const std::uint8_t> jpeg) 
     }
     // T.81 Table B.1: SOF0 to SOF2 are the sequential and progressive
     // Huffman processes; the rest are lossless, hierarchical or arithmetic-coded.
-    if (frame.marker > 0xC2) return "it is a " + CodingProcessName(frame.marker) + " JPEG";
+    if (frame.marker > 0xC2) {
+        const std::string process = CodingProcessName(frame.marker);
+        return std::string("it is ") + (std::string_view("aeiou").find(process[0]) != std::string::npos ? "an " : "a ") +
+               process + " JPEG";
+    }
     if (frame.P != 8) return "it has " + std::to_string(frame.P) + "-bit samples";
     if (frame.Nf != 1 && frame.Nf != 3)
         return "it has " + std::to_string(frame.Nf) + " components" + (frame.Nf == 4 ? " (CMYK)" : "");
@@ -420,7 +424,7 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
             return kExitOk;
         }
         // qvn help COMMAND, and qvn COMMAND --help wherever --help stands.
-        const std::string& asked = command == "help" ? rest[0] : command;
+        const std::string& asked = command == "help" && !isHelp(rest[0]) ? rest[0] : command;
         if (command == "help" || std::any_of(rest.begin(), rest.end(), isHelp)) {
             const std::optional<std::string_view> help = CommandHelp(asked);
             if (!help) throw UsageError("unknown command " + asked);

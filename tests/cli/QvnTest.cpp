@@ -256,6 +256,13 @@ TEST(Qvn, PreviewWritesTheFormatItsNameAsksFor) {
         EXPECT_EQ(shown.width(), 800) << c.name;
         EXPECT_EQ(shown.height(), 100) << c.name;
     }
+    // A folder holding part of a kind: one line names every missing file.
+    std::filesystem::remove(folder / "out" / "lo_back_s5_04.ozj");
+    const QvnRun part = Qvn({"preview", "screen", Text(folder / "out"), "-o", Text(folder / "part.png")});
+    EXPECT_EQ(part.status, kExitFailed);
+    EXPECT_EQ(part.err, "qvn: " + Text(folder / "out") + ": missing New_lo_back_01.ozj, New_lo_back_02.ozj, " +
+                            "lo_back_im01.ozj, lo_back_im02.ozj, lo_back_im03.ozj, lo_back_im04.ozj, " +
+                            "lo_back_im05.ozj, lo_back_im06.ozj and lo_back_s5_04.ozj\n");
     const QvnRun gif = Qvn({"preview", "footer", Text(folder / "out"), "-o", Text(folder / "f.gif")});
     EXPECT_EQ(gif.status, kExitUsage);
     EXPECT_NE(gif.err.find(".png"), std::string::npos) << gif.err;
@@ -264,7 +271,7 @@ TEST(Qvn, PreviewWritesTheFormatItsNameAsksFor) {
 
 // Help where people look for it: per command, and kinds in any letter case.
 TEST(Qvn, HelpPerCommandAndKindsInAnyCase) {
-    for (const char* command : {"make", "preview", "check", "restore", "info", "kinds", "wrap", "unwrap"}) {
+    for (const char* command : {"make", "preview", "check", "restore", "info", "kinds", "wrap", "unwrap", "help"}) {
         const QvnRun asked = Qvn({command, "--help"}), helped = Qvn({"help", command});
         EXPECT_EQ(asked.status, kExitOk) << command;
         EXPECT_EQ(asked.out.rfind(std::string("usage: qvn ") + command, 0), 0u) << asked.out;
@@ -408,7 +415,8 @@ TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessForced) {
     } refused[] = {
         {"cmyk.jpg", header(0xC0, 8, 4), "4 components (CMYK)"},
         {"deep.jpg", header(0xC1, 12, 3), "12-bit samples"},
-        {"arithmetic.jpg", header(0xC9, 8, 3), "arithmetic-coded"},
+        {"arithmetic.jpg", header(0xC9, 8, 3), "it is an extended sequential, arithmetic-coded JPEG"},
+        {"lossless.jpg", header(0xC3, 8, 3), "it is a lossless JPEG"},
         {"cut.jpg", cut, "cut short"},
         {"damaged.jpg", damaged, "damaged"},
     };
@@ -824,6 +832,11 @@ TEST(Qvn, OutputFolderAndOptionRules) {
     EXPECT_EQ(twice.status, kExitUsage);
     EXPECT_NE(twice.err.find("--output given twice"), std::string::npos) << twice.err;
     EXPECT_EQ(Qvn({"check", Text(folder / "new"), "--json", "--json"}).status, kExitUsage);
+    // Values are words in any letter case, as kinds are.
+    EXPECT_EQ(Qvn({"make", "footer", Text(folder / "pic.bmp"), "-o", Text(folder / "new"), "--fit", "CROP", "--chroma",
+                   "Full"})
+                  .status,
+              kExitOk);
 
     std::filesystem::copy_file(folder / "new" / "lo_back_s5_03.ozj", folder / "-dash.ozj");
     const std::filesystem::path before = std::filesystem::current_path();
@@ -1108,7 +1121,8 @@ TEST(Qvn, UsageErrorsExitWithTwo) {
              {"preview", "load"}, {"info"}, {"check"}, {"check", ".", "loading3"}, {"check", ".", "--fit", "crop"},
              {"restore"}, {"restore", ".", "a", "b"}, {"restore", ".", "a", "--list"}, {"unwrap", "a.ozj", "--no-backup"},
              {"preview", "screen", ".", "--size", "1280x"}, {"preview", "screen", ".", "--size", "0x600"},
-             {"preview", "screen", ".", "--size", "20000x600"}, {"preview", "load", ".", "--size", "800x600"},
+             {"preview", "screen", ".", "--size", "20000x600"}, {"preview", "screen", ".", "--size", "8193x600"},
+             {"make", "screen", "a.jpg", "--for", "600x8193"}, {"preview", "load", ".", "--size", "800x600"},
              {"make", "screen", "a.jpg", "--size", "800x600"}, {"make", "load", "a.jpg", "--focus", "0.5,0.5"},
              {"make", "load", "a.jpg", "--fit", "pad", "--focus", "0.5,0.5"},
              {"make", "load", "a.jpg", "--fit", "crop", "--focus", "0.5"},
