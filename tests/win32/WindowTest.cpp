@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "platform/win32/Canvas.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/MessageBoxes.h"
+#include "platform/win32/Text.h"
 #include "support/Win32.h"
 
 namespace quorvane {
@@ -120,6 +124,78 @@ TEST(GdiOwnersTest, ReleaseWhatTheyOwn) {
     const int before = testing::GdiObjectCapacity();
     for (int i = 0; i < 20; ++i) workload();
     EXPECT_EQ(testing::GdiObjectCapacity(), before);
+}
+
+// Long unbroken runs (paths) are broken after a separator where one
+// fits, else where they stop fitting; blanks and short runs stay.
+TEST(MessageBoxTest, LongRunsAreBrokenAfterASeparator) {
+    const auto characters = [](std::wstring_view run) { return static_cast<int>(run.size()); };
+    const struct {
+        const wchar_t* text;
+        int width;
+        const wchar_t* broken;
+    } cases[] = {
+        {L"short words stay", 10, L"short words stay"},
+        {L"at C:\\games\\client\\data.", 12, L"at C:\\games\\\nclient\\data."},
+        {L"C:\\a\\b\\c\\d\\e\\f", 6, L"C:\\a\\\nb\\c\\d\\\ne\\f"},
+        {L"x C:\\averyveryverylongname.jpg y", 10, L"x C:\\\naveryveryv\nerylongnam\ne.jpg y"},
+        {L"line\r\n\\\\server\\share\\pictures", 15, L"line\r\n\\\\server\\share\\\npictures"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BreakLongRuns(c.text, c.width, characters), c.broken) << c.width;
+}
+
+// A message naming a long path fits on the screen: the box breaks the path
+// into pieces no wider than half the work area, and loses none of it.
+TEST(MessageBoxTest, AMessageWithALongPathFitsOnTheScreen) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::string path = "C:\\Users\\someone\\Pictures";
+    while (path.size() < 400) path += "\\an_unusually_long_folder_name_for_a_picture";
+    const std::string text = "The picture " + path + "\\picture.jpg could not be used: damaged.";
+    static RECT box{};
+    static std::wstring shown;
+    box = {}, shown.clear();
+    // The box is modal: a timer of this thread reads and closes it.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) {
+                wchar_t name[16]{};
+                GetClassNameW(window, name, 16);
+                if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+                GetWindowRect(window, &box);
+                std::wstring buffer(4096, L'\0');
+                buffer.resize(GetDlgItemTextW(window, 0xFFFF, buffer.data(), int(buffer.size())));  // the text
+                shown = buffer;
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+                return FALSE;
+            },
+            0);
+    });
+    ShowMessageBox(nullptr, text, MB_ICONEXCLAMATION, "Quorvane");
+    KillTimer(nullptr, timer);
+    ASSERT_FALSE(shown.empty());
+    std::wstring joined = shown;
+    std::erase(joined, L'\n');
+    EXPECT_EQ(joined, WideFromUtf8(text));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const gdi::Font font(CreateFontIndirectW(&metrics.lfMessageFont));
+    const gdi::WindowDc screen(nullptr);
+    const gdi::Selection chosen(screen.get(), font.get());
+    // Every run without a blank or a line break (what the box cannot wrap).
+    std::size_t start = 0;
+    while (start <= shown.size()) {
+        const std::size_t end = std::min(shown.find_first_of(L" \n", start), shown.size());
+        SIZE size{};
+        GetTextExtentPoint32W(screen.get(), shown.data() + start, int(end - start), &size);
+        EXPECT_LE(size.cx, (work.right - work.left) / 2) << Utf8FromWide(shown.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_LE(box.right - box.left, work.right - work.left);
+    EXPECT_GE(box.left, work.left);
+    EXPECT_LE(box.right, work.right);
 }
 
 }  // namespace
