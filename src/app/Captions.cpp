@@ -93,6 +93,19 @@ constexpr ProgramCaptionRow kProgramCaptions[] = {
     {ProgramText::ScreenHeading, L"Pantalla de los jugadores", L"The players' screen"},
     {ProgramText::ScreenBasis, L"Base propia del cliente", L"Client's own basis"},
     {ProgramText::ScreenStatus, L"  \u00B7  Pantalla: ", L"  \u00B7  Screen: "},
+    {ProgramText::IsAFolder, L" es una carpeta. Elija un archivo de imagen (JPG, GIF, BMP o PNG).",
+     L" is a folder. Choose a picture file (JPG, GIF, BMP or PNG)."},
+    {ProgramText::NotAPicture, L" no es una imagen que Quorvane pueda leer (JPG, GIF, BMP, PNG, TIFF, WebP...).",
+     L" is not a picture Quorvane can read (JPG, GIF, BMP, PNG, TIFF, WebP...)."},
+    {ProgramText::DataMissing, L"Falta la carpeta de trabajo del programa y no se pudo crear: ",
+     L"The program's working folder is missing and could not be made: "},
+    {ProgramText::DataMissingHelp,
+     L"Copie Quorvane junto con su carpeta Data en una carpeta en la que pueda escribir.",
+     L"Copy Quorvane together with its Data folder into a folder you can write to."},
+    {ProgramText::WorkingImageIsFolder, L"No se puede escribir la imagen de trabajo: hay una carpeta en su lugar, ",
+     L"The working image cannot be written: a folder is in its place, "},
+    {ProgramText::WorkingImageFolderHelp, L"Borre esa carpeta o c\u00E1mbiele el nombre, y elija la imagen de nuevo.",
+     L"Delete or rename that folder, then choose the picture again."},
 };
 
 constexpr bool InTheOrderOfProgramText() {

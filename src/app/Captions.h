@@ -56,6 +56,12 @@ enum class ProgramText {
     ScreenHeading,      // the preview window's choice of the players' screen
     ScreenBasis,        // the choice of no screen: the client's own basis
     ScreenStatus,       // the main window's fit line, before the players' screen
+    IsAFolder,          // after a path given as the picture
+    NotAPicture,        // after a path whose first bytes are no picture's
+    DataMissing,        // before the working folder that is missing; its cause follows
+    DataMissingHelp,
+    WorkingImageIsFolder,  // before the working image's path
+    WorkingImageFolderHelp,
 };
 
 // The text in Spanish for language 0, else English.

@@ -21,7 +21,7 @@
 #include "app/ProgramWindows.h"
 #include "app/ResourceIds.h"
 #include "generate/GameFileBackup.h"
-#include "imaging/PictureLoader.h"
+#include "generate/TileExport.h"
 #include "platform/win32/Canvas.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/MessageBoxes.h"
@@ -146,6 +146,8 @@ COLORREF AverageColour(const Canvas& canvas, const RECT& area) {
         }
     return RGB(int(red / count + 0.5), int(green / count + 0.5), int(blue / count + 0.5));
 }
+
+std::string Say(ProgramText text, int language) { return Utf8FromWide(ProgramCaption(text, language)); }
 
 // The wait cursor for as long as the scope lives, however it is left: a
 // failing step must not leave the window looking busy.
@@ -287,6 +289,7 @@ void Form1::CreateControls() {
 // The start-up sequence, in its order.
 void Form1::StartUp() {
     workImagePath_ = programFolder_ / "Data" / "imgtemp.tkw";
+    services_.SetWorkingImage(workImagePath_);
     builder_ = std::make_unique<InterfaceBuilder>(programFolder_, services_);
     // Every run keeps the game files it replaces (qvn restore and the window
     // menu put them back).
@@ -318,8 +321,10 @@ void Form1::StartUp() {
     // A working image left by an earlier run is never reused; one that
     // cannot be deleted stays, and the next choice reports it.
     if (FileExists(workImagePath_)) {
-        std::error_code ignored;
-        fs::remove(workImagePath_, ignored);
+        try {
+            services_.RemoveFile(workImagePath_);
+        } catch (const FileError&) {
+        }
     }
 
     tip_ = std::make_unique<Class1>();
@@ -426,8 +431,15 @@ void Form1::ShowPath(const fs::path& picture) {
 }
 
 // The chosen path shows in the file box; the builder makes the working image
-// from it, or says why it cannot (and then leaves none).
-bool Form1::ChoosePicture(const fs::path& picture) {
+// from it, or says why it cannot (and then leaves none). The wait cursor
+// shows from the first look at the file.
+bool Form1::ChoosePicture(const fs::path& picture, bool refusalChecked) {
+    const WorkingScope working(services_, true);
+    const auto refuse = [this](const std::string& text) {
+        services_.SetWorking(false);
+        ShowMessageBox(hwnd(), text, MB_ICONEXCLAMATION, kTitleLine);
+        return false;
+    };
     ShowPath(picture);
     // Where a crop was dragged to belongs to the picture it was dragged on:
     // another picture starts centred, in the same fit.
@@ -437,12 +449,38 @@ bool Form1::ChoosePicture(const fs::path& picture) {
         ShowFitStatus();
     }
     const std::string tooLong = LongPathProblem(picture, "The picture's path", 0, SystemTakesLongPaths());
-    if (!tooLong.empty()) {
-        ShowMessageBox(hwnd(), tooLong, MB_ICONEXCLAMATION, kTitleLine);
-        return false;
+    if (!tooLong.empty()) return refuse(tooLong);
+    const std::string refusal = refusalChecked ? std::string() : PictureRefusal(picture, language_);
+    if (!refusal.empty()) return refuse(refusal);
+    const std::string notReady = WorkingFolderProblem();
+    if (!notReady.empty()) return refuse(notReady);
+    if (builder_->ChoosePicture(picture)) return true;
+    // A choice that failed leaves no working file behind.
+    std::error_code ignored;
+    fs::remove(programFolder_ / kScratchBitmapName, ignored);
+    return false;
+}
+
+// The working image's folder beside the program is made when it is missing
+// (the program copied without its Data folder); empty when the working image
+// can be written there, else what the user is told.
+std::string Form1::WorkingFolderProblem() const {
+    const fs::path folder = workImagePath_.parent_path();
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    DWORD error = 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) error = GetLastError();
+    } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = ERROR_FILE_EXISTS;  // a file of the folder's name
     }
-    const WorkingScope working(services_, true);
-    return builder_->ChoosePicture(picture);
+    if (error)
+        return Say(ProgramText::DataMissing, language_) + PathText(folder) + " (" + SystemErrorText(error) + ").\n\n" +
+               Say(ProgramText::DataMissingHelp, language_);
+    const DWORD image = GetFileAttributesW(workImagePath_.c_str());
+    if (image != INVALID_FILE_ATTRIBUTES && (image & FILE_ATTRIBUTE_DIRECTORY))
+        return Say(ProgramText::WorkingImageIsFolder, language_) + PathText(workImagePath_) + ".\n\n" +
+               Say(ProgramText::WorkingImageFolderHelp, language_);
+    return {};
 }
 
 bool Form1::TakePictureFromBox() {
@@ -535,12 +573,6 @@ void Form1::OnPreviewClick() {
 }
 
 // ---- Backups ---------------------------------------------------------------------
-
-namespace {
-
-std::string Say(ProgramText text, int language) { return Utf8FromWide(ProgramCaption(text, language)); }
-
-}  // namespace
 
 void Form1::RestoreBackup(HWND owner) {
     const fs::path folder = Files::BrowseForFolder(owner, Say(ProgramText::RestorePrompt, language_), lastFolder_);
@@ -675,7 +707,8 @@ LRESULT Form1::OnCtlColorStatic(HDC dc, HWND control) {
 }
 
 // A picture dropped on the window is chosen as the search button would; a
-// folder or a file that is no picture is refused and changes nothing.
+// folder or a file that is no picture is refused by its first bytes and
+// changes nothing. The picture is decoded once, by the choice.
 LRESULT Form1::OnDropFiles(HDROP drop) {
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
     std::wstring name(length + 1, L'\0');
@@ -684,20 +717,16 @@ LRESULT Form1::OnDropFiles(HDROP drop) {
     if (!got) return 0;
     name.resize(length);
     const fs::path dropped(name);
-    std::error_code error;
-    if (fs::is_directory(dropped, error)) {
-        ShowMessageBox(hwnd(), PathText(dropped) + " is a folder. Drop a picture file (JPG, GIF, BMP or PNG).",
-                       MB_ICONEXCLAMATION, kTitleLine);
-        return 0;
+    {
+        const WorkingScope working(services_, true);
+        const std::string refusal = PictureRefusal(dropped, language_);
+        if (!refusal.empty()) {
+            services_.SetWorking(false);
+            ShowMessageBox(hwnd(), refusal, MB_ICONEXCLAMATION, kTitleLine);
+            return 0;
+        }
     }
-    try {
-        DecodePicture(ReadWholeFile(dropped));
-    } catch (const std::exception& failure) {
-        ShowMessageBox(hwnd(), PathText(dropped) + " is not a picture Quorvane can read: " + failure.what() + ".",
-                       MB_ICONEXCLAMATION, kTitleLine);
-        return 0;
-    }
-    ChoosePicture(dropped);
+    ChoosePicture(dropped, true);
     return 0;
 }
 

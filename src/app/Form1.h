@@ -103,8 +103,10 @@ private:
     void ShowAbout();
     void StartTip(bool about);
     void EndTip();
-    // Returns whether the working image was made from `picture`.
-    bool ChoosePicture(const std::filesystem::path& picture);
+    // Returns whether the working image was made from `picture`;
+    // `refusalChecked`: the file was looked at already (PictureRefusal).
+    bool ChoosePicture(const std::filesystem::path& picture, bool refusalChecked = false);
+    std::string WorkingFolderProblem() const;
     void ShowPath(const std::filesystem::path& picture);
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

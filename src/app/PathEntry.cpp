@@ -2,7 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "app/Captions.h"
+#include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/Text.h"
+#include "platform/win32/WicDecoder.h"
 
 namespace quorvane {
 namespace {
@@ -20,6 +28,12 @@ std::wstring_view Trimmed(std::wstring_view text) {
 std::filesystem::path PathFromEntry(std::wstring_view text, const std::filesystem::path& base) {
     text = Trimmed(text);
     if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') text = Trimmed(text.substr(1, text.size() - 2));
+    // Half of a pair, the other half left behind when the path was selected
+    // for copying: a lone quote at either end. (No file name holds one.)
+    if (std::count(text.begin(), text.end(), L'"') == 1) {
+        if (text.front() == L'"') text = Trimmed(text.substr(1));
+        else if (text.back() == L'"') text = Trimmed(text.substr(0, text.size() - 1));
+    }
     if (text.empty() || text == L"\"") return {};
     std::wstring whole(text);
     for (wchar_t& c : whole)
@@ -33,6 +47,26 @@ std::filesystem::path PathFromEntry(std::wstring_view text, const std::filesyste
     else if (!path.has_root_name()) path = base.root_name() / path;
     else if (!path.has_root_directory()) path = path.root_name() / L"\\" / path.relative_path();
     return path.lexically_normal();
+}
+
+std::string PictureRefusal(const std::filesystem::path& path, int language) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return PathText(path) + Utf8FromWide(ProgramCaption(ProgramText::IsAFolder, language));
+    // Shared as every reader of the program shares: another program may
+    // hold the picture open, for writing too.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return PathText(path) + ": " + SystemErrorText(GetLastError()) + ".";
+    // Every signature the readers know lies in the first bytes.
+    std::array<std::uint8_t, 4096> head{};
+    DWORD got = 0;
+    const bool read = GetFileType(file) == FILE_TYPE_DISK && ReadFile(file, head.data(), DWORD(head.size()), &got, nullptr);
+    CloseHandle(file);
+    const std::span<const std::uint8_t> start(head.data(), read ? got : 0);
+    const bool jpeg = start.size() >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+    if (!start.empty() && (jpeg || LooksLikeBmp(start) || SystemRecognisesPicture(start))) return {};
+    return PathText(path) + Utf8FromWide(ProgramCaption(ProgramText::NotAPicture, language));
 }
 
 bool SystemTakesLongPaths() {

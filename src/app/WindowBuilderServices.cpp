@@ -24,6 +24,14 @@ std::filesystem::path WindowBuilderServices::BrowseForFolder(std::string_view ti
     return folder;
 }
 
+void WindowBuilderServices::RemoveFile(const std::filesystem::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly && !workingImage_.empty() && file == workingImage_)
+        SetFileAttributesW(file.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    BuilderServices::RemoveFile(file);
+}
+
 void WindowBuilderServices::SetWorking(bool working) {
     working_ = working;
     SetCursor(LoadCursorW(nullptr, working ? IDC_WAIT : IDC_ARROW));

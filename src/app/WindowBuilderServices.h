@@ -22,12 +22,17 @@ public:
     bool Working() const { return working_; }
     void SetWorking(bool working);
 
+    // The program's own working image (Data\imgtemp.tkw beside it).
+    void SetWorkingImage(const std::filesystem::path& file) { workingImage_ = file; }
     // The folder the folder prompt opens at (the last one written or
     // restored); none: the system's choice.
     void SetStartFolder(const std::filesystem::path& folder) { startFolder_ = folder; }
     const std::filesystem::path& StartFolder() const { return startFolder_; }
 
     std::filesystem::path BrowseForFolder(std::string_view title) override;
+    // A read-only working image of the program's own is no reason to keep
+    // it: its attribute is cleared first. Other files are left as they are.
+    void RemoveFile(const std::filesystem::path& file) override;
     void ShowMessage(std::string_view text, int style, std::string_view title) override;
     // The success message, and a second line saying where the files the run
     // replaced were kept when it kept any.
@@ -35,7 +40,7 @@ public:
 
 private:
     HWND owner_;
-    std::filesystem::path startFolder_;
+    std::filesystem::path workingImage_, startFolder_;
     int language_ = 1;
     bool working_ = false;
 };

@@ -1604,5 +1604,93 @@ TEST(Program, TheFitLineStandsOutFromWhatItIsDrawnOn) {
     }
 }
 
+std::string Said(ProgramText text, int language = 1) { return Utf8FromWide(ProgramCaption(text, language)); }
+
+// A copy of the program without its Data folder makes the folder at the
+// first picture; where it cannot (a file has its name) the user is told
+// where it is missing, and no working file is written.
+TEST(Program, AMissingDataFolderIsMadeOrNamed) {
+    Program p;
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
+    fs::remove_all(p.folder / "Data");
+    WriteBytes(p.folder / "Data", std::vector<std::uint8_t>(10, 'x'));
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    p.ClickSearch();
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    const std::string& said = p.boxes.shown[0].text;
+    EXPECT_EQ(said.rfind(Said(ProgramText::DataMissing) + PathText(p.folder / "Data") + " (", 0), 0u) << said;
+    EXPECT_NE(said.find(Said(ProgramText::DataMissingHelp)), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(p.folder / "qvntemp.tkw"));
+    EXPECT_FALSE(p.main->Working());
+
+    fs::remove(p.folder / "Data");
+    p.ClickSearch();
+    EXPECT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(p.main->WorkImagePath()));
+}
+
+// A drop is refused by the file's first bytes, before anything reads it
+// whole: a file over 2 GiB that is no picture says so (the size alone would
+// stop a whole read), and a dropped picture is chosen.
+TEST(Program, ADropIsRefusedByItsFirstBytes) {
+    Program p;
+    const fs::path huge = p.folder / "backup.bin";
+    WriteBytes(huge, std::vector<std::uint8_t>(4096, 'z'));
+    fs::resize_file(huge, std::uintmax_t(3) << 30);  // sparse: costs no disk
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(90, 60, 96));
+    p.Start();
+    SendMessageW(p.main->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({huge.wstring()})), 0);
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, PathText(huge) + Said(ProgramText::NotAPicture));
+    EXPECT_EQ(p.main->FileText(), L"");
+    SendMessageW(p.main->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({(p.folder / "picture.bmp").wstring()})),
+                 0);
+    EXPECT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "picture.bmp").wstring());
+    EXPECT_TRUE(fs::is_regular_file(p.main->WorkImagePath()));
+    EXPECT_FALSE(p.main->Working());
+}
+
+// What stands in the way of a picture is said with its cause: a folder
+// typed into the box, a folder where the working image goes. A read-only
+// working image of the program's own is replaced all the same.
+TEST(Program, WhatStandsInTheWayOfAPictureIsNamed) {
+    Program p;
+    WritePictureFile(p.folder / "red.bmp", SolidColourPicture(120, 80, Rgb{220, 30, 30}));
+    WritePictureFile(p.folder / "blue.bmp", SolidColourPicture(120, 80, Rgb{30, 30, 220}));
+    fs::create_directories(p.folder / "albums");
+    p.Start();
+    const auto& c = p.main->Controls();
+    for (int language : {0, 1}) {
+        Program::Click(language == 0 ? c.image5->hwnd() : c.image6->hwnd());
+        p.boxes.shown.clear();
+        SetWindowTextW(c.txtFile, L"");
+        TypeInto(c.txtFile, L"albums");
+        p.ClickMake();
+        ASSERT_EQ(p.boxes.shown.size(), 1u);
+        EXPECT_EQ(p.boxes.shown[0].text, PathText(p.folder / "albums") + Said(ProgramText::IsAFolder, language));
+    }
+    EXPECT_TRUE(p.prompts.empty());
+
+    fs::create_directories(p.main->WorkImagePath());
+    p.boxes.shown.clear();
+    p.dialogAnswer = p.folder / "red.bmp";
+    p.ClickSearch();
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, Said(ProgramText::WorkingImageIsFolder) + PathText(p.main->WorkImagePath()) +
+                                         ".\n\n" + Said(ProgramText::WorkingImageFolderHelp));
+    fs::remove(p.main->WorkImagePath());
+
+    p.ClickSearch();
+    ASSERT_TRUE(SetFileAttributesW(p.main->WorkImagePath().c_str(), FILE_ATTRIBUTE_READONLY));
+    p.dialogAnswer = p.folder / "blue.bmp";
+    p.ClickSearch();
+    EXPECT_EQ(p.boxes.shown.size(), 1u);
+    const Rgb made = DecodePicture(ReadBytes(p.main->WorkImagePath())).PixelAt(60, 40);
+    EXPECT_NEAR(made.blue, 220, 8);
+    EXPECT_NEAR(made.red, 30, 8);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -195,4 +195,30 @@ DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {
     return picture;
 }
 
+bool SystemRecognisesPicture(std::span<const std::uint8_t> head) {
+    const ComApartment apartment;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IEnumUnknown> decoders;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) ||
+        FAILED(factory->CreateStream(&stream)) ||
+        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(head.data()), static_cast<DWORD>(head.size()))) ||
+        FAILED(factory->CreateComponentEnumerator(WICDecoder, WICComponentEnumerateDefault, &decoders)))
+        return false;
+    // Each installed decoder's own signature patterns, matched against the
+    // head alone: no decoder is started on the file.
+    for (;;) {
+        ComPtr<IUnknown> component;
+        ULONG got = 0;
+        if (decoders->Next(1, &component, &got) != S_OK || got == 0) return false;
+        ComPtr<IWICBitmapDecoderInfo> info;
+        if (FAILED(component->QueryInterface(IID_PPV_ARGS(&info)))) continue;
+        const LARGE_INTEGER start{};
+        BOOL matches = FALSE;
+        if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+            SUCCEEDED(info->MatchesPattern(stream.get(), &matches)) && matches)
+            return true;
+    }
+}
+
 }  // namespace quorvane

@@ -31,6 +31,18 @@ inline std::string Utf8FromWide(std::wstring_view wide) {
     return utf8;
 }
 
+// The system's own wording of an error code, without its closing full stop.
+inline std::string SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = length ? std::wstring(text, length) : L"system error " + std::to_wstring(error);
+    if (text) LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) wide.pop_back();
+    return Utf8FromWide(wide);
+}
+
 // The folder that holds the running program.
 inline std::filesystem::path ProgramFolder() {
     std::wstring path(32768, L'\0');

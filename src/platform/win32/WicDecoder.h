@@ -22,4 +22,9 @@ struct PremultipliedPixels {
 // Throws PictureError when the bytes are no picture the system can decode.
 PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes);
 
+// Whether a decoder of the system knows `head`, a file's first bytes, by its
+// signature: a quick answer before a file is read and decoded whole. It may
+// still fail to decode.
+bool SystemRecognisesPicture(std::span<const std::uint8_t> head);
+
 }  // namespace quorvane
