@@ -29,6 +29,8 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDR
 constexpr int kAreaX = 16, kAreaY = 16, kAreaWidth = 560, kAreaHeight = 448;
 constexpr int kColumnX = 592, kColumnWidth = 185;
 constexpr COLORREF kAreaBackground = RGB(32, 32, 32);
+// The line around the shown screen: where it ends shows, black bars and all.
+constexpr COLORREF kScreenFrame = RGB(150, 150, 150);
 enum ControlId { kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId, kScreenId };
 
 const FontDescription kHeadingFont{"MS Sans Serif", 9.75, FW_BOLD};
@@ -92,11 +94,16 @@ public:
     }
     ~PreviewPicture() override { Destroy(); }
 
-    // Copies `picture` onto a dark area at `area` (client coordinates).
+    // Copies `picture` onto a dark area at `area` (client coordinates),
+    // framed by a thin line just outside it.
     void Show(const DibBitmap& picture, const RECT& area) {
         const Rgb dark{GetRValue(kAreaBackground), GetGValue(kAreaBackground), GetBValue(kAreaBackground)};
+        const Rgb frame{GetRValue(kScreenFrame), GetGValue(kScreenFrame), GetBValue(kScreenFrame)};
         for (int y = 0; y < shown_.height(); ++y)
-            for (int x = 0; x < shown_.width(); ++x) shown_.SetPixel(x, y, dark);
+            for (int x = 0; x < shown_.width(); ++x) {
+                const bool onFrame = x >= area.left - 1 && x <= area.right && y >= area.top - 1 && y <= area.bottom;
+                shown_.SetPixel(x, y, onFrame ? frame : dark);
+            }
         for (int y = 0; y < picture.height() && area.top + y < shown_.height(); ++y)
             std::copy_n(picture.row(y), 3 * std::min(picture.width(), shown_.width() - int(area.left)),
                         shown_.row(area.top + y) + 3 * area.left);
@@ -383,7 +390,8 @@ void PreviewWindow::Rebuild() {
 // picture area, keeping its shape.
 void PreviewWindow::ShowScaled(const DibBitmap& picture) {
     const SIZE shape = ShownShape();
-    shownArea_ = FitInside(shape.cx, shape.cy, RECT{0, 0, kAreaWidth, kAreaHeight});
+    // A pixel all round is kept for the frame.
+    shownArea_ = FitInside(shape.cx, shape.cy, RECT{1, 1, kAreaWidth - 1, kAreaHeight - 1});
     DibBitmap shown(shownArea_.right - shownArea_.left, shownArea_.bottom - shownArea_.top, 24, DibBitmap::Uninitialised);
     ScaleOntoCanvas(picture, shown, FitMode::Stretch);
     picture_->Show(shown, shownArea_);

@@ -1518,6 +1518,33 @@ TEST(Program, ANewPictureStartsCentredInTheCrop) {
     ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
 }
 
+
+std::string Said(ProgramText text, int language = 1) { return Utf8FromWide(ProgramCaption(text, language)); }
+
+// A copy of the program without its Data folder makes the folder at the
+// first picture; where it cannot (a file has its name) the user is told
+// where it is missing, and no working file is written.
+TEST(Program, AMissingDataFolderIsMadeOrNamed) {
+    Program p;
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
+    fs::remove_all(p.folder / "Data");
+    WriteBytes(p.folder / "Data", std::vector<std::uint8_t>(10, 'x'));
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.Start();
+    p.ClickSearch();
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    const std::string& said = p.boxes.shown[0].text;
+    EXPECT_EQ(said.rfind(Said(ProgramText::DataMissing) + PathText(p.folder / "Data") + " (", 0), 0u) << said;
+    EXPECT_NE(said.find(Said(ProgramText::DataMissingHelp)), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(p.folder / "qvntemp.tkw"));
+    EXPECT_FALSE(p.main->Working());
+
+    fs::remove(p.folder / "Data");
+    p.ClickSearch();
+    EXPECT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(p.main->WorkImagePath()));
+}
+
 // Every folder prompt after the first opens where the last run wrote, or
 // where the last restore was asked for, whichever came last.
 TEST(Program, TheFolderPromptOpensAtTheLastFolderUsed) {
@@ -1604,32 +1631,6 @@ TEST(Program, TheFitLineStandsOutFromWhatItIsDrawnOn) {
     }
 }
 
-std::string Said(ProgramText text, int language = 1) { return Utf8FromWide(ProgramCaption(text, language)); }
-
-// A copy of the program without its Data folder makes the folder at the
-// first picture; where it cannot (a file has its name) the user is told
-// where it is missing, and no working file is written.
-TEST(Program, AMissingDataFolderIsMadeOrNamed) {
-    Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
-    fs::remove_all(p.folder / "Data");
-    WriteBytes(p.folder / "Data", std::vector<std::uint8_t>(10, 'x'));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
-    p.ClickSearch();
-    ASSERT_EQ(p.boxes.shown.size(), 1u);
-    const std::string& said = p.boxes.shown[0].text;
-    EXPECT_EQ(said.rfind(Said(ProgramText::DataMissing) + PathText(p.folder / "Data") + " (", 0), 0u) << said;
-    EXPECT_NE(said.find(Said(ProgramText::DataMissingHelp)), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(p.folder / "qvntemp.tkw"));
-    EXPECT_FALSE(p.main->Working());
-
-    fs::remove(p.folder / "Data");
-    p.ClickSearch();
-    EXPECT_EQ(p.boxes.shown.size(), 1u);
-    EXPECT_TRUE(fs::is_regular_file(p.main->WorkImagePath()));
-}
-
 // A drop is refused by the file's first bytes, before anything reads it
 // whole: a file over 2 GiB that is no picture says so (the size alone would
 // stop a whole read), and a dropped picture is chosen.
@@ -1690,6 +1691,35 @@ TEST(Program, WhatStandsInTheWayOfAPictureIsNamed) {
     const Rgb made = DecodePicture(ReadBytes(p.main->WorkImagePath())).PixelAt(60, 40);
     EXPECT_NEAR(made.blue, 220, 8);
     EXPECT_NEAR(made.red, 30, 8);
+}
+
+// The screen the preview shows is framed, so black bars are told from the
+// dark surround.
+TEST(Program, ThePreviewFramesTheScreenItShows) {
+    Program p;
+    WritePictureFile(p.folder / "square.bmp", SolidColourPicture(200, 200, Rgb{250, 250, 250}));
+    p.dialogAnswer = p.folder / "square.bmp";
+    p.Start();
+    p.ClickSearch();
+    Program::Click(p.Controls().labels[6]->hwnd());  // the headboard, 800 x 69
+    PreviewWindow* preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    Program::Click(preview->Controls().inside, 8, 8);
+    PumpMessages(5);
+    const RECT shown = preview->ShownArea();
+    const HWND picture = preview->Controls().picture;
+    const int middle = (shown.top + shown.bottom) / 2;
+    const COLORREF bar = WindowPixel(picture, shown.left + 2, middle);
+    const COLORREF frame = WindowPixel(picture, shown.left + 2, shown.top - 1);
+    const COLORREF surround = WindowPixel(picture, shown.left + 2, shown.top - 4);
+    EXPECT_EQ(bar, RGB(0, 0, 0));
+    EXPECT_NE(frame, bar);
+    EXPECT_NE(frame, surround);
+    EXPECT_EQ(WindowPixel(picture, shown.left - 1, middle), frame);
+    EXPECT_EQ(WindowPixel(picture, shown.right, middle), frame);
+    EXPECT_EQ(WindowPixel(picture, shown.left + 2, shown.bottom), frame);
+    preview->Close();
+    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
 }
 
 }  // namespace
