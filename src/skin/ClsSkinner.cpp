@@ -730,16 +730,32 @@ std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
     }
     const SkinRect& icon = skin_.record.iconBox;
     if (p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height) {
-        RECT r{};
-        GetWindowRect(c.window, &r);
-        const UINT command = TrackPopupMenuEx(GetSystemMenu(c.window, FALSE), TPM_RETURNCMD, r.left + icon.x,
-                                              r.top + icon.y + icon.height, c.window, nullptr);
-        if (command) PostMessageW(c.window, WM_SYSCOMMAND, command, 0);
+        // The icon box is the window menu's, as the system's own icon is: a
+        // click opens the menu, a drag moves the window, and nothing else
+        // follows. A move loop started once the button is up would follow
+        // the mouse until the next click, and would take for itself the quit
+        // message of a Close chosen from the menu.
+        const POINT pressed{GET_X_LPARAM(c.lParam), GET_Y_LPARAM(c.lParam)};
+        if (GetKeyState(VK_LBUTTON) < 0 && DragDetect(c.window, pressed))
+            return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
+        ShowWindowMenu(c.window);
+        return 0;
     }
     const WPARAM hit = c.wParam;
     if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP)
         return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
     return std::nullopt;
+}
+
+// Below the icon box; the chosen command is posted, so that it runs from
+// the thread's own message loop once the menu is gone.
+void ClsSkinner::ShowWindowMenu(HWND window) {
+    const SkinRect& icon = skin_.record.iconBox;
+    RECT r{};
+    GetWindowRect(window, &r);
+    const UINT command = TrackPopupMenuEx(GetSystemMenu(window, FALSE), TPM_RETURNCMD, r.left + icon.x,
+                                          r.top + icon.y + icon.height, window, nullptr);
+    if (command) PostMessageW(window, WM_SYSCOMMAND, command, 0);
 }
 
 std::optional<LRESULT> ClsSkinner::OnNcLButtonUp(const HookCall& c) {

@@ -123,6 +123,7 @@ private:
     Answer OnNcMouseMove(const HookCall& c);
     Answer OnNcLButtonDown(const HookCall& c);
     Answer OnNcLButtonUp(const HookCall& c);
+    void ShowWindowMenu(HWND window);
     Answer OnMenuKey(const HookCall& c);
     Answer OnMenuSelect(const HookCall& c);
     Answer OnEnterIdle(const HookCall& c);

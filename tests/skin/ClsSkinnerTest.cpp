@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -534,6 +537,200 @@ TEST_F(ClsSkinnerTest, TheSkinsMinimumHoldsWhenTheUserResizes) {
     EXPECT_LT(size.cx, r.right - r.left);  // it was resized, down to the minimum
     EXPECT_EQ(size.cx, 240);
     EXPECT_EQ(size.cy, 120);
+}
+
+// ---- The icon box: the window menu -----------------------------------------
+
+// The window's own procedure ends the thread's message loop when the window
+// goes, as a program's main window does.
+LRESULT CALLBACK QuitOnDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (m == WM_DESTROY) PostQuitMessage(0);
+    return DefSubclassProc(w, m, wp, lp);
+}
+
+// Dispatches what comes until WM_QUIT reaches this loop (true) or about
+// `milliseconds` have passed (false).
+bool PumpUntilQuit(int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return true;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+// The visible popup menu window, waiting up to three seconds for one.
+HWND WaitForPopup() {
+    for (int i = 0; i < 300; ++i) {
+        HWND popup = FindWindowW(L"#32768", nullptr);
+        if (popup && IsWindowVisible(popup)) return popup;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+bool PopupShown() {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    return popup && IsWindowVisible(popup);
+}
+
+void PressKey(WORD key) {
+    testing::Key(key, true);
+    testing::Key(key, false);
+}
+
+class IconMenuTest : public ClsSkinnerTest {
+protected:
+    HWND SkinnedMainWindow() {
+        HWND window = MakeTestWindow(WS_OVERLAPPEDWINDOW, 300, 200, L"Icon menu");
+        windows.push_back(window);
+        SetWindowSubclass(window, QuitOnDestroy, 1, 0);
+        EXPECT_TRUE(skinner->HookForm(window));
+        SetForegroundWindow(window);
+        Pump();
+        return window;
+    }
+    // The middle of the caption's icon box, on the screen.
+    POINT IconBoxCentre(HWND window) const {
+        RECT r{};
+        GetWindowRect(window, &r);
+        const SkinRect& icon = skinner->LoadedSkin().record.iconBox;
+        return {r.left + icon.x + icon.width / 2, r.top + icon.y + icon.height / 2};
+    }
+    // A click on the icon box, as the user makes it.
+    void ClickIconBox(HWND window) {
+        testing::MoveCursorToScreen(IconBoxCentre(window));
+        Pump();
+        testing::MouseButton(true);
+        testing::MouseButton(false);
+    }
+};
+
+// Close from the window menu ends the program's message loop: nothing
+// between the menu and the loop may take the quit message for itself.
+TEST_F(IconMenuTest, CloseFromTheIconMenuDestroysTheWindowAndEndsTheMessageLoop) {
+    const struct {
+        const char* how;
+        bool byMouse;
+    } cases[] = {{"the C key", false}, {"a click on Close", true}};
+    for (const auto& c : cases) {
+        HWND window = SkinnedMainWindow();
+        HMENU systemMenu = GetSystemMenu(window, FALSE);
+        int closeItem = -1;
+        for (int i = 0; i < GetMenuItemCount(systemMenu); ++i)
+            if (GetMenuItemID(systemMenu, i) == SC_CLOSE) closeItem = i;
+        ASSERT_GE(closeItem, 0);
+        bool menuShown = false;
+        std::thread user([&] {
+            if (!WaitForPopup()) return;
+            menuShown = true;
+            Sleep(100);
+            if (c.byMouse) {
+                RECT item{};
+                GetMenuItemRect(nullptr, systemMenu, static_cast<UINT>(closeItem), &item);
+                testing::MoveCursorToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+                Sleep(100);
+                testing::MouseButton(true);
+                testing::MouseButton(false);
+            } else {
+                PressKey('C');
+            }
+        });
+        ClickIconBox(window);
+        const bool quit = PumpUntilQuit(5000);
+        user.join();
+        EXPECT_TRUE(menuShown) << c.how;
+        EXPECT_FALSE(IsWindow(window)) << c.how;
+        EXPECT_TRUE(quit) << c.how << ": the quit message never reached the loop";
+    }
+}
+
+// A menu closed with Escape leaves the window where it was: nothing
+// follows the mouse afterwards.
+TEST_F(IconMenuTest, EscapeClosesTheIconMenuAndTheWindowStaysPut) {
+    HWND window = SkinnedMainWindow();
+    const POINT icon = IconBoxCentre(window);
+    bool menuShown = false, menuClosed = false;
+    std::atomic<bool> done = false;
+    RECT before{}, after{};
+    std::thread user([&] {
+        if (WaitForPopup()) {
+            menuShown = true;
+            Sleep(100);
+            PressKey(VK_ESCAPE);
+            for (int i = 0; i < 300 && PopupShown(); ++i) Sleep(10);
+            menuClosed = !PopupShown();
+            Sleep(200);
+            GetWindowRect(window, &before);
+            for (int step = 1; step <= 5; ++step) {
+                testing::MoveCursorToScreen(POINT{icon.x + 30 * step, icon.y + 20 * step});
+                Sleep(60);
+            }
+            Sleep(200);
+            GetWindowRect(window, &after);
+        }
+        // A click in the client area: it ends anything that still follows the mouse.
+        testing::MouseButton(true);
+        testing::MouseButton(false);
+        done = true;
+    });
+    ClickIconBox(window);
+    testing::PumpUntil([&] { return done.load(); }, 10000);
+    user.join();
+    Pump();
+    ASSERT_TRUE(menuShown);
+    EXPECT_TRUE(menuClosed);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+}
+
+// Pressing on the icon box and moving away before the release is a drag:
+// the window moves with the mouse and no menu opens.
+TEST_F(IconMenuTest, ADragFromTheIconBoxMovesTheWindowWithoutAMenu) {
+    HWND window = SkinnedMainWindow();
+    const POINT icon = IconBoxCentre(window);
+    RECT start{}, end{};
+    GetWindowRect(window, &start);
+    bool menuShown = false;
+    std::atomic<bool> done = false;
+    std::thread user([&] {
+        Sleep(200);
+        for (int step = 1; step <= 4; ++step) {
+            testing::MoveCursorToScreen(POINT{icon.x + 10 * step, icon.y + 5 * step});
+            Sleep(60);
+            menuShown = menuShown || PopupShown();
+        }
+        testing::MouseButton(false);
+        Sleep(300);
+        menuShown = menuShown || PopupShown();
+        if (PopupShown()) PressKey(VK_ESCAPE);
+        Sleep(100);
+        GetWindowRect(window, &end);
+        // A click in the client area: it ends anything that still follows the mouse.
+        testing::MoveCursorToScreen(POINT{icon.x + 150, icon.y + 100});
+        Sleep(100);
+        testing::MouseButton(true);
+        testing::MouseButton(false);
+        done = true;
+    });
+    testing::MoveCursorToScreen(icon);
+    Pump();
+    testing::MouseButton(true);
+    testing::PumpUntil([&] { return done.load(); }, 10000);
+    user.join();
+    Pump();
+    EXPECT_FALSE(menuShown);
+    // The window follows the mouse from where the drag was told from a click
+    // (the first step at the latest) to the release.
+    EXPECT_GE(end.left - start.left, 30);
+    EXPECT_LE(end.left - start.left, 40);
+    EXPECT_GE(end.top - start.top, 15);
+    EXPECT_LE(end.top - start.top, 20);
 }
 
 TEST(FramePainterTest, TheFrameIsDrawnOntoACanvasWithoutAWindow) {
