@@ -176,6 +176,10 @@ Form1::Form1(fs::path programFolder, Form3& examples)
     const std::wstring title = WideFromUtf8(kTitleLine);
     Create(kClassName, 0, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
            frame.bottom - frame.top, nullptr, nullptr);
+    // The window's own icons, not only its class's: whoever asks the window
+    // (WM_GETICON: the skinned caption, the task switcher) gets them.
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(32)));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(16)));
     ProgramWindows::Opened();
     services_.SetOwner(hwnd());
     CreateControls();

@@ -315,13 +315,24 @@ void ClsSkinner::ReadCaption() {
     caption_ = text;
 }
 
+// The icon of the box's size first, then the other one. WM_GETICON answers
+// only icons set with WM_SETICON: a window that never set one shows its
+// class's icon, as the system's own caption does.
 void ClsSkinner::CopyWindowIcon() {
     icon_.Reset();
     const int size = skin_.record.iconBox.width;
     if (!window_ || size <= 0) return;
-    const WPARAM first = size > 20 ? ICON_BIG : ICON_SMALL;
-    HICON source = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, first, 0));
-    if (!source) source = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, first == ICON_BIG ? ICON_SMALL : ICON_BIG, 0));
+    const bool big = size > 20;
+    const auto setIcon = [this](bool bigOne) {
+        return reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, bigOne ? ICON_BIG : ICON_SMALL, 0));
+    };
+    const auto classIcon = [this](bool bigOne) {
+        return reinterpret_cast<HICON>(GetClassLongPtrW(window_, bigOne ? GCLP_HICON : GCLP_HICONSM));
+    };
+    HICON source = setIcon(big);
+    if (!source) source = setIcon(!big);
+    if (!source) source = classIcon(big);
+    if (!source) source = classIcon(!big);
     if (source) icon_.Reset(static_cast<HICON>(CopyImage(source, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE)));
 }
 

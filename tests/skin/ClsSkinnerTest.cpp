@@ -539,6 +539,45 @@ TEST_F(ClsSkinnerTest, TheSkinsMinimumHoldsWhenTheUserResizes) {
     EXPECT_EQ(size.cy, 120);
 }
 
+// A window that never set an icon with WM_SETICON shows its class's icon
+// in the caption's icon box from its first paint.
+TEST_F(ClsSkinnerTest, TheClassIconShowsInTheIconBoxFromTheFirstPaint) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(nullptr, IDI_INFORMATION);
+    wc.hIconSm = static_cast<HICON>(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 16, 16, LR_SHARED));
+    wc.lpszClassName = L"QuorvaneClassIconTest";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Class icon", WS_OVERLAPPEDWINDOW, 100, 100, 312, 236, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    windows.push_back(window);
+    ASSERT_EQ(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    ASSERT_EQ(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+    ASSERT_TRUE(skinner->HookForm(window));
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+
+    // The same frame drawn without an icon tells the icon's pixels from the caption bar's.
+    const SIZE size = WindowSize(window);
+    const auto resources = SkinResources::Build(skinner->LoadedSkin());
+    Canvas without(size.cx, size.cy);
+    FrameLook look;
+    look.width = size.cx, look.height = size.cy;
+    look.active = GetActiveWindow() == window;
+    look.caption = L"Class icon";
+    PaintSkinFrame(without.dc(), skinner->LoadedSkin().record, *resources, look);
+    without.Flush();
+    const SkinRect& box = skinner->LoadedSkin().record.iconBox;
+    int iconPixels = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            iconPixels += testing::WindowPixel(window, x, y, true) != without.Pixel(x, y);
+    EXPECT_GT(iconPixels, box.width * box.height / 4);
+}
+
 // ---- The icon box: the window menu -----------------------------------------
 
 // The window's own procedure ends the thread's message loop when the window
