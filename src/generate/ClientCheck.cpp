@@ -52,12 +52,17 @@ ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
     check.path = found.value_or(folder / PathFromUtf8(check.name));
     check.present = found.has_value();
     if (!check.present) return check;
+    // Twins are entries of the folder: on a file system that ignores case,
+    // the path found by its expected name is the one entry of another case.
+    std::vector<fs::path> entries;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-        if (entry->path() != check.path && SameNameIgnoringCase(PathText(entry->path().filename()), check.name))
-            check.twins.push_back(entry->path());
-    if (!check.twins.empty()) {
-        std::sort(check.twins.begin(), check.twins.end());
+        if (SameNameIgnoringCase(PathText(entry->path().filename()), check.name)) entries.push_back(entry->path());
+    if (entries.size() > 1) {
+        std::sort(entries.begin(), entries.end());
+        const auto own = std::find(entries.begin(), entries.end(), check.path);
+        entries.erase(own != entries.end() ? own : entries.begin());
+        check.twins = std::move(entries);
         std::string names;
         for (const fs::path& twin : check.twins) names += (names.empty() ? "" : ", ") + PathText(twin.filename());
         check.problems.push_back("also there as " + names +

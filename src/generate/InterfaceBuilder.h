@@ -152,7 +152,7 @@ public:
     // A tile of a canvas encoded as a run encodes it (the bytes of the JPEG
     // that is wrapped into the container).
     std::vector<std::uint8_t> EncodeTile(const DibBitmap& tile) const;
-    // That tile as the platform's decoder shows it.
+    // That tile's pixels as a run gives them (TileExport.h: DecodedAsEncoded).
     DibBitmap DecodedTile(const DibBitmap& tile) const;
 
 private:

@@ -39,7 +39,7 @@ EncodedCanvas EncodeCanvasKeepingDecode(DibBitmap&& canvas, const TileJpegSettin
     encoder.SetReleasesSampledRows(consumed.sizeInBytes() >= kWorthReleasing);
     PrepareEncoder(encoder, consumed, settings);
     EncodedCanvas result{encoder.EncodeStream(), std::nullopt};
-    if (PlatformJpegDecoderIsIjg() && encoder.ReconstructPicture(consumed)) result.decoded = std::move(consumed);
+    if (encoder.ReconstructPicture(consumed)) result.decoded = std::move(consumed);
     return result;
 }
 
@@ -47,7 +47,7 @@ DibBitmap DecodedAsEncoded(const DibBitmap& canvas, const TileJpegSettings& sett
     cJpeg encoder;
     PrepareEncoder(encoder, canvas, settings);
     DibBitmap decoded;
-    if (PlatformJpegDecoderIsIjg() && encoder.ReconstructPicture(decoded)) return decoded;
+    if (encoder.ReconstructPicture(decoded)) return decoded;
     return DecodePictureWeMade(encoder.EncodeStream());
 }
 

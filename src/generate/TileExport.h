@@ -39,19 +39,21 @@ ExportResult SaveCanvasAsJpeg(const DibBitmap& canvas, const std::filesystem::pa
 std::vector<std::uint8_t> EncodeCanvasAsJpeg(const DibBitmap& canvas, const TileJpegSettings& settings = {});
 
 // The same stream for a canvas the caller has no further use for, and the
-// pixels the platform's decoder makes of it (DecodePictureWeMade) where they
-// can be had without decoding: computed from the encoder's coefficients into
-// the canvas's own memory. A large canvas gives its memory back as it is
-// encoded, so that a picture and its coefficients are not both held in full.
+// pixels a decoder of the IJG family (libjpeg-turbo, as Linux decodes it)
+// makes of it, computed from the encoder's coefficients into the canvas's own
+// memory. The same pixels on every platform, whatever its own decoder makes
+// of the stream: so the files a run cuts from them are the same everywhere.
+// A large canvas gives its memory back as it is encoded, so that a picture
+// and its coefficients are not both held in full.
 struct EncodedCanvas {
     std::vector<std::uint8_t> jpeg;
-    std::optional<DibBitmap> decoded;  // none where the platform's decoder must be asked
+    std::optional<DibBitmap> decoded;  // none for a sampling the reconstruction does not know
 };
 EncodedCanvas EncodeCanvasKeepingDecode(DibBitmap&& canvas, const TileJpegSettings& settings = {});
 
-// The pixels the platform's decoder makes of the stream EncodeCanvasAsJpeg
-// writes for `canvas`: from the encoder's coefficients where they can be had
-// so (no stream is made), otherwise encoded and decoded.
+// The pixels an IJG decoder makes of the stream EncodeCanvasAsJpeg writes for
+// `canvas`, as EncodeCanvasKeepingDecode gives them (no stream is made); for
+// a sampling the reconstruction does not know, encoded and decoded.
 DibBitmap DecodedAsEncoded(const DibBitmap& canvas, const TileJpegSettings& settings = {});
 
 // The scratch bitmap SaveCanvasAsJpeg leaves for `canvas` in `scratchFolder`

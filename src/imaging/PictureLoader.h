@@ -38,11 +38,6 @@ DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg);
 // DecodeWithPlatform uses it. Throws PictureError.
 std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels = 0);
 
-// Whether the platform decodes JPEG with a decoder of the IJG family at its
-// default settings (libjpeg-turbo), so that what cJpeg::ReconstructPicture
-// computes is what DecodePictureWeMade gives.
-bool PlatformJpegDecoderIsIjg();
-
 // Writes a 24-bit BMP file, replacing an existing one. Throws FileError.
 void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
 

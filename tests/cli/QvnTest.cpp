@@ -164,8 +164,7 @@ TEST(Qvn, MakeReportsAPictureItCannotReadOnOneLine) {
     } rows[] = {
         {{"make", "all", Text(folder / "missing.jpg")}, Text(folder / "missing.jpg") + ": no such file"},
         {{"make", "all", Text(folder / "pictures.jpg")}, Text(folder / "pictures.jpg") + ": is a folder"},
-        {{"make", "all", Text(folder / "fake.jpg")},
-         Text(folder / "fake.jpg") + ": not a picture in a known format (JPEG, PNG, GIF, BMP, TIFF or WebP)"},
+        {{"make", "all", Text(folder / "fake.jpg")}, Text(folder / "fake.jpg") + ": not a picture"},
         {{"info", Text(folder / "missing.png")}, Text(folder / "missing.png") + ": no such file"},
         {{"wrap", Text(folder / "missing.jpg")}, Text(folder / "missing.jpg") + ": no such file"},
     };
@@ -174,7 +173,9 @@ TEST(Qvn, MakeReportsAPictureItCannotReadOnOneLine) {
         if (args[0] != "info") args.insert(args.end(), {"-o", Text(folder / "out")});
         const QvnRun result = Qvn(args);
         EXPECT_EQ(result.status, kExitFailed);
-        EXPECT_EQ(result.err, "qvn: " + row.says + "\n");
+        // The cause as the platform's decoder gives it ends the line.
+        EXPECT_EQ(result.err.rfind("qvn: " + row.says, 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
 }

@@ -251,11 +251,12 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
     return files;
 }
 
-#ifndef _WIN32
 // Without --for, the files and previews are byte for byte those of the
-// releases before it (fingerprints taken then, from this picture). Linux
-// only: the working image and the tiles are decoded by the platform, and the
-// Windows decoder upsamples chroma differently, so the files differ there.
+// releases before it (fingerprints taken then, from this picture), and the
+// files are the same in the Windows build: the same constants hold both
+// builds to one result. A preview decodes the tiles with the platform's own
+// decoder (the Windows one upsamples chroma its own way), so its rows hold on
+// Linux only.
 TEST(WideScreen, WithoutTheWindowShapeTheFilesAreUnchanged) {
     TempFolder folder;
     DibBitmap picture(1000, 700, 24);
@@ -264,23 +265,29 @@ TEST(WideScreen, WithoutTheWindowShapeTheFilesAreUnchanged) {
             picture.SetPixel(x, y, {static_cast<std::uint8_t>((x * 7 + y * 3) % 256), static_cast<std::uint8_t>((x * y) % 251),
                                     static_cast<std::uint8_t>((x ^ y) % 256)});
     WriteBytes(folder / "pic.bmp", WriteBmp24(picture));
+    WriteBytes(folder / "pic.png", EncodePng(picture));  // the platform's own PNG encoder and decoder
     const std::string pic = PathText(folder / "pic.bmp");
     const struct {
         std::vector<std::string> args;
         const char* made;
         std::size_t files;
         std::uint64_t fingerprint;
+        bool linuxOnly = false;
     } runs[] = {
         {{"make", "all", pic, "-o", PathText(folder / "all")}, "all", 24, 0x15a45112967beb16u},
+        {{"make", "all", PathText(folder / "pic.png"), "-o", PathText(folder / "png")}, "png", 24, 0x15a45112967beb16u},
         {{"make", "screen", pic, "-o", PathText(folder / "screen")}, "screen", 16, 0x6ead1b7276ddf8e6u},
         {{"make", "screen", pic, "-o", PathText(folder / "screencrop"), "--fit", "crop"}, "screencrop", 16,
          0x47f4a100868c16e4u},
         {{"preview", "screen", PathText(folder / "screen"), "--size", "1280x1024", "-o", PathText(folder / "p1280.bmp")},
-         "p1280.bmp", 1, 0xef7524b176967a3du},
+         "p1280.bmp", 1, 0xef7524b176967a3du, true},
         {{"preview", "screen", PathText(folder / "screen"), "--size", "800x600", "-o", PathText(folder / "p800.bmp")},
-         "p800.bmp", 1, 0xbbdc85c68d668a35u},
+         "p800.bmp", 1, 0xbbdc85c68d668a35u, true},
     };
     for (const auto& run : runs) {
+#ifdef _WIN32
+        if (run.linuxOnly) continue;
+#endif
         const QvnRun qvn = Qvn(run.args);
         ASSERT_EQ(qvn.status, kExitOk) << run.made << ": " << qvn.err;
         const fs::path made = folder / run.made;
@@ -289,8 +296,6 @@ TEST(WideScreen, WithoutTheWindowShapeTheFilesAreUnchanged) {
         EXPECT_EQ(Fingerprint(files), run.fingerprint) << run.made;
     }
 }
-
-#endif
 
 }  // namespace
 }  // namespace quorvane

@@ -13,6 +13,7 @@
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
 #include "platform/FileSystem.h"
+#include "support/Psnr.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
 
@@ -118,8 +119,19 @@ TEST(TileExport, TheEncodingInMemoryIsTheFileAnExportWrites) {
     }
 }
 
-// The preview is what the client shows of the files a run writes: pixel for
-// pixel what qvn preview puts together from them, for every fit.
+// The preview shows the files a run writes as libjpeg-turbo decodes them:
+// pixel for pixel what qvn preview puts together from them on Linux. The
+// Windows decoder upsamples chroma its own way, so there they are only close.
+void ExpectShownAsDecoded(const DibBitmap& preview, const DibBitmap& decoded, const std::string& what) {
+    ASSERT_EQ(preview.sizeInBytes(), decoded.sizeInBytes()) << what;
+#ifdef _WIN32
+    EXPECT_GT(testing::Psnr(preview, decoded), 40.0) << what;
+#else
+    EXPECT_TRUE(std::equal(preview.bits(), preview.bits() + preview.sizeInBytes(), decoded.bits())) << what;
+#endif
+}
+
+// The preview is what the client shows of the files a run writes, for every fit.
 TEST(InterfacePreview, AKindsPreviewIsWhatItsRunWrites) {
     for (const PictureFit fit : {PictureFit(FitMode::Stretch), PictureFit(FitMode::Crop, 0.2, 0.5),
                                  PictureFit(FitMode::Pad)}) {
@@ -132,8 +144,7 @@ TEST(InterfacePreview, AKindsPreviewIsWhatItsRunWrites) {
         const DibBitmap written = AssembleFromFolder(loading, f.destination.path());
         ASSERT_EQ(preview.width(), 1280);
         ASSERT_EQ(preview.height(), 735);
-        EXPECT_TRUE(std::equal(preview.bits(), preview.bits() + preview.sizeInBytes(), written.bits()))
-            << "fit " << int(fit.mode);
+        ExpectShownAsDecoded(preview, written, "fit " + std::to_string(int(fit.mode)));
     }
 }
 
@@ -168,7 +179,7 @@ TEST(InterfacePreview, TheTitleScreenRunWritesItsFourKindsAfterOnePromptWithOneM
                                                AssembleFromFolder(*KindByCliName("loading1"), f.destination.path()),
                                                AssembleFromFolder(*KindByCliName("footer"), f.destination.path()),
                                                1280, 1024);
-    EXPECT_TRUE(std::equal(preview.bits(), preview.bits() + preview.sizeInBytes(), shown.bits()));
+    ExpectShownAsDecoded(preview, shown, "title screen");
     // The builder scales each kind on its own again afterwards.
     const DibBitmap headboard = f.builder.KindCanvas(RampPicture(1600, 900, 90), *KindByCliName("headboard"));
     EXPECT_EQ(headboard.width(), 800);

@@ -476,8 +476,6 @@ DibBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool PlatformJpegDecoderIsIjg() { return kCoefficientDecoderFollowsLibjpeg; }
-
 std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};

@@ -156,9 +156,6 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
-// The Windows Imaging Component has an inverse DCT and upsampling of its own.
-bool PlatformJpegDecoderIsIjg() { return false; }
-
 // The Windows Imaging Component does not give a JPEG's coefficients.
 std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t>, std::int64_t) { return std::nullopt; }
 
