@@ -13,6 +13,7 @@
 #include "app/Form1Settings.h"
 #include "app/Form2.h"
 #include "app/Form3.h"
+#include "app/KeyActivation.h"
 #include "app/PathEntry.h"
 #include "app/PlayersScreen.h"
 #include "app/PreviewWindow.h"
@@ -25,6 +26,7 @@
 #include "platform/win32/Canvas.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
@@ -185,6 +187,9 @@ Form1::Form1(fs::path programFolder, Form3& examples)
     CreateControls();
     StartUp();
     DragAcceptFiles(hwnd(), TRUE);
+    // Tab through the panels, the arrows within the kinds, Enter and Space
+    // on the buttons.
+    TakeDialogKeys(hwnd());
 }
 
 Form1::~Form1() {
@@ -252,12 +257,15 @@ void Form1::CreateControls() {
                                                 kButton.left, kButton.top, kButton.right - kButton.left,
                                                 kButton.bottom - kButton.top);
     btonBuscar_->events.Click = [this] { OnSearchClick(); };
+    ActivateOnKeys(*btonBuscar_, [this] { OnSearchClick(); });
 
     // Second panel: the kinds, one row each.
     const HWND second = framePanels_[1]->hwnd();
     for (int row = 0; row < 5; ++row) {
         const DWORD group = row == 0 ? WS_GROUP | WS_TABSTOP : 0;
-        parts_.options[row] = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | group,
+        // BS_NOTIFY: the focus they take shows on their kind's caption.
+        parts_.options[row] = CreateWindowExW(0, L"BUTTON", L"",
+                                              WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_NOTIFY | group,
                                               kOptionX, kOptionTop + kOptionStep * row, kOptionSize, kOptionSize,
                                               second, reinterpret_cast<HMENU>(kFirstOptionId + row), nullptr, nullptr);
         Label& caption = *labels_[static_cast<std::size_t>(kKindRows[row].captionLabel)];
@@ -276,6 +284,7 @@ void Form1::CreateControls() {
                                               Form1Settings("BtonMake"), kButton.left, kButton.top,
                                               kButton.right - kButton.left, kButton.bottom - kButton.top);
     btonMake_->events.Click = [this] { OnMakeClick(); };
+    ActivateOnKeys(*btonMake_, [this] { OnMakeClick(); });
 
     // The fit and the players' screen the next run uses, chosen in the
     // preview window.
@@ -672,6 +681,8 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES: return OnDropFiles(reinterpret_cast<HDROP>(wParam));
     case WM_SYSCOMMAND: return OnSysCommand(wParam, lParam);
     case WM_CTLCOLORSTATIC: return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_COMMAND: return OnCommand(wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(wParam, lParam);
     case WM_DESTROY: OnDestroy(); return 0;
     default: return Default(message, wParam, lParam);
     }
@@ -697,6 +708,35 @@ LRESULT Form1::OnSysCommand(WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return Default(WM_SYSCOMMAND, wParam, lParam);
+}
+
+// An option button has no face of its own to show the focus on: its kind's
+// caption shows it.
+LRESULT Form1::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int notification = HIWORD(wParam);
+    for (int row = 0; row < 5; ++row)
+        if (reinterpret_cast<HWND>(lParam) == parts_.options[row] &&
+            (notification == BN_SETFOCUS || notification == BN_KILLFOCUS)) {
+            labels_[static_cast<std::size_t>(kKindRows[row].captionLabel)]->SetFocusCue(notification == BN_SETFOCUS);
+            return 0;
+        }
+    return Default(WM_COMMAND, wParam, lParam);
+}
+
+// The control that had the focus when the window lost the activation has it
+// again when the window is activated (as a dialog box keeps it).
+LRESULT Form1::OnActivate(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(hwnd(), focus)) focusBeforeInactive_ = focus;
+        return Default(WM_ACTIVATE, wParam, lParam);
+    }
+    if (focusBeforeInactive_ && IsWindow(focusBeforeInactive_) && IsChild(hwnd(), focusBeforeInactive_) &&
+        !HIWORD(wParam)) {
+        SetFocus(focusBeforeInactive_);
+        return 0;
+    }
+    return Default(WM_ACTIVATE, wParam, lParam);
 }
 
 // The fit line shows the skin's background (or the window's plain one)
@@ -738,6 +778,7 @@ LRESULT Form1::OnDropFiles(HDROP drop) {
 // hook may still be on the way out of this very message.
 void Form1::OnDestroy() {
     EndTip();
+    TakeDialogKeys(hwnd(), false);
     if (skin_) skin_->UnHookForm(hwnd());
     releasedSkin_ = std::move(skin_);
     ProgramWindows::Closed();

@@ -115,6 +115,8 @@ private:
     LRESULT OnDropFiles(HDROP drop);
     LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColorStatic(HDC dc, HWND control);
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
 
     std::filesystem::path programFolder_;
@@ -140,6 +142,7 @@ private:
     gdi::Brush skinBrush_;
     std::unique_ptr<PreviewWindow> preview_;
     std::filesystem::path lastFolder_;
+    HWND focusBeforeInactive_ = nullptr;
     Parts parts_{};
 };
 

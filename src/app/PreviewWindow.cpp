@@ -9,6 +9,7 @@
 
 #include "app/Captions.h"
 #include "app/Form1Settings.h"
+#include "app/KeyActivation.h"
 #include "app/ProgramResources.h"
 #include "app/ResourceIds.h"
 #include "generate/InterfacePreview.h"
@@ -16,6 +17,7 @@
 #include "generate/TitleScreenRun.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/MessageBoxes.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
@@ -199,6 +201,9 @@ PreviewWindow::PreviewWindow(Context context) : context_(std::move(context)) {
     skin_->LoadSkinFromFile(context_.programFolder / "Data" / "Skins" / "Deluxe.tkw");
     skin_->HookForm(hwnd());
     current = this;
+    // Tab through its groups in reading order, the arrows within a group,
+    // Enter and Space on the buttons.
+    TakeDialogKeys(hwnd());
     if (!escapeHook) escapeHook = SetWindowsHookExW(WH_KEYBOARD, &EscapeHook, nullptr, GetCurrentThreadId());
     ShowCentred();
 }
@@ -239,7 +244,9 @@ void PreviewWindow::CreateControls() {
     SendMessageW(parts_.onlyKind, BM_SETCHECK, BST_CHECKED, 0);
     // The players' screens as a drop-down list: one line of the column for
     // six choices; its list drops over the buttons below.
-    parts_.screen = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+    // WS_GROUP: the fit's option buttons end before it.
+    parts_.screen = CreateWindowExW(0, L"COMBOBOX", L"",
+                                    WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                                     kColumnX, 300, kColumnWidth, 160, me, reinterpret_cast<HMENU>(INT_PTR(kScreenId)),
                                     nullptr, nullptr);
     if (!parts_.screen) throw std::runtime_error("the preview window's list of screens could not be made");
@@ -248,11 +255,15 @@ void PreviewWindow::CreateControls() {
     create_ = std::make_unique<ShapeButton>(me, 31, "BtonCreate", ProgramButtonSettings("", IDR_GEAR), kColumnX, 360,
                                             kColumnWidth, 33);
     create_->events.Click = [this] { OnCreateClick(); };
+    ActivateOnKeys(*create_, [this] { OnCreateClick(); });
     restore_ = std::make_unique<ShapeButton>(me, 32, "BtonRestore", ProgramButtonSettings("", 0), kColumnX, 400,
                                              kColumnWidth, 33);
     restore_->events.Click = [this] {
         if (context_.restore) context_.restore(hwnd());
     };
+    ActivateOnKeys(*restore_, [this] {
+        if (context_.restore) context_.restore(hwnd());
+    });
     close_ = std::make_unique<PictureBox>(me, "ImageClose", kClientWidth - 48, kClientHeight - 38, 40, 32,
                                           ResourcePicture(IDR_CLOSE_ICON));
     close_->SetMouseCursor(HandPointer());
@@ -580,6 +591,7 @@ LRESULT PreviewWindow::OnClose() {
 
 void PreviewWindow::OnDestroy() {
     EnableWindow(context_.owner, TRUE);
+    TakeDialogKeys(hwnd(), false);
     if (skin_) skin_->UnHookForm(hwnd());
     releasedSkin_ = std::move(skin_);
 }

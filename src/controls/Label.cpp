@@ -36,6 +36,12 @@ void Label::SetForeColor(COLORREF value) {
     RepaintArea(AreaInParent());
 }
 
+void Label::SetFocusCue(bool shown) {
+    if (shown == focusCue_) return;
+    focusCue_ = shown;
+    RepaintArea(AreaInParent());
+}
+
 RECT Label::AreaInParent() const {
     RECT r{};
     GetWindowRect(hwnd(), &r);
@@ -102,8 +108,22 @@ LRESULT Label::OnPaint() {
         if (IntersectRect(&common, &mine, &theirs)) other->DrawCaption(canvas.dc(), theirs.left - mine.left, theirs.top - mine.top);
     }
     DrawCaption(canvas.dc(), 0, 0);
+    if (focusCue_) DrawFocusCue(canvas, client);
     canvas.PresentTo(paint.get());
     return 0;
+}
+
+// Every other pixel of the label's edge, in its colour.
+void Label::DrawFocusCue(Canvas& canvas, const RECT& area) const {
+    canvas.Flush();
+    for (int x = area.left; x < area.right; x += 2) {
+        canvas.SetPixel(x, area.top, foreColor_);
+        canvas.SetPixel(x, area.bottom - 1, foreColor_);
+    }
+    for (int y = area.top; y < area.bottom; y += 2) {
+        canvas.SetPixel(area.left, y, foreColor_);
+        canvas.SetPixel(area.right - 1, y, foreColor_);
+    }
 }
 
 void Label::DrawCaption(HDC dc, int x, int y) const {

@@ -17,6 +17,8 @@
 
 namespace quorvane {
 
+class Canvas;
+
 class Label : public Window {
 public:
     // `width` and `height` 0: the size of the text.
@@ -29,6 +31,10 @@ public:
     COLORREF ForeColor() const { return foreColor_; }
     void SetForeColor(COLORREF value);
     const std::string& Name() const { return name_; }
+    // A dotted frame around the label, for a control without a face of its
+    // own that shows the keyboard focus here (an option button without text).
+    bool FocusCue() const { return focusCue_; }
+    void SetFocusCue(bool shown);
     // The cursor over the label; null leaves the arrow.
     void SetMouseCursor(HCURSOR cursor) { clicks_.SetCursor(cursor); }
 
@@ -39,6 +45,7 @@ private:
     RECT AreaInParent() const;
     void RepaintArea(const RECT& area) const;
     void DrawCaption(HDC dc, int x, int y) const;
+    void DrawFocusCue(Canvas& canvas, const RECT& area) const;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "Label"; }
     LRESULT OnPaint();
@@ -48,6 +55,7 @@ private:
     gdi::Font font_;
     COLORREF foreColor_;
     bool autoSize_;
+    bool focusCue_ = false;
     ClickTarget clicks_;
 };
 

@@ -369,7 +369,7 @@ LRESULT ShapeButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: SetDropTarget(false); return 0;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
     case WM_CAPTURECHANGED: return OnCaptureChanged();
-    case WM_GETDLGCODE: return DLGC_BUTTON | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return OnGetDlgCode(reinterpret_cast<const MSG*>(lParam));
     default: return Default(message, wParam, lParam);
     }
 }
@@ -460,6 +460,14 @@ LRESULT ShapeButton::OnFocus(bool gained) {
     state_.hasFocus = gained;
     Repaint();
     return 0;
+}
+
+// Enter reaches the button as Space does: a window's dialog navigation
+// would otherwise take it for a default button the window does not have.
+LRESULT ShapeButton::OnGetDlgCode(const MSG* message) {
+    const bool enter = message && (message->message == WM_KEYDOWN || message->message == WM_KEYUP ||
+                                   message->message == WM_CHAR) && message->wParam == VK_RETURN;
+    return DLGC_BUTTON | DLGC_WANTCHARS | (enter ? DLGC_WANTMESSAGE : 0);
 }
 
 LRESULT ShapeButton::OnKeyDown(WPARAM key) {

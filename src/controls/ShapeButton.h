@@ -165,6 +165,7 @@ private:
     LRESULT OnDoubleClick();
     bool OnFace(POINT at) const;
     LRESULT OnFocus(bool gained);
+    LRESULT OnGetDlgCode(const MSG* message);
     LRESULT OnKeyDown(WPARAM key);
     LRESULT OnChar(WPARAM character);
     LRESULT OnKeyUp(WPARAM key);

@@ -1722,5 +1722,103 @@ TEST(Program, ThePreviewFramesTheScreenItShows) {
     ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
 }
 
+
+// Keys pressed and released through the input queue, the last one first
+// released, and the window given time to take them.
+void Press(std::initializer_list<WORD> keys) {
+    for (WORD key : keys) Key(key, true);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, false);
+    PumpMessages(4);
+}
+
+// The screen pixels of a control, for telling two of its looks apart.
+std::vector<COLORREF> LookOf(HWND control) {
+    RECT area{};
+    GetClientRect(control, &area);
+    return ShownPixels(control, area);
+}
+
+// The windows from the keyboard alone: Tab and Shift+Tab follow the panels
+// (file box, Search, the kinds, Create) and the preview's groups in reading
+// order, the arrows move within a group of option buttons, Space and Enter
+// press the focused button, and the focus shows where it is.
+TEST(Program, TheKeyboardAloneWorksTheWindows) {
+    Program p;
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
+    TempFolder destination;
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    const auto& c = p.main->Controls();
+    MoveCursorToScreen({2, 2});  // no button looks hovered
+    PumpMessages(3);
+    const std::vector<COLORREF> searchIdle = LookOf(c.btonBuscar->hWnd());
+
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), c.txtFile);
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), c.btonBuscar->hWnd());
+    EXPECT_NE(LookOf(c.btonBuscar->hWnd()), searchIdle);  // the focus shows
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), c.options[0]);
+    EXPECT_TRUE(c.labels[2]->FocusCue());
+    Press({VK_DOWN});
+    Press({VK_DOWN});
+    EXPECT_EQ(GetFocus(), c.options[2]);
+    EXPECT_TRUE(p.Checked(2));
+    EXPECT_TRUE(c.labels[4]->FocusCue());
+    EXPECT_FALSE(c.labels[2]->FocusCue());
+    Press({VK_UP});
+    EXPECT_TRUE(p.Checked(1));
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), c.btonMake->hWnd());
+    EXPECT_FALSE(c.labels[3]->FocusCue());
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), c.options[1]);  // the checked kind
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), c.btonBuscar->hWnd());
+
+    Press({VK_SPACE});  // Search: the file dialog chooses the picture
+    ASSERT_EQ(p.requests.size(), 1u);
+    EXPECT_EQ(p.main->FileText(), (p.folder / "picture.bmp").wstring());
+    Press({VK_TAB});
+    Press({VK_TAB});
+    ASSERT_EQ(GetFocus(), c.btonMake->hWnd());
+    Press({VK_RETURN});  // Create: Loading 1 into the folder prompt's answer
+    ASSERT_EQ(p.prompts.size(), 1u);
+    EXPECT_EQ(p.prompts[0], "Saving 6 Loadings parts");
+    EXPECT_TRUE(fs::exists(destination / "lo_back_im01.ozj"));
+
+    // The preview: its kind or the title screen, the fit, the players'
+    // screen, then its buttons.
+    Program::Click(c.labels[6]->hwnd());
+    PreviewWindow* preview = PreviewWindow::Current();
+    ASSERT_NE(preview, nullptr);
+    const PreviewWindow::Parts& w = preview->Controls();
+    SetForegroundWindow(preview->hwnd());
+    PumpMessages(3);
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), w.onlyKind);
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), w.stretch);
+    Press({VK_DOWN});
+    EXPECT_EQ(GetFocus(), w.crop);
+    EXPECT_EQ(p.main->Builder().Fit().mode, FitMode::Crop);
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), w.screen);
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), w.create->hWnd());
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), w.restore->hWnd());
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), w.create->hWnd());
+    Press({VK_RETURN});
+    EXPECT_EQ(p.prompts.size(), 2u);
+    Press({VK_ESCAPE});
+    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
+    // The main window has its focus back where it was.
+    EXPECT_EQ(GetFocus(), c.btonMake->hWnd());
+}
+
 }  // namespace
 }  // namespace quorvane

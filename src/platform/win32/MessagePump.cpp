@@ -2,12 +2,30 @@
 
 namespace quorvane {
 
+namespace {
+
+constexpr wchar_t kDialogKeysProperty[] = L"QuorvaneDialogKeys";
+
+}  // namespace
+
+void TakeDialogKeys(HWND window, bool takes) {
+    if (takes) SetPropW(window, kDialogKeysProperty, reinterpret_cast<HANDLE>(1));
+    else RemovePropW(window, kDialogKeysProperty);
+}
+
+void DispatchWithDialogKeys(MSG& msg) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+        const HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        // IsDialogMessage translates and dispatches what it does not take.
+        if (root && GetPropW(root, kDialogKeysProperty) && IsDialogMessageW(root, &msg)) return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
 void DispatchQueuedMessages() {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchWithDialogKeys(msg);
 }
 
 void PumpMessages(int rounds, DWORD pauseMs) {
@@ -32,8 +50,7 @@ int RunMessageLoop(const std::function<bool(MSG&)>& handled) {
     // GetMessage answers -1 on an invalid call: that ends the loop too.
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (handled && handled(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        DispatchWithDialogKeys(msg);
     }
     return static_cast<int>(msg.wParam);
 }

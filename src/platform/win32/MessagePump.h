@@ -9,6 +9,18 @@
 
 namespace quorvane {
 
+// Gives the keyboard input of `window` (a top-level window) the system's
+// dialog navigation in every loop of this thread: Tab and Shift+Tab between
+// its controls, the arrow keys within a group of option buttons, Enter and
+// Space to the focused control. A window that took them gives them back
+// (`takes` false) before it is destroyed.
+void TakeDialogKeys(HWND window, bool takes = true);
+
+// Translates and dispatches one message, through the dialog navigation of
+// its top-level window when that window takes dialog keys. Every loop of the
+// thread dispatches with it.
+void DispatchWithDialogKeys(MSG& msg);
+
 // Translates and dispatches every message queued for this thread now.
 void DispatchQueuedMessages();
 
