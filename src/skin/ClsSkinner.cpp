@@ -430,10 +430,8 @@ void ClsSkinner::PaintFrame() {
         PaintSkinFrame(windowDc.get(), skin_.record, *resources_, look);
     }
     const bool minimized = look.minimized;
-    // The menu bar below the caption, as it stands: the tracked item
-    // pressed, or the hot one.
-    if (menuBarPresent_ && !minimized)
-        menuBar_.Paint(menuBar_.Tracking() ? menuBar_.TrackedItem() : menuBar_.Hot(), menuBar_.Tracking());
+    // The menu bar below the caption, as it stands.
+    if (menuBarPresent_ && !minimized) menuBar_.PaintCurrent();
 }
 
 bool ClsSkinner::PaintClient(HWND window) {
@@ -817,7 +815,15 @@ std::optional<LRESULT> ClsSkinner::OnTimer(const HookCall& c) {
     return 0;
 }
 
-std::optional<LRESULT> ClsSkinner::OnSysCommand(const HookCall&) {
+// F10, or Alt pressed and released alone, comes as SC_KEYMENU with no
+// character: the skinned bar takes the keyboard, as the system's menu bar
+// would (the window has no menu of the system's own to go to). Alt+Space
+// (the character ' ') stays the window menu's.
+std::optional<LRESULT> ClsSkinner::OnSysCommand(const HookCall& c) {
+    if ((c.wParam & 0xFFF0) == SC_KEYMENU && c.lParam == 0 && menuBarPresent_ && !(exStyle_ & WS_EX_MDICHILD)) {
+        menuBar_.OnKeyMenu();
+        return 0;
+    }
     PaintFrame();
     return std::nullopt;
 }

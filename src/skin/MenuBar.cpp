@@ -25,6 +25,18 @@ void ProcessPendingMessages() {
     }
 }
 
+// The menu under `menu` that holds `popup` as one of its items' popups.
+HMENU ParentMenuOf(HMENU menu, HMENU popup) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        HMENU sub = GetSubMenu(menu, i);
+        if (!sub) continue;
+        if (sub == popup) return menu;
+        if (HMENU found = ParentMenuOf(sub, popup)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool SkinMenuBar::Layout(int width) {
@@ -170,17 +182,48 @@ bool SkinMenuBar::HasOpenablePopup(int item) const {
 }
 
 // The tracking loop: the item pressed, its popup open (the system's modal
-// menu loop), until the cursor leaves the bar or a command is chosen.
-void SkinMenuBar::Track(int start) {
+// menu loop), until the cursor leaves the bar or a command is chosen. From
+// the keyboard the bar keeps the keys between popups: an item with no popup
+// to open stays highlighted on the bar, and Escape in a popup comes back to
+// its item there.
+void SkinMenuBar::Track(int start, TrackFrom from) {
     HWND window = host_.BarWindow();
     host_.StopBarHover();
+    const bool keyboard = from != TrackFrom::Mouse;
     RegisterHotKey(window, kHotKeyLeft, 0, VK_LEFT);
     RegisterHotKey(window, kHotKeyRight, 0, VK_RIGHT);
+    if (keyboard) RegisterHotKey(window, kHotKeyEscape, 0, VK_ESCAPE);
     tracking_ = true;
+    keyboardSession_ = keyboard;
+    onBar_ = from == TrackFrom::KeysOnBar;
+    escaped_ = mouseSwitch_ = false;
+    // Arrows on the bar open the popups they reach once one has been open,
+    // until Escape closes it.
+    bool dropped = !onBar_;
+    WPARAM endsOnRelease = 0;
     POINT cursor{};
     GetCursorPos(&cursor);
     int s = start >= 0 ? start : ItemAt(cursor);
     while (tracking_ && IsWindow(window)) {
+        if (onBar_) {
+            if (s < 0 || s >= static_cast<int>(items_.size())) break;
+            if (hot_ != s) {
+                hot_ = s;
+                Paint(s, false);
+            }
+            const BarKey key = TakeBarKey(s, endsOnRelease);
+            const bool opens = key == BarKey::Open || (key == BarKey::Moved && dropped && HasOpenablePopup(s) &&
+                                                       !IsDisabled(ItemState(s)));
+            if (key == BarKey::Leave) {
+                tracking_ = false;
+                if (IsWindow(window)) Paint(-1, false);
+            } else if (opens) {
+                onBar_ = false;
+                dropped = true;
+                keyboardOpen_ = true;  // the popup opens on its first item
+            }
+            continue;
+        }
         ProcessPendingMessages();
         if (!tracking_ || !IsWindow(window) || s < 0 || s >= static_cast<int>(items_.size())) break;
         Paint(s, true);
@@ -198,6 +241,11 @@ void SkinMenuBar::Track(int start) {
             TrackPopupMenuEx(popup, TPM_VERTICAL, items_[s].rect.left + origin.x, items_[s].rect.bottom + outer.top,
                              window, nullptr);
             KillTimer(window, kMenuTrackTimer);
+        } else if (keyboard) {
+            tracked_ = -1;
+            hot_ = -1;  // painted highlighted, not pressed, on the next round
+            onBar_ = true;
+            continue;
         } else {
             while (tracking_ && IsWindow(window)) {
                 GetCursorPos(&cursor);
@@ -207,6 +255,22 @@ void SkinMenuBar::Track(int start) {
             }
         }
         if (!IsWindow(window)) break;
+        if (tracking_ && escaped_) {
+            escaped_ = false;
+            tracked_ = -1;
+            hot_ = -1;
+            onBar_ = true;
+            dropped = false;
+            continue;
+        }
+        // From the keyboard, a popup closed by a command or a click elsewhere
+        // ends keyboard mode; only the mouse moving on to another item goes on.
+        if (tracking_ && keyboard && !mouseSwitch_) {
+            tracking_ = false;
+            Paint(-1, false);
+            break;
+        }
+        mouseSwitch_ = false;
         GetCursorPos(&cursor);
         const int under = ItemAt(cursor);
         // A popup closed while the cursor stays on its own item was dismissed
@@ -218,30 +282,127 @@ void SkinMenuBar::Track(int start) {
         }
         s = under;
     }
-    tracking_ = false;
+    tracking_ = keyboardSession_ = onBar_ = false;
     tracked_ = -1;
     lastMnemonic_ = -1;  // the next Alt+letter opens its item again
     if (IsWindow(window)) {
         UnregisterHotKey(window, kHotKeyLeft);
         UnregisterHotKey(window, kHotKeyRight);
+        if (keyboard) UnregisterHotKey(window, kHotKeyEscape);
     }
     hot_ = -1;
 }
 
-void SkinMenuBar::PostOpen(int item) {
+namespace {
+
+bool IsButtonPress(UINT message) {
+    switch (message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK: case WM_NCXBUTTONDOWN: case WM_NCXBUTTONDBLCLK: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+// One message while the bar has the keys and no popup is open (the thread's
+// focus stays where it was, so the keys are taken off the queue here). A
+// click anywhere, Alt+F4 and the quit message end keyboard mode and stay
+// queued for the loop that handles them; everything else is dispatched.
+SkinMenuBar::BarKey SkinMenuBar::TakeBarKey(int& item, WPARAM& endsOnRelease) {
+    HWND window = host_.BarWindow();
+    if (GetActiveWindow() != window) return BarKey::Leave;
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        WaitMessage();
+        return BarKey::None;
+    }
+    if (msg.message == WM_QUIT || IsButtonPress(msg.message) || (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4))
+        return BarKey::Leave;
+    const HWND addressee = msg.hwnd ? msg.hwnd : reinterpret_cast<HWND>(-1);  // -1: messages to the thread
+    if (!PeekMessageW(&msg, addressee, msg.message, msg.message, PM_REMOVE)) return BarKey::None;
+    WPARAM key = 0;
+    switch (msg.message) {
+    case WM_HOTKEY:  // while tracking, the arrows and Escape come as the bar's hot keys
+        if (msg.hwnd == window && msg.wParam == kHotKeyLeft) key = VK_LEFT;
+        else if (msg.hwnd == window && msg.wParam == kHotKeyRight) key = VK_RIGHT;
+        else if (msg.hwnd == window && msg.wParam == kHotKeyEscape) key = VK_ESCAPE;
+        else DispatchMessageW(&msg);
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: key = msg.wParam; break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        // Alt or F10 pressed and released again, alone, leaves as it came.
+        return endsOnRelease != 0 && msg.wParam == endsOnRelease ? BarKey::Leave : BarKey::None;
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+        const int found = ItemWithMnemonic(static_cast<wchar_t>(msg.wParam));
+        if (found < 0) return BarKey::None;
+        item = found;
+        return Choose(item);
+    }
+    default: DispatchMessageW(&msg); break;
+    }
+    if (key == 0) return BarKey::None;
+    endsOnRelease = key == VK_MENU || key == VK_F10 ? key : 0;
+    switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT: {
+        const int next = NeighbourOf(item, key == VK_LEFT ? -1 : +1);
+        if (next < 0 || next == item) return BarKey::None;
+        item = next;
+        return BarKey::Moved;
+    }
+    case VK_UP:
+    case VK_DOWN: return HasOpenablePopup(item) && !IsDisabled(ItemState(item)) ? BarKey::Open : BarKey::None;
+    case VK_RETURN: return Choose(item);
+    case VK_ESCAPE: return BarKey::Leave;
+    case VK_MENU:
+    case VK_F10: return BarKey::None;
+    default:
+        TranslateMessage(&msg);  // a character comes of it: a mnemonic
+        return BarKey::None;
+    }
+}
+
+// Enter or a mnemonic on the bar: a popup opens, a command is given.
+SkinMenuBar::BarKey SkinMenuBar::Choose(int item) {
+    if (IsDisabled(ItemState(item))) return BarKey::None;
+    if (HasOpenablePopup(item)) return BarKey::Open;
+    PostMessageW(host_.BarWindow(), WM_COMMAND, GetMenuItemID(menu_, item), 0);
+    return BarKey::Leave;
+}
+
+void SkinMenuBar::OnKeyMenu() {
+    if (tracking_ || items_.empty()) return;
+    const int first = NeighbourOf(-1, +1);
+    Track(first >= 0 ? first : 0, TrackFrom::KeysOnBar);
+}
+
+void SkinMenuBar::PaintCurrent() {
+    if (onBar_ || !tracking_) Paint(hot_, false);
+    else Paint(tracked_, true);
+}
+
+void SkinMenuBar::PostOpen(int item, bool giveCommand) {
     keyboardOpen_ = true;
+    pendingOpen_ = {item, giveCommand};
     PostMessageW(host_.BarWindow(), WM_MENUSELECT, kMenuSelectOpen, item);
 }
 
 void SkinMenuBar::Reset() {
     hot_ = tracked_ = lastMnemonic_ = underAtOpen_ = -1;
-    tracking_ = keyboardOpen_ = false;
+    tracking_ = keyboardOpen_ = keyboardSession_ = onBar_ = escaped_ = mouseSwitch_ = false;
+    pendingOpen_ = {};
     lastPopup_ = nullptr;
     lastIdleWindow_ = nullptr;
 }
 
 void SkinMenuBar::ClearHot() {
-    if (hot_ < 0) return;
+    if (hot_ < 0 || onBar_) return;  // the keyboard's highlight is not the mouse's to take
     Paint(-1, false);
     hot_ = -1;
 }
@@ -274,7 +435,7 @@ bool SkinMenuBar::OnNcLButtonDown() {
         if (HasOpenablePopup(i)) tracking_ = false;
         else Paint(i, true);
     } else {
-        Track(i);
+        Track(i, TrackFrom::Mouse);
     }
     return true;
 }
@@ -349,7 +510,7 @@ bool SkinMenuBar::OnMenuKey(UINT message, WPARAM wParam, LPARAM lParam) {
     if (found != lastMnemonic_) {
         lastMnemonic_ = found;
         EndMenu();
-        if (!tracking_) PostOpen(found);
+        if (!tracking_) PostOpen(found, true);
     }
     return true;
 }
@@ -358,9 +519,16 @@ void SkinMenuBar::OnMenuSelect(WPARAM wParam, LPARAM lParam) {
     if (wParam == kMenuSelectOpen) {
         const int item = static_cast<int>(lParam);
         if (item < 0 || item >= static_cast<int>(items_.size())) return;
+        // Only the bar's own request says the keyboard reached the item.
+        const bool fromKeys = item == pendingOpen_.item;
+        const bool giveCommand = !fromKeys || pendingOpen_.giveCommand;
+        pendingOpen_ = {};
+        keyboardOpen_ = fromKeys;
         if (HasOpenablePopup(item)) {
             host_.RepaintFrame();
-            Track(item);
+            Track(item, fromKeys ? TrackFrom::Keys : TrackFrom::Mouse);
+        } else if (!giveCommand) {
+            Track(item, TrackFrom::Keys);  // an arrow's way to a command: highlighted on the bar
         } else {
             PostMessageW(host_.BarWindow(), WM_COMMAND, GetMenuItemID(menu_, item), 0);
         }
@@ -384,7 +552,7 @@ void SkinMenuBar::OnMenuSelect(WPARAM wParam, LPARAM lParam) {
 void SkinMenuBar::OnReopen(LPARAM item) {
     EndMenu();
     host_.RepaintFrame();
-    PostOpen(static_cast<int>(item));
+    PostOpen(static_cast<int>(item), false);
 }
 
 void SkinMenuBar::SendKey(HWND window, WPARAM key) const {
@@ -412,29 +580,48 @@ void SkinMenuBar::OnTrackTimer() {
     GetCursorPos(&cursor);
     const int i = ItemAt(cursor);
     if (i != underAtOpen_) underAtOpen_ = -1;
-    if (i >= 0 && i != tracked_ && underAtOpen_ < 0) EndMenu();
+    if (i >= 0 && i != tracked_ && underAtOpen_ < 0) {
+        mouseSwitch_ = true;
+        EndMenu();
+    }
 }
 
-// The item `step` places away, wrapping round and skipping the maximized
-// child's three buttons.
+// The item `step` places away, wrapping round and skipping disabled items
+// (nothing to open or give there) and the maximized child's three buttons;
+// −1 when every item is disabled.
 int SkinMenuBar::NeighbourOf(int item, int step) const {
     const int count = static_cast<int>(items_.size());
     const int usable = mdiMaximized_ && count > 2 ? count - 3 : count;
-    if (usable <= 0) return -1;
-    const int next = item + step;
-    if (next < 0) return usable - 1;
-    if (next >= usable) return 0;
-    return next;
+    int next = item;
+    for (int tried = 0; tried < usable; ++tried) {
+        next += step;
+        if (next < 0) next = usable - 1;
+        if (next >= usable) next = 0;
+        if (!IsDisabled(ItemState(next))) return next;
+    }
+    return -1;
 }
 
 void SkinMenuBar::OnHotKey(WPARAM id) {
     if (!tracking_ || tracked_ < 0) return;
+    if (id == kHotKeyEscape) {
+        HMENU own = GetSubMenu(menu_, tracked_);
+        if (!lastPopup_ || lastPopup_ == own) {
+            escaped_ = true;  // the item's own popup closes; the item stays highlighted on the bar
+            EndMenu();
+        } else {
+            SendKey(lastIdleWindow_, VK_ESCAPE);  // a nested popup closes alone
+            HMENU parent = ParentMenuOf(own, lastPopup_);
+            lastPopup_ = parent ? parent : own;
+        }
+        return;
+    }
     if (id == kHotKeyLeft) {
         if (lastPopup_ == GetSubMenu(menu_, tracked_)) {
             const int next = NeighbourOf(tracked_, -1);
             tracking_ = false;
             EndMenu();
-            if (next >= 0) PostOpen(next);
+            if (next >= 0) PostOpen(next, false);
         } else {
             SendKey(lastIdleWindow_, VK_LEFT);
         }
@@ -458,7 +645,7 @@ void SkinMenuBar::OnHotKey(WPARAM id) {
     const int next = NeighbourOf(tracked_, +1);
     tracking_ = false;
     EndMenu();
-    if (next >= 0) PostOpen(next);
+    if (next >= 0) PostOpen(next, false);
 }
 
 }  // namespace quorvane

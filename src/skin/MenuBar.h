@@ -36,7 +36,7 @@ public:
 // WM_MENUSELECT with this wParam carries a top-level item index to open.
 inline constexpr UINT kMenuBarReopen = 0x555;
 inline constexpr WPARAM kMenuSelectOpen = 0x1111;
-inline constexpr int kHotKeyLeft = 0, kHotKeyRight = 1;
+inline constexpr int kHotKeyLeft = 0, kHotKeyRight = 1, kHotKeyEscape = 2;
 // A timer on the window while a popup is open: it notices the cursor moving
 // on to another item even where the system sends WM_ENTERIDLE only once.
 inline constexpr UINT_PTR kMenuTrackTimer = 0x5B4D;
@@ -60,12 +60,18 @@ public:
     int Hot() const { return hot_; }
     bool Tracking() const { return tracking_; }
     int TrackedItem() const { return tracked_; }
+    // The keys are the bar's (F10, Alt alone, a mnemonic or an arrow took
+    // it there): between popups an item stays highlighted on the bar.
+    bool KeyboardMode() const { return tracking_ && keyboardSession_; }
 
     // The bar as it looks with item `hot` highlighted (−1: none), drawn into
     // `canvas` at its size (window width less the side pieces, bar height).
     void PaintBar(Canvas& canvas, int hot, bool pressed, int windowWidth);
     // The same, onto the window below its caption bar.
     void Paint(int hot, bool pressed);
+    // The bar as it stands: the item the keyboard highlights, the tracked
+    // item pressed, or the hot one.
+    void PaintCurrent();
 
     // The top-level item under the screen point, or −1.
     int ItemAt(POINT screen) const;
@@ -82,14 +88,23 @@ public:
     void OnEnterIdle(LPARAM window);
     void OnHotKey(WPARAM id);
     void OnTrackTimer();
+    // F10, or Alt pressed and released alone: keyboard mode on the first item.
+    void OnKeyMenu();
     // The cursor left every item: nothing hot.
     void ClearHot();
     // Nothing hot, tracked or remembered: the bar as a newly hooked window has it.
     void Reset();
 
 private:
-    void Track(int start);
-    void PostOpen(int item);
+    enum class TrackFrom { Mouse, Keys, KeysOnBar };
+    // What one message does to keyboard mode on the bar.
+    enum class BarKey { None, Moved, Open, Leave };
+    void Track(int start, TrackFrom from);
+    BarKey TakeBarKey(int& item, WPARAM& endsOnRelease);
+    BarKey Choose(int item);
+    // `giveCommand`: a command item reached this way gives its command (a
+    // mnemonic), rather than staying highlighted on the bar (an arrow).
+    void PostOpen(int item, bool giveCommand);
     bool HasOpenablePopup(int item) const;
     UINT ItemState(int item) const;
     void Highlight(HDC dc, const RECT& item, bool pressed, int barHeight);
@@ -106,6 +121,16 @@ private:
     int lastMnemonic_ = -1;  // the item the key press now held down has opened
     int underAtOpen_ = -1;  // the item under the cursor when the popup opened
     bool tracking_ = false, keyboardOpen_ = false;
+    bool keyboardSession_ = false;  // this tracking started from the keyboard
+    bool onBar_ = false;            // keyboard mode with no popup open
+    bool escaped_ = false;          // Escape closed the tracked item's popup
+    bool mouseSwitch_ = false;      // the cursor moved on to another item
+    // The open request the bar posted last: only its own requests come from
+    // the keyboard.
+    struct OpenRequest {
+        int item = -1;
+        bool giveCommand = false;
+    } pendingOpen_;
     HMENU lastPopup_ = nullptr;
     HWND lastIdleWindow_ = nullptr;
     gdi::Icon childIcon_;

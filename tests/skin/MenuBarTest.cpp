@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -355,6 +357,178 @@ TEST_F(MenuBarTest, ArrowsAndTheMouseMoveBetweenPopups) {
     EXPECT_FALSE(seen[3].has_value()) << "a popup at " << seen[3].value_or(0);  // Help, a command, shows none
     EXPECT_EQ(seen[4], file);
     EXPECT_EQ(seen[5], view);
+    EXPECT_FALSE(Bar().Tracking());
+}
+
+// ---- Keyboard mode ---------------------------------------------------------
+
+// How a bar item looks on the window: each look's colour at one point of
+// the item, where the highlight pieces lie above the text.
+class BarLooks {
+public:
+    enum Look { kNormal, kHot, kPressed, kOther };
+
+    // Paints the bar each way first, on the test's thread.
+    BarLooks(ClsSkinner& skinner, HWND window) : window_(window) {
+        const SkinRecord& r = skinner.LoadedSkin().record;
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        const auto& items = skinner.MenuBar().Items();
+        y_ = (r.menuBar.first.height - r.menuItemHot.middle.height) / 2 + 1;
+        left_ = r.frameActive.left.first.width;
+        top_ = r.frameActive.top.middle.height;
+        Canvas bar(1, 1);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const int x = (items[i].rect.left + items[i].rect.right) / 2;
+            Probe probe{x, {}};
+            const struct {
+                int hot;
+                bool pressed;
+            } ways[] = {{-1, false}, {static_cast<int>(i), false}, {static_cast<int>(i), true}};
+            for (int look = kNormal; look <= kPressed; ++look) {
+                skinner.MenuBar().PaintBar(bar, ways[look].hot, ways[look].pressed, outer.right - outer.left);
+                probe.colours[look] = bar.Pixel(x, y_);
+            }
+            probes_.push_back(probe);
+        }
+    }
+    bool Distinct(int item) const {
+        const auto& c = probes_.at(item).colours;
+        return c[kNormal] != c[kHot] && c[kHot] != c[kPressed] && c[kNormal] != c[kPressed];
+    }
+    // Read from the window, from any thread.
+    Look Of(int item) const {
+        const Probe& probe = probes_.at(item);
+        const COLORREF shown = testing::WindowPixel(window_, left_ + probe.x, top_ + y_, true);
+        for (int look = kNormal; look <= kPressed; ++look)
+            if (probe.colours[look] == shown) return static_cast<Look>(look);
+        return kOther;
+    }
+
+private:
+    struct Probe {
+        int x;
+        std::array<COLORREF, 3> colours;
+    };
+    HWND window_;
+    int y_ = 0, left_ = 0, top_ = 0;
+    std::vector<Probe> probes_;
+};
+
+// A person at the keyboard, on a thread of their own while the bar's loops
+// run on the test's thread: each step waits up to three seconds for what it
+// should bring and notes what never came.
+struct KeyboardUser {
+    std::vector<std::string> missed;
+    std::atomic<bool> done = false;
+    std::thread thread;
+
+    template <class Condition>
+    void Expect(const char* what, Condition condition) {
+        for (int i = 0; i < 300 && !condition(); ++i) Sleep(10);
+        if (!condition()) missed.push_back(what);
+    }
+    void Press(WORD key) {
+        Sleep(150);  // a person is slower than the loops that take the keys
+        testing::Key(key, true);
+        testing::Key(key, false);
+    }
+    std::string Missed() const {
+        std::string all;
+        for (const std::string& what : missed) all += "\n  " + what;
+        return all;
+    }
+};
+
+constexpr BarLooks::Look kNormalLook = BarLooks::kNormal, kHotLook = BarLooks::kHot;
+
+TEST_F(MenuBarTest, F10OrAltAloneHighlightsTheFirstItemAndEscapeStepsBack) {
+    const BarLooks looks(*skinner, window);
+    ASSERT_TRUE(looks.Distinct(0));
+    HMENU file = GetSubMenu(Bar().Menu(), 0);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const LONG fileLeft = Bar().Items()[0].rect.left + origin.x;
+    MoveTo(POINT{origin.x + 200, origin.y + 150});  // the mouse rests in the client area
+    testing::PumpMessages();
+    const struct {
+        const char* name;
+        WORD key;
+    } cases[] = {{"F10", VK_F10}, {"Alt", VK_MENU}};
+    for (const auto& c : cases) {
+        KeyboardUser user;
+        user.thread = std::thread([&] {
+            user.Press(c.key);
+            user.Expect("the first item highlighted", [&] { return looks.Of(0) == kHotLook; });
+            user.Press(VK_DOWN);
+            user.Expect("its popup open", [&] { return PopupLeft(std::nullopt, 1) == fileLeft; });
+            user.Expect("on its first item", [&] { return (GetMenuState(file, 0, MF_BYPOSITION) & MF_HILITE) != 0; });
+            user.Press(VK_ESCAPE);
+            user.Expect("the popup closed", [&] { return VisiblePopups().empty(); });
+            user.Expect("the item still highlighted", [&] { return looks.Of(0) == kHotLook; });
+            user.Press(VK_ESCAPE);
+            user.Expect("keyboard mode left", [&] { return looks.Of(0) == kNormalLook; });
+            // A click in the client area ends whatever is still open.
+            testing::MouseButton(true);
+            testing::MouseButton(false);
+            user.done = true;
+        });
+        testing::PumpUntil([&] { return user.done.load() && !Bar().Tracking(); }, 20000);
+        user.thread.join();
+        testing::PumpMessages();
+        EXPECT_TRUE(user.missed.empty()) << c.name << ":" << user.Missed();
+        EXPECT_FALSE(Bar().Tracking()) << c.name;
+    }
+    EXPECT_TRUE(HotKeyFree(VK_ESCAPE));
+}
+
+// Tools is disabled: the arrows pass over it, on the bar and from a popup,
+// and a command item reached by an arrow is highlighted, not given.
+TEST_F(MenuBarTest, ArrowKeysSkipADisabledItemAndKeepTheMenuOpen) {
+    const BarLooks looks(*skinner, window);
+    for (int i : {0, 1, 3}) ASSERT_TRUE(looks.Distinct(i)) << i;
+    std::vector<UINT> commands;
+    const auto record = [](HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) -> LRESULT {
+        if (m == WM_COMMAND) reinterpret_cast<std::vector<UINT>*>(data)->push_back(LOWORD(wp));
+        return DefSubclassProc(w, m, wp, lp);
+    };
+    SetWindowSubclass(window, record, 1, reinterpret_cast<DWORD_PTR>(&commands));
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const LONG fileLeft = Bar().Items()[0].rect.left + origin.x, viewLeft = Bar().Items()[1].rect.left + origin.x;
+    MoveTo(POINT{origin.x + 200, origin.y + 150});
+    testing::PumpMessages();
+    KeyboardUser user;
+    user.thread = std::thread([&] {
+        user.Press(VK_F10);
+        user.Expect("File highlighted", [&] { return looks.Of(0) == kHotLook; });
+        user.Press(VK_RIGHT);
+        user.Expect("View highlighted", [&] { return looks.Of(1) == kHotLook && looks.Of(0) == kNormalLook; });
+        user.Press(VK_RIGHT);
+        user.Expect("Help highlighted past Tools", [&] { return looks.Of(3) == kHotLook; });
+        user.Press(VK_LEFT);
+        user.Expect("View highlighted again", [&] { return looks.Of(1) == kHotLook; });
+        user.Press(VK_DOWN);
+        user.Expect("View's popup open", [&] { return PopupLeft(std::nullopt, 1) == viewLeft; });
+        user.Press(VK_RIGHT);
+        user.Expect("from the popup, Help highlighted past Tools",
+                    [&] { return VisiblePopups().empty() && looks.Of(3) == kHotLook; });
+        user.Press(VK_RIGHT);
+        user.Expect("File's popup open", [&] { return PopupLeft(std::nullopt, 1) == fileLeft; });
+        user.Press(VK_ESCAPE);
+        user.Expect("File highlighted on the bar", [&] { return VisiblePopups().empty() && looks.Of(0) == kHotLook; });
+        user.Press(VK_ESCAPE);
+        user.Expect("keyboard mode left", [&] { return looks.Of(0) == kNormalLook; });
+        testing::MouseButton(true);
+        testing::MouseButton(false);
+        user.done = true;
+    });
+    testing::PumpUntil([&] { return user.done.load() && !Bar().Tracking(); }, 30000);
+    user.thread.join();
+    testing::PumpMessages();
+    RemoveWindowSubclass(window, record, 1);
+    EXPECT_TRUE(user.missed.empty()) << user.Missed();
+    EXPECT_TRUE(commands.empty()) << "a command was given: " << commands.front();
     EXPECT_FALSE(Bar().Tracking());
 }
 
