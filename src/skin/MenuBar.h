@@ -60,9 +60,6 @@ public:
     int Hot() const { return hot_; }
     bool Tracking() const { return tracking_; }
     int TrackedItem() const { return tracked_; }
-    // The keys are the bar's (F10, Alt alone, a mnemonic or an arrow took
-    // it there): between popups an item stays highlighted on the bar.
-    bool KeyboardMode() const { return tracking_ && keyboardSession_; }
 
     // The bar as it looks with item `hot` highlighted (−1: none), drawn into
     // `canvas` at its size (window width less the side pieces, bar height).
