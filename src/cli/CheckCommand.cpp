@@ -133,7 +133,8 @@ const char* JsonBool(bool value) { return value ? "true" : "false"; }
 // the string is not the name), "key_bytes": its exact bytes in hexadecimal.
 std::string JsonPath(std::string_view key, const fs::path& path) {
     const std::string text = PathText(path);
-    std::string json = "\"" + std::string(key) + "\": " + JsonString(text);
+    std::string json = "\"";
+    json.append(key).append("\": ").append(JsonString(text));
     bool utf8 = true;
     for (std::string_view rest = text; !rest.empty() && utf8;) {
         const std::size_t length = Utf8SequenceLength(rest);
@@ -141,7 +142,7 @@ std::string JsonPath(std::string_view key, const fs::path& path) {
         rest.remove_prefix(utf8 ? length : 0);
     }
     if (utf8) return json;
-    json += ", \"" + std::string(key) + "_bytes\": \"";
+    json.append(", \"").append(key).append("_bytes\": \"");
     static constexpr char kHex[] = "0123456789abcdef";
     for (const char c : text) json.append(1, kHex[static_cast<unsigned char>(c) >> 4]).append(1, kHex[c & 0xF]);
     return json + "\"";

@@ -35,12 +35,14 @@ enum OptionBit : unsigned {
     kFocusOption = 1 << 9,     // --focus VALUE
     kForOption = 1 << 10,      // --for VALUE
     kDropTwinsOption = 1 << 11,  // --drop-twins
+    kToOption = 1 << 12,         // --to VALUE
+    kFixOption = 1 << 13,        // --fix
 };
 
 struct Options {
     std::vector<std::string> positional;
-    std::optional<std::string> output, fit, size, quality, chroma, focus, forScreen;
-    bool json = false, list = false, noBackup = false, force = false, dropTwins = false;
+    std::optional<std::string> output, fit, size, quality, chroma, focus, forScreen, to;
+    bool json = false, list = false, noBackup = false, force = false, dropTwins = false, fix = false;
 };
 
 // Options anywhere among the arguments, each at most once; "--" ends them,
@@ -50,6 +52,10 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted);
 // The folder an -o option names, made when it is missing and its parent is
 // there (a mistyped tree is not made). Throws FileError naming what is wrong.
 std::filesystem::path OutputFolder(const std::string& named);
+
+// What stands at `entry` when it is no regular file, in words: "a folder",
+// "a link", "a named pipe" ...
+std::string EntryKind(const std::filesystem::path& entry);
 
 FitMode ParseFit(const std::string& text);
 int ParseQuality(const std::string& text);  // 1 to 100

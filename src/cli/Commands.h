@@ -18,6 +18,8 @@ namespace quorvane {
 int InfoCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int WrapCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int UnwrapCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // The backup a command makes of the game files in one folder before it

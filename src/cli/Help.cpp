@@ -116,23 +116,31 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommands
      "\n"
      "Lists the interface kinds: their canvases, tiles, file names and positions.\n"},
     {"wrap",
-     "usage: qvn wrap FILE.jpg... [-o DIR] [--no-backup] [--force]\n"
+     "usage: qvn wrap FILE... [-o DIR] [--no-backup] [--fix] [--force]\n"
      "\n"
-     "Wraps JPEG files into .ozj containers, beside each input or in DIR; the JPEGs\n"
-     "are kept. A JPEG that no client is known to load (CMYK, 12-bit, arithmetic-coded,\n"
-     "cut short or damaged) is refused with the reason.\n"
+     "Wraps picture files into the game's containers, beside each input or in DIR;\n"
+     "the pictures are kept. A JPEG becomes an .ozj, a BMP an .ozb, a TGA an .ozt, and\n"
+     "any other picture (PNG, GIF, TIFF, WebP) an .ozt written as the client reads it:\n"
+     "32-bit, rows bottom-up, its transparency kept. A JPEG that no client is known to\n"
+     "load (CMYK, 12-bit, arithmetic-coded, cut short or damaged), a TGA the client\n"
+     "misreads (an ID field, run-length encoded, top-down, not 32-bit) and a BMP it\n"
+     "cannot take (compressed, top-down, not 8 or 24-bit) are refused with the reason.\n"
      "\n"
      "  -o DIR       where the containers go\n"
      "  --no-backup  replace containers without keeping them\n"
-     "  --force      wrap a JPEG even when no client is known to load it\n"},
+     "  --fix        rewrite a TGA or BMP the client misreads in the form it reads\n"
+     "  --force      wrap such a file as it is\n"},
     {"unwrap",
-     "usage: qvn unwrap FILE.ozj... [-o DIR] [--force]\n"
+     "usage: qvn unwrap FILE... [-o DIR] [--to png] [--force]\n"
      "\n"
-     "Writes the JPEG of each .ozj container (the game's layout or a bare JPEG, with\n"
-     "or without a trailer) beside each input or in DIR, and says which layout it found.\n"
+     "Writes the picture file inside each container beside it or in DIR: the JPEG of\n"
+     "an .ozj (the game's layout or a bare JPEG, with or without a trailer; it says\n"
+     "which), the TGA of an .ozt, the BMP of an .ozb, byte for byte.\n"
      "\n"
-     "  -o DIR   where the JPEG files go\n"
-     "  --force  replace a JPEG file that exists (else it is left and qvn fails)\n"},
+     "  -o DIR    where the picture files go\n"
+     "  --to png  write a PNG of each instead (an .ozt's transparency kept, as the\n"
+     "            client takes it)\n"
+     "  --force   replace a file that exists (else it is left and qvn fails)\n"},
     {"help",
      "usage: qvn help [COMMAND]\n"
      "\n"

@@ -18,7 +18,9 @@
 #include "cli/Commands.h"
 #include "cli/Qvn.h"
 #include "generate/OzjContainer.h"
+#include "generate/TextureContainer.h"
 #include "imaging/JpegFrame.h"
+#include "imaging/TgaFormat.h"
 #include "imaging/clsImage.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
@@ -91,19 +93,52 @@ bool IsHeadedContainer(std::span<const std::uint8_t> bytes) {
            std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, bytes.begin() + kOzjHeadLength);
 }
 
+PictureHeader HeaderOfBytes(std::span<const std::uint8_t> bytes, const std::string& extension);
+
 PictureHeader ReadHeader(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(file);
-    // A game container (as make, check and unwrap read it): the JPEG inside.
     std::string extension = PathText(file.extension());
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    try {
+        return HeaderOfBytes(bytes, extension);
+    } catch (const std::invalid_argument& notContainer) {
+        throw FileError(file, notContainer.what());
+    }
+}
+
+PictureHeader HeaderOfBytes(std::span<const std::uint8_t> bytes, const std::string& extension) {
+    // A texture container: the TGA or BMP inside.
+    if (const std::optional<ContainerKind> kind = ContainerKindOfExtension(extension);
+        kind && *kind != ContainerKind::Ozj) {
+        const TextureContents contents = ReadTextureContainer(bytes);
+        PictureHeader inside = HeaderOfBytes(contents.picture, PictureExtension(*kind));
+        if (!inside.format.empty())
+            inside.format += std::string(" in an ") + ContainerExtension(*kind) + " container" +
+                             (contents.headMatches ? "" : " (its head is not a copy of the picture's first bytes)");
+        return inside;
+    }
+    if (LooksLikeTga(bytes)) {
+        const TgaHeader tga = ReadTgaHeader(bytes);
+        std::string format = "TGA (";
+        switch (tga.imageType & ~8) {
+        case 1: format += "palette"; break;
+        case 3: format += "greyscale"; break;
+        default: format += "true colour"; break;
+        }
+        if (tga.RunLengthEncoded()) format += ", run-length encoded";
+        if (tga.AlphaBits() > 0) format += ", " + std::to_string(tga.AlphaBits()) + " alpha bits";
+        if (tga.TopDown()) format += ", top-down";
+        return {format + ")", tga.width, tga.height, tga.pixelBits};
+    }
+    // A game container (as make, check and unwrap read it): the JPEG inside.
     if (extension == ".ozj" || IsHeadedContainer(bytes)) {
         try {
             const OzjContents contents = ReadOzjTolerantly(bytes);
             const std::string wrapping = std::string(" in an .ozj container (") + DescribeOzjLayout(contents.layout) +
                                          (contents.complete ? ")" : ", cut short)");
             if (auto header = ReadJpegHeader(contents.jpeg, wrapping)) return *header;
-        } catch (const std::invalid_argument& notContainer) {
-            if (extension == ".ozj") throw FileError(file, notContainer.what());
+        } catch (const std::invalid_argument&) {
+            if (extension == ".ozj") throw;
         }
     }
     const Bytes b(bytes);

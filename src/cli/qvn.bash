@@ -24,6 +24,7 @@ _qvn() {
         --fit) COMPREPLY=($(compgen -W "stretch crop pad" -- "$cur")); return ;;
         --focus) COMPREPLY=($(compgen -W "0.5,0.5 0,0.5 1,0.5 0.5,0 0.5,1" -- "$cur")); return ;;
         --chroma) COMPREPLY=($(compgen -W "half full" -- "$cur")); return ;;
+        --to) COMPREPLY=($(compgen -W "png" -- "$cur")); return ;;
         --quality) COMPREPLY=($(compgen -W "75 85 95 99" -- "$cur")); return ;;
         --size|--for) COMPREPLY=($(compgen -W "800x600 1024x768 1280x1024 1366x768 1600x900 1920x1080 2560x1440" -- "$cur")); return ;;
     esac
@@ -33,8 +34,8 @@ _qvn() {
         preview) options="-o --size --force --help" ;;
         check) options="--json --help" ;;
         restore) options="--list --help" ;;
-        wrap) options="-o --no-backup --force --help" ;;
-        unwrap) options="-o --force --help" ;;
+        wrap) options="-o --no-backup --fix --force --help" ;;
+        unwrap) options="-o --to --force --help" ;;
         help) COMPREPLY=($(compgen -W "make preview check restore info kinds wrap unwrap" -- "$cur")); return ;;
         *) options="--help" ;;
     esac

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "generate/OzjContainer.h"
+#include "generate/TextureContainer.h"
 #include "generate/TileExport.h"
 #include "imaging/JpegSegments.h"
 #include "imaging/PictureLoader.h"
@@ -233,7 +234,8 @@ std::optional<PictureRefusal> InterfaceBuilder::MakeWorkingImage(bool mayReuse) 
             picBuffer_ = DibBitmap();
             picBufferVersion_ = 0;
             services_.StepStarted(BuilderStep::DecodingPicture);
-            DibBitmap picture = DecodePicture(pictureBytes);
+            // A game container's picture serves as well: the one inside.
+            DibBitmap picture = DecodePicture(PictureInside(pictureBytes));
             pictureBytes = {};
             WriteScratchBitmap(picture, scratchFolder_);
             services_.StepStarted(BuilderStep::MakingWorkingImage);

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "imaging/BgraPicture.h"
 #include "imaging/Dib.h"
 #include "imaging/PictureLimits.h"
 
@@ -44,6 +45,19 @@ void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
 // PNG file bytes of a 24-bit bitmap, by the platform's encoder (libpng, or
 // the Windows Imaging Component). Throws PictureError.
 std::vector<std::uint8_t> EncodePng(const DibBitmap& picture);
+
+// A picture with its transparency, for textures: a TGA by our own reader,
+// the rest by the platform where it keeps transparency (PNG on Linux, every
+// format on Windows), else opaque; EXIF orientation and colour profiles are
+// left as they are, as a texture's pixels are. Throws PictureError.
+BgraPicture DecodePictureWithAlpha(std::span<const std::uint8_t> bytes);
+
+// The platform part of it: nothing for a picture whose transparency the
+// platform does not give. Throws PictureError.
+std::optional<BgraPicture> DecodeWithAlphaByPlatform(std::span<const std::uint8_t> bytes);
+
+// PNG file bytes of a picture with its transparency. Throws PictureError.
+std::vector<std::uint8_t> EncodePngWithAlpha(const BgraPicture& picture);
 
 // The platform part: decodes JPEG, PNG and GIF (and whatever else the
 // platform knows). Throws PictureError.

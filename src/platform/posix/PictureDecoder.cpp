@@ -261,7 +261,8 @@ void DecodeJpegRows(std::span<const std::uint8_t> bytes, DibBitmap& picture, int
 
 // ---- PNG -----------------------------------------------------------------
 
-DibBitmap DecodePng(std::span<const std::uint8_t> bytes) {
+// The PNG's pixels with their transparency, straight.
+BgraPicture DecodePngBgra(std::span<const std::uint8_t> bytes) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
@@ -272,19 +273,24 @@ DibBitmap DecodePng(std::span<const std::uint8_t> bytes) {
         png_image_free(&image);
         throw;
     }
-    // Read with alpha and composite onto black ourselves, in the stored
-    // (sRGB) values, as the BMP reader and the Windows decoder do; libpng's
-    // own compositing works in linear light and would give other pixels.
     image.format = PNG_FORMAT_BGRA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    BgraPicture picture{static_cast<int>(image.width), static_cast<int>(image.height),
+                        std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, picture.bgra.data(), 0, nullptr)) {
         const std::string message = image.message;
         png_image_free(&image);
         throw PictureError("corrupt or unsupported PNG file (" + message + ")");
     }
-    DibBitmap picture(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height), 24,
-                      DibBitmap::Uninitialised);
-    const std::uint8_t* in = pixels.data();
+    return picture;
+}
+
+DibBitmap DecodePng(std::span<const std::uint8_t> bytes) {
+    // Read with alpha and composite onto black ourselves, in the stored
+    // (sRGB) values, as the BMP reader and the Windows decoder do; libpng's
+    // own compositing works in linear light and would give other pixels.
+    const BgraPicture pixels = DecodePngBgra(bytes);
+    DibBitmap picture(pixels.width, pixels.height, 24, DibBitmap::Uninitialised);
+    const std::uint8_t* in = pixels.bgra.data();
     for (std::int32_t y = 0; y < picture.height(); ++y) {
         std::uint8_t* out = picture.row(y);
         for (std::int32_t x = 0; x < picture.width(); ++x, in += 4, out += 3)
@@ -526,6 +532,12 @@ std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg, s
     });
     if (failure) std::rethrow_exception(failure);
     return picture;
+}
+
+// Transparency is kept for PNG, the format textures are edited in.
+std::optional<BgraPicture> DecodeWithAlphaByPlatform(std::span<const std::uint8_t> bytes) {
+    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return DecodePngBgra(bytes);
+    return std::nullopt;
 }
 
 DibBitmap DecodeWithPlatform(std::span<const std::uint8_t> bytes) {

@@ -24,4 +24,20 @@ std::vector<std::uint8_t> EncodePng(const DibBitmap& picture) {
     return bytes;
 }
 
+std::vector<std::uint8_t> EncodePngWithAlpha(const BgraPicture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, picture.bgra.data(), 0, nullptr))
+        throw PictureError(std::string("PNG encoding failed: ") + image.message);
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.bgra.data(), 0, nullptr))
+        throw PictureError(std::string("PNG encoding failed: ") + image.message);
+    bytes.resize(size);
+    return bytes;
+}
+
 }  // namespace quorvane

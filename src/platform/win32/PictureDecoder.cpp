@@ -156,6 +156,22 @@ PremultipliedPixels DecodePremultiplied(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
+// Every format the system decodes keeps its transparency; colour profiles
+// are left alone, as a texture's pixels are.
+std::optional<BgraPicture> DecodeWithAlphaByPlatform(std::span<const std::uint8_t> bytes) {
+    const OpenedFrame opened(bytes);
+    ComPtr<IWICFormatConverter> converter;
+    Check(opened.factory->CreateFormatConverter(&converter), "CreateFormatConverter");
+    Check(converter->Initialize(opened.frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                WICBitmapPaletteTypeCustom),
+          "converting the pixels");
+    BgraPicture picture{static_cast<int>(opened.width), static_cast<int>(opened.height), {}};
+    picture.bgra.resize(std::size_t(opened.width) * opened.height * 4);
+    Check(converter->CopyPixels(nullptr, opened.width * 4, static_cast<UINT>(picture.bgra.size()), picture.bgra.data()),
+          "decoding");
+    return picture;
+}
+
 // The Windows Imaging Component does not give a JPEG's coefficients.
 std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t>, std::int64_t) { return std::nullopt; }
 

@@ -59,4 +59,11 @@ std::vector<std::uint8_t> EncodePng(const DibBitmap& picture) {
                         [&](UINT y) { return picture.row(static_cast<std::int32_t>(y)); });
 }
 
+std::vector<std::uint8_t> EncodePngWithAlpha(const BgraPicture& picture) {
+    const UINT stride = static_cast<UINT>(picture.width) * 4;
+    return EncodeWicPng(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height),
+                        GUID_WICPixelFormat32bppBGRA, stride,
+                        [&](UINT y) { return picture.row(static_cast<int>(y)); });
+}
+
 }  // namespace quorvane
