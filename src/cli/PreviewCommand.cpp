@@ -11,6 +11,8 @@
 #include "cli/Qvn.h"
 #include "generate/InterfacePreview.h"
 #include "generate/OzjContainer.h"
+#include "generate/TextureContainer.h"
+#include "generate/TexturePreview.h"
 #include "generate/TitleScreen.h"
 #include "imaging/PictureLoader.h"
 #include "jpeg/cJpeg.h"
@@ -103,11 +105,60 @@ void SavePreview(const DibBitmap& picture, const fs::path& output, PreviewFormat
     }
 }
 
+// qvn preview FILE: one container as the client shows it.
+int PreviewTexture(const Options& parsed, const fs::path& container, ContainerKind kind, std::ostream& out,
+                   std::ostream& err) {
+    if (parsed.size) throw UsageError("--size goes with preview screen only");
+    fs::path output = PathFromUtf8(parsed.output.value_or(""));
+    if (output.empty()) output = container.stem().concat("-preview.png");
+    const PreviewFormat format = FormatFor(output);
+    std::error_code error;
+    if (!parsed.force && fs::exists(fs::symlink_status(output, error))) {
+        err << "qvn: " << FileError(output, "already exists; --force replaces it").what() << "\n";
+        return kExitFailed;
+    }
+    try {
+        BgraPicture shown;
+        try {
+            shown = ShownByClient(ReadWholeFile(container), kind);
+        } catch (const std::invalid_argument& nothing) {
+            throw FileError(container, nothing.what());
+        } catch (const PictureError& undecodable) {
+            throw FileError(container, undecodable.what());
+        }
+        if (format == PreviewFormat::Png) {
+            WriteFileReplacing(output, EncodePngWithAlpha(shown));
+        } else {
+            // No transparency in these formats: composited onto black, as pictures are.
+            DibBitmap opaque(shown.width, shown.height, 24);
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x) {
+                    const std::uint8_t* p = shown.row(y) + 4 * x;
+                    auto over = [&](int c) { return static_cast<std::uint8_t>((p[c] * p[3] + 127) / 255); };
+                    opaque.SetPixel(x, y, {over(2), over(1), over(0)});
+                }
+            SavePreview(opaque, output, format);
+        }
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "\n";
+        return kExitFailed;
+    } catch (const PictureError& failure) {
+        err << "qvn: " << PathText(output) << ": " << failure.what() << "\n";
+        return kExitFailed;
+    }
+    out << PathText(output) << "\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed = ParseOptions(args, kOutputOption | kSizeOption | kForceOption);
-    if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder");
+    if (parsed.positional.size() == 1)
+        if (const std::optional<ContainerKind> kind =
+                ContainerKindOfExtension(PathText(PathFromUtf8(parsed.positional[0]).extension())))
+            return PreviewTexture(parsed, PathFromUtf8(parsed.positional[0]), *kind, out, err);
+    if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder, or a container file");
     const KindChoice choice = ParseKindChoice(parsed.positional[0], kScreenWord);
     const bool screen = choice.screen;
     const InterfaceKind* kind = screen ? nullptr : choice.kinds.front();
