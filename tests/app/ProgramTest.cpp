@@ -1724,11 +1724,12 @@ TEST(Program, ThePreviewFramesTheScreenItShows) {
 
 
 // Keys pressed and released through the input queue, the last one first
-// released, and the window given time to take them.
+// released, and taken by the windows before this returns.
 void Press(std::initializer_list<WORD> keys) {
     for (WORD key : keys) Key(key, true);
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, false);
-    PumpMessages(4);
+    PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; });
+    PumpMessages(2);
 }
 
 // The screen pixels of a control, for telling two of its looks apart.
