@@ -13,6 +13,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/ConvertFolder.h"
 #include "cli/Qvn.h"
 #include "generate/OzjContainer.h"
 #include "generate/TextureContainer.h"
@@ -49,13 +50,6 @@ std::string LowerExtension(const fs::path& file) {
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
 }
-
-// What a conversion makes of one input: the output's bytes and, when there is
-// something to say about the input, a note shown after the output's name.
-struct Converted {
-    std::vector<std::uint8_t> bytes;
-    std::string note;
-};
 
 // One command's conversion: the extension of each input's output, and the
 // output made of the input's bytes (std::invalid_argument or PictureError
@@ -187,44 +181,143 @@ ContainerKind KindOfContainer(const fs::path& input) {
     return ContainerKindOfExtension(PathText(input.extension())).value_or(ContainerKind::Ozj);
 }
 
+// Wraps `bytes`, the picture file `input`, into a new container of `kind`,
+// refusing what the client would not show as it should unless --fix or
+// --force. A JPEG, TGA or BMP goes in as it is (or fixed); any other picture
+// is written in the client's form of the kind: a TGA with its transparency,
+// a 24-bit BMP. A JPEG is never encoded from another picture: that would
+// lose quality the user did not ask to lose.
+Converted WrapPicture(const fs::path& input, std::span<const std::uint8_t> bytes, ContainerKind kind,
+                      const Options& parsed) {
+    const std::string extension = LowerExtension(input);
+    const bool ownFormat = extension == PictureExtension(kind) || (kind == ContainerKind::Ozj && extension == ".jpeg");
+    switch (kind) {
+    case ContainerKind::Ozj:
+        if (!ownFormat)
+            throw std::invalid_argument("its container is an .ozj, which holds a JPEG, and qvn does not encode a " +
+                                        extension.substr(std::min<std::size_t>(1, extension.size())) +
+                                        " into a JPEG; edit the .jpg that unwrap writes without --to png");
+        if (!parsed.force)
+            if (const std::optional<std::string> why = WhyClientsRefuse(bytes))
+                throw std::invalid_argument("no game client is known to load this JPEG: " + *why +
+                                            "; --force wraps it anyway");
+        return {WrapJpegInOzj(bytes), {}};
+    case ContainerKind::Ozb: {
+        if (!ownFormat)
+            return {WrapInTextureContainer(WriteBmp24(DecodePicture(bytes))), "written as a 24-bit BMP"};
+        const std::vector<std::string> misread = WhyClientMisreadsBmp(bytes);
+        if (misread.empty() || parsed.force) return {WrapInTextureContainer(bytes), {}};
+        if (!parsed.fix)
+            throw std::invalid_argument("the game client cannot take this BMP: " + JoinedReasons(misread) +
+                                        "; --fix rewrites it as a 24-bit BMP");
+        const BmpFile fixed = WriteBmp24(ReadBmp(bytes));
+        return {WrapInTextureContainer(fixed), "rewritten as a 24-bit BMP: " + JoinedReasons(misread)};
+    }
+    case ContainerKind::Ozt:
+        if (ownFormat) {
+            const std::vector<std::string> misread = WhyClientMisreadsTga(bytes);
+            if (misread.empty() || parsed.force) return {WrapInTextureContainer(bytes), JoinedReasons(TgaNotes(bytes))};
+            if (!parsed.fix)
+                throw std::invalid_argument("the game client misreads this TGA: " + JoinedReasons(misread) +
+                                            "; --fix rewrites it in the form the client reads");
+            return {WrapInTextureContainer(WriteTextureTga(DecodeTga(bytes))),
+                    "rewritten in the form the client reads: " + JoinedReasons(misread)};
+        }
+        // Any other picture: in the form the client reads, with its transparency.
+        return {WrapInTextureContainer(WriteTextureTga(DecodePictureWithAlpha(bytes))), {}};
+    }
+    throw std::invalid_argument("no container kind for this file");
+}
+
+bool SamePixels(const DibBitmap& a, const DibBitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (std::int32_t y = 0; y < a.height(); ++y)
+        for (std::int32_t x = 0; x < a.width(); ++x) {
+            const Rgb p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+            if (p.red != q.red || p.green != q.green || p.blue != q.blue) return false;
+        }
+    return true;
+}
+
+// Whether the container `existing` of `kind` already holds the picture file
+// `bytes`: the same bytes for a picture of the container's own format, the
+// same pixels (and transparency) for another, such as the PNG unwrap --to png
+// wrote of it. A container that cannot be read holds no picture.
+bool HoldsPicture(std::span<const std::uint8_t> existing, ContainerKind kind, const fs::path& input,
+                  std::span<const std::uint8_t> bytes) {
+    const std::string extension = LowerExtension(input);
+    try {
+        if (kind == ContainerKind::Ozj) {
+            const std::span<const std::uint8_t> jpeg = ReadWholeOzj(existing).jpeg;
+            if (extension == ".jpg" || extension == ".jpeg") return std::ranges::equal(jpeg, bytes);
+            return SamePixels(DecodePicture(jpeg), DecodePicture(bytes));
+        }
+        const std::span<const std::uint8_t> picture = ReadTextureContainer(existing).picture;
+        if (extension == PictureExtension(kind)) return std::ranges::equal(picture, bytes);
+        if (kind == ContainerKind::Ozb) return SamePixels(ReadBmp(picture), DecodePicture(bytes));
+        const BgraPicture inside = DecodeTga(picture, true), edited = DecodePictureWithAlpha(bytes);
+        return inside.width == edited.width && inside.height == edited.height && inside.bgra == edited.bgra;
+    } catch (const std::exception&) {  // std::invalid_argument, PictureError: nothing to compare with
+        return false;
+    }
+}
+
+// `made`, a new container of `kind`, in the layout of `existing`, the
+// container it replaces: a client's .ozj without a trailer stays without
+// one, ours keeps its 24 zero bytes. What cannot stay as it was is noted.
+Converted InLayoutOf(Converted made, std::span<const std::uint8_t> existing, ContainerKind kind) {
+    std::string note;
+    try {
+        if (kind == ContainerKind::Ozj) {
+            const OzjContents old = ReadOzjTolerantly(existing);
+            const std::size_t oldEnd = static_cast<std::size_t>(old.jpeg.data() - existing.data()) + old.jpeg.size();
+            made.bytes.resize(made.bytes.size() - kOzjTailLength);
+            made.bytes.insert(made.bytes.end(), existing.begin() + oldEnd, existing.end());
+            if (old.layout == OzjLayout::Bare)
+                note = "written with the 24-byte head the client reads it by; the old container had none";
+        } else if (!ReadTextureContainer(existing).headMatches) {
+            note = "its head is now a copy of the picture's first 4 bytes; the old one was not";
+        }
+    } catch (const std::invalid_argument&) {
+        note = std::string("the old container held no ") + (kind == ContainerKind::Ozj ? "JPEG" : "picture") +
+               "; written as a new one";
+    }
+    if (!note.empty()) made.note = made.note.empty() ? note : made.note + "; " + note;
+    return made;
+}
+
+// The folder among the positional arguments, when there is one: a folder is
+// converted alone, with -o naming where its tree goes.
+std::optional<fs::path> FolderArgument(const Options& parsed, const char* usage) {
+    std::optional<fs::path> folder;
+    for (const std::string& argument : parsed.positional) {
+        std::error_code error;
+        if (fs::is_directory(PathFromUtf8(argument), error)) folder = PathFromUtf8(argument);
+    }
+    if (!folder) return std::nullopt;
+    if (parsed.positional.size() != 1) throw UsageError(std::string("a folder is converted alone: ") + usage);
+    if (!parsed.output) throw UsageError(std::string("a folder needs -o, the folder its tree goes into: ") + usage);
+    return folder;
+}
+
 }  // namespace
 
 int WrapCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed = ParseOptions(args, kOutputOption | kForceOption | kNoBackupOption | kFixOption);
+    if (const std::optional<fs::path> pictures = FolderArgument(parsed, "qvn wrap FOLDER -o CLIENT-FOLDER")) {
+        const WrapOne wrapBack = [&](const fs::path& input, std::span<const std::uint8_t> bytes, ContainerKind kind,
+                                     const std::optional<std::vector<std::uint8_t>>& existing) -> std::optional<Converted> {
+            if (existing && HoldsPicture(*existing, kind, input, bytes)) return std::nullopt;
+            Converted made = WrapPicture(input, bytes, kind, parsed);
+            if (existing) return InLayoutOf(std::move(made), *existing, kind);
+            return made;
+        };
+        return WrapFolder(*pictures, OutputFolder(*parsed.output), {.backUp = !parsed.noBackup}, wrapBack, out, err);
+    }
     Conversion wrap;
     wrap.extension = [](const fs::path& input) { return std::string(ContainerExtension(KindForPicture(input))); };
     wrap.convert = [&](const fs::path& input, std::span<const std::uint8_t> bytes) -> Converted {
-        const std::string extension = LowerExtension(input);
-        switch (KindForPicture(input)) {
-        case ContainerKind::Ozj:
-            if (!parsed.force)
-                if (const std::optional<std::string> why = WhyClientsRefuse(bytes))
-                    throw std::invalid_argument("no game client is known to load this JPEG: " + *why +
-                                                "; --force wraps it anyway");
-            return {WrapJpegInOzj(bytes), {}};
-        case ContainerKind::Ozb: {
-            const std::vector<std::string> misread = WhyClientMisreadsBmp(bytes);
-            if (misread.empty() || parsed.force) return {WrapInTextureContainer(bytes), {}};
-            if (!parsed.fix)
-                throw std::invalid_argument("the game client cannot take this BMP: " + JoinedReasons(misread) +
-                                            "; --fix rewrites it as a 24-bit BMP");
-            const BmpFile fixed = WriteBmp24(ReadBmp(bytes));
-            return {WrapInTextureContainer(fixed), "rewritten as a 24-bit BMP: " + JoinedReasons(misread)};
-        }
-        case ContainerKind::Ozt:
-            if (extension == ".tga") {
-                const std::vector<std::string> misread = WhyClientMisreadsTga(bytes);
-                if (misread.empty() || parsed.force) return {WrapInTextureContainer(bytes), JoinedReasons(TgaNotes(bytes))};
-                if (!parsed.fix)
-                    throw std::invalid_argument("the game client misreads this TGA: " + JoinedReasons(misread) +
-                                                "; --fix rewrites it in the form the client reads");
-                return {WrapInTextureContainer(WriteTextureTga(DecodeTga(bytes))),
-                        "rewritten in the form the client reads: " + JoinedReasons(misread)};
-            }
-            // Any other picture: in the form the client reads, with its transparency.
-            return {WrapInTextureContainer(WriteTextureTga(DecodePictureWithAlpha(bytes))), {}};
-        }
-        throw std::invalid_argument("no container kind for this file");
+        return WrapPicture(input, bytes, KindForPicture(input), parsed);
     };
     return ConvertEach(parsed, wrap, Existing::BackUp, out, err);
 }
@@ -266,6 +359,9 @@ int UnwrapCommand(std::span<const std::string> args, std::ostream& out, std::ost
             return {EncodePngWithAlpha(DecodeTga(contents.picture, true)), JoinedReasons(notes)};
         return {EncodePng(ReadBmp(contents.picture)), JoinedReasons(notes)};
     };
+    if (const std::optional<fs::path> containers = FolderArgument(parsed, "qvn unwrap FOLDER -o PICTURE-FOLDER"))
+        return UnwrapFolder(*containers, OutputFolder(*parsed.output), {.png = png, .force = parsed.force},
+                            unwrap.convert, out, err);
     return ConvertEach(parsed, unwrap, Existing::RefuseUnlessForced, out, err);
 }
 

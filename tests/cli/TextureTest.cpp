@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <sstream>
 
+#include "generate/OzjContainer.h"
+#include "generate/TextureContainer.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/TgaFormat.h"
+#include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "support/QvnRun.h"
 #include "support/TempFolder.h"
@@ -28,6 +34,14 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 std::string Text(const fs::path& path) { return PathText(path); }
+
+// The first line of `text` that contains `part`, or an empty string.
+std::string LineWith(const std::string& text, std::string_view part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos) return line;
+    return {};
+}
 
 // How the game client reads an .ozt: width, height and bits per pixel at
 // bytes 16, 18 and 20 (32 or nothing), then BGRA pixels from byte 22, rows
@@ -224,6 +238,209 @@ TEST(QvnTextures, AContainerIsAPictureForMakeAndInfo) {
     ASSERT_EQ(info.status, kExitOk) << info.err;
     EXPECT_NE(info.out.find("TGA (true colour, 8 alpha bits) in an .ozt container, 40x30, 32 bits"), std::string::npos)
         << info.out;
+}
+
+// A client folder of every kind and layout a client holds: .ozj of the
+// client's layout (no trailer, an upper-case name) and ours, .ozt with and
+// without a TGA footer and one whose head is not a copy, .ozb of 8 and 24
+// bits, in subfolders; names relative to the folder.
+std::map<fs::path, Bytes> ClientContainers() {
+    auto headed = [](const Bytes& picture, std::size_t head) {
+        Bytes container(picture.begin(), picture.begin() + head);
+        container.insert(container.end(), picture.begin(), picture.end());
+        return container;
+    };
+    const Bytes texture = WriteTextureTga(Translucent(7, 5));
+    Bytes oddHead = headed(WriteTextureTga(Translucent(3, 3)), 4);
+    oddHead[0] = 0x55;
+    const BmpFile colour = WriteBmp24(testing::RampPicture(6, 3, 10));
+    return {
+        {"Interface/LSBG01.OZJ", headed(EncodeJpeg(testing::RampPicture(32, 16, 20), 90), 24)},
+        {"Interface/ours.ozj", WrapJpegInOzj(EncodeJpeg(testing::RampPicture(16, 8, 200), 75))},
+        {"Interface/Button.ozt", headed(texture, 4)},
+        {"Interface/NoFooter.OZT", headed(Bytes(texture.begin(), texture.end() - kTgaFooterLength), 4)},
+        {"Interface/OddHead.ozt", oddHead},
+        {"Item/Sub/palette.ozb", headed(PaletteBmp(5, 4), 4)},
+        {"colour.ozb", headed(Bytes(colour.begin(), colour.end()), 4)},
+    };
+}
+
+// Every file under `root`, by its path relative to it, backups left out.
+std::map<fs::path, Bytes> FilesUnder(const fs::path& root) {
+    std::map<fs::path, Bytes> files;
+    for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry) {
+        if (entry->path().filename() == ".quorvane-backup") entry.disable_recursion_pending();
+        else if (entry->is_regular_file()) files[entry->path().lexically_relative(root)] = ReadBytes(entry->path());
+    }
+    return files;
+}
+
+// The one backup a run made of `folder`, or an empty path.
+fs::path OnlyBackupOf(const fs::path& folder) {
+    std::vector<fs::path> backups;
+    std::error_code none;
+    for (fs::directory_iterator entry(folder / ".quorvane-backup", none), end; !none && entry != end; ++entry)
+        backups.push_back(entry->path());
+    return backups.size() == 1 ? backups.front() : fs::path();
+}
+
+// A whole client folder unwrapped into a tree of pictures (as they are, or
+// as PNGs) and wrapped back is left untouched, not a container rewritten;
+// after two pictures are edited exactly those two containers change, each
+// in its old layout and under its old name, and the old ones are backed up.
+TEST(QvnTextures, AFolderUnwrappedAndWrappedBackChangesOnlyWhatWasEdited) {
+    const std::map<fs::path, Bytes> original = ClientContainers();
+    const struct {
+        bool png;
+        std::vector<std::string> unwrapOptions;
+        fs::path ozjEdited, ozbEdited;  // in the picture tree
+    } layouts[] = {
+        {false, {}, "Interface/LSBG01.jpg", "Item/Sub/palette.bmp"},
+        {true, {"--to", "png"}, "Interface/Button.png", "Item/Sub/palette.png"},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.png ? "as PNG" : "as they are");
+        TempFolder folder;
+        const fs::path client = folder / "client", edit = folder / "edit";
+        for (const auto& [name, bytes] : original) {
+            fs::create_directories((client / name).parent_path());
+            WriteBytes(client / name, bytes);
+            fs::last_write_time(client / name, fs::last_write_time(client / name) - std::chrono::hours(24 * 400));
+        }
+        std::map<fs::path, fs::file_time_type> modified;
+        for (const auto& [name, bytes] : original) modified[name] = fs::last_write_time(client / name);
+
+        std::vector<std::string> unwrapArgs = {"unwrap", Text(client), "-o", Text(edit)};
+        unwrapArgs.insert(unwrapArgs.end(), layout.unwrapOptions.begin(), layout.unwrapOptions.end());
+        const QvnRun unwrapped = Qvn(unwrapArgs);
+        ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
+        const std::string ext = layout.png ? ".png" : "";
+        EXPECT_NE(unwrapped.out.find(".ozj: 2 of 2 unwrapped into " + (ext.empty() ? ".jpg" : ext)), std::string::npos)
+            << unwrapped.out;
+        EXPECT_NE(unwrapped.out.find(".ozt: 3 of 3"), std::string::npos) << unwrapped.out;
+        EXPECT_NE(unwrapped.out.find(".ozb: 2 of 2"), std::string::npos) << unwrapped.out;
+        std::vector<fs::path> pictures;
+        for (const auto& [name, bytes] : FilesUnder(edit)) pictures.push_back(name);
+        std::vector<fs::path> expected;
+        for (const auto& [name, bytes] : original) {
+            fs::path picture = name;
+            picture.replace_extension(layout.png ? ".png" : PictureExtension(*ContainerKindOfExtension(Text(name.extension()))));
+            expected.push_back(picture);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(pictures, expected);
+
+        const QvnRun unchanged = Qvn({"wrap", Text(edit), "-o", Text(client)});
+        ASSERT_EQ(unchanged.status, kExitOk) << unchanged.err;
+        EXPECT_NE(unchanged.out.find(".ozt: 0 replaced, 0 new, 3 unchanged"), std::string::npos) << unchanged.out;
+        EXPECT_EQ(FilesUnder(client), original);
+        for (const auto& [name, time] : modified) EXPECT_EQ(fs::last_write_time(client / name), time) << name;
+        EXPECT_FALSE(fs::exists(client / "Interface" / ".quorvane-backup"));
+
+        // Two edits: a new picture of another size for each.
+        const Bytes newJpeg = EncodeJpeg(testing::RampPicture(24, 24, 90), 80);
+        const BgraPicture newTexture = Translucent(4, 9);
+        const Bytes newPalette = PaletteBmp(9, 2);
+        if (layout.png) {
+            WriteBytes(edit / layout.ozjEdited, EncodePngWithAlpha(newTexture));
+            WriteBytes(edit / layout.ozbEdited, EncodePng(ReadBmp(newPalette)));
+        } else {
+            WriteBytes(edit / layout.ozjEdited, newJpeg);
+            WriteBytes(edit / layout.ozbEdited, newPalette);
+        }
+        const QvnRun wrapped = Qvn({"wrap", Text(edit), "-o", Text(client)});
+        ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
+        const std::map<fs::path, Bytes> after = FilesUnder(client);
+        ASSERT_EQ(after.size(), original.size()) << "no container beside the old ones, under another case";
+        const fs::path firstChanged = layout.png ? "Interface/Button.ozt" : "Interface/LSBG01.OZJ";
+        for (const auto& [name, bytes] : original) {
+            const bool edited = name == firstChanged || name == "Item/Sub/palette.ozb";
+            EXPECT_EQ(after.at(name) != bytes, edited) << name;
+            if (!edited) {
+                EXPECT_EQ(fs::last_write_time(client / name), modified[name]) << name;
+            }
+            const fs::path backup = OnlyBackupOf((client / name).parent_path());
+            const bool backedUp = !backup.empty() && fs::exists(backup / name.filename());
+            EXPECT_EQ(backedUp, edited) << name;
+            if (backedUp) {
+                EXPECT_EQ(ReadBytes(backup / name.filename()), bytes) << name;
+            }
+        }
+        if (layout.png) {
+            const std::optional<BgraPicture> shown = AsTheClientReadsIt(after.at(firstChanged));
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->bgra, newTexture.bgra);
+            EXPECT_EQ(EncodePng(DecodePicture(PictureInside(after.at("Item/Sub/palette.ozb")))), EncodePng(ReadBmp(newPalette)));
+            EXPECT_NE(LineWith(wrapped.out, "palette.ozb").find("24-bit BMP"), std::string::npos) << wrapped.out;
+        } else {
+            // The client's layout: the head and the JPEG, no trailer.
+            Bytes expectedOzj(newJpeg.begin(), newJpeg.begin() + 24);
+            expectedOzj.insert(expectedOzj.end(), newJpeg.begin(), newJpeg.end());
+            EXPECT_EQ(after.at(firstChanged), expectedOzj);
+            Bytes expectedOzb(newPalette.begin(), newPalette.begin() + 4);
+            expectedOzb.insert(expectedOzb.end(), newPalette.begin(), newPalette.end());
+            EXPECT_EQ(after.at("Item/Sub/palette.ozb"), expectedOzb);
+            // LSBg01.ozj is a game file: restore puts the old one back.
+            const QvnRun restored = Qvn({"restore", Text(client / "Interface")});
+            ASSERT_EQ(restored.status, kExitOk) << restored.err;
+            EXPECT_EQ(ReadBytes(client / firstChanged), original.at(firstChanged));
+        }
+    }
+}
+
+// What cannot go back into its container as it was is named with the reason
+// and the rest still goes in; what goes back in another layout says so.
+TEST(QvnTextures, AFolderWrapNamesWhatCannotGoBackAsItWas) {
+    TempFolder folder;
+    const fs::path client = folder / "client", edit = folder / "edit";
+    fs::create_directories(client);
+    const Bytes jpeg = EncodeJpeg(testing::RampPicture(16, 8, 30), 75), bareJpeg = EncodeJpeg(testing::RampPicture(8, 8, 60), 75);
+    WriteBytes(client / "photo.ozj", WrapJpegInOzj(jpeg));
+    WriteBytes(client / "frame.ozt", WrapInTextureContainer(WriteTextureTga(Translucent(6, 4))));
+    WriteBytes(client / "bare.ozj", bareJpeg);
+    const BgraPicture picture = Translucent(6, 4);
+    Bytes topDown = WriteTextureTga(picture);
+    topDown[17] |= 0x20;
+    const Bytes newJpeg = EncodeJpeg(testing::RampPicture(8, 16, 120), 75);
+    const struct {
+        const char* picture;
+        Bytes bytes;
+        const char* container;
+        const char* said;  // on stderr for a refusal, beside the container written otherwise
+        bool refused;
+    } cases[] = {
+        {"photo.png", EncodePng(testing::RampPicture(16, 8, 99)), "photo.ozj", "does not encode a png into a JPEG", true},
+        {"frame.tga", topDown, "frame.ozt", "top-down", true},
+        {"bare.jpg", newJpeg, "bare.ozj", "24-byte head", false},
+        {"new/logo.png", EncodePngWithAlpha(picture), "new/logo.ozt", "", false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories((edit / c.picture).parent_path());
+        WriteBytes(edit / c.picture, c.bytes);
+    }
+    const std::map<fs::path, Bytes> before = FilesUnder(client);
+    const QvnRun wrapped = Qvn({"wrap", Text(edit), "-o", Text(client)});
+    EXPECT_EQ(wrapped.status, kExitFailed);
+    EXPECT_NE(wrapped.out.find("2 files were refused"), std::string::npos) << wrapped.out;
+    for (const auto& c : cases) {
+        if (c.refused) {
+            EXPECT_NE(LineWith(wrapped.err, c.picture).find(c.said), std::string::npos) << c.picture << ":\n" << wrapped.err;
+            EXPECT_EQ(ReadBytes(client / c.container), before.at(c.container)) << c.container;
+        } else {
+            EXPECT_NE(LineWith(wrapped.out, fs::path(c.container).filename().string()).find(c.said), std::string::npos)
+                << c.container << ":\n" << wrapped.out;
+        }
+    }
+    Bytes headed(newJpeg.begin(), newJpeg.begin() + 24);
+    headed.insert(headed.end(), newJpeg.begin(), newJpeg.end());
+    EXPECT_EQ(ReadBytes(client / "bare.ozj"), headed) << "the head the client needs, and no trailer, as before";
+    EXPECT_EQ(AsTheClientReadsIt(ReadBytes(client / "new" / "logo.ozt")).value_or(BgraPicture{}).bgra, picture.bgra);
+
+    EXPECT_EQ(Qvn({"wrap", Text(edit)}).status, kExitUsage) << "a folder needs -o";
+    EXPECT_EQ(Qvn({"unwrap", Text(client), Text(client / "bare.ozj"), "-o", Text(folder / "x")}).status, kExitUsage);
+    const QvnRun empty = Qvn({"unwrap", Text(edit / "new"), "-o", Text(folder / "x")});
+    EXPECT_EQ(empty.status, kExitFailed);
+    EXPECT_NE(empty.err.find("no .ozj, .ozt or .ozb file"), std::string::npos) << empty.err;
 }
 
 }  // namespace
