@@ -28,7 +28,8 @@ FileDialogRequest PictureRequest(HWND owner, const std::filesystem::path& progra
     request.mode = 1;
     request.title = L"Abrir";
     request.initialName = L"Files";
-    request.filter = L"Imagenes \0*.jpg;*.bmp;*.gif\0Todos los archivos\0*.*\0\0"s;
+    // The game's containers serve as pictures too: the picture inside is used.
+    request.filter = L"Imagenes \0*.jpg;*.bmp;*.gif;*.ozj;*.ozt;*.ozb\0Todos los archivos\0*.*\0\0"s;
     request.initialFolder = programFolder;
     request.defaultExtension = L"jpg";
     request.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;

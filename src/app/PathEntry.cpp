@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "app/Captions.h"
+#include "generate/TextureContainer.h"
 #include "imaging/BmpFormat.h"
+#include "imaging/TgaFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/WicDecoder.h"
@@ -65,7 +67,10 @@ std::string PictureRefusal(const std::filesystem::path& path, int language) {
     CloseHandle(file);
     const std::span<const std::uint8_t> start(head.data(), read ? got : 0);
     const bool jpeg = start.size() >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
-    if (!start.empty() && (jpeg || LooksLikeBmp(start) || SystemRecognisesPicture(start))) return {};
+    // A game container's picture serves (an .ozj starts as its JPEG does).
+    const std::span<const std::uint8_t> picture = PictureInside(start);
+    if (!start.empty() && (jpeg || LooksLikeBmp(picture) || LooksLikeTga(picture) || SystemRecognisesPicture(picture)))
+        return {};
     return PathText(path) + Utf8FromWide(ProgramCaption(ProgramText::NotAPicture, language));
 }
 

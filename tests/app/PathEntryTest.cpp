@@ -88,6 +88,11 @@ TEST(PathEntry, APictureIsRefusedByWhatItIsAndItsFirstBytes) {
         {"picture.png", bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), nullptr},
         {"picture.gif", bytes({'G', 'I', 'F', '8', '9', 'a'}), nullptr},
         {"picture.tif", bytes({'I', 'I', 0x2A, 0x00}), nullptr},
+        // TGA has no signature: its header's fields tell it. A texture container
+        // holds it behind a copy of its first 4 bytes.
+        {"picture.tga", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 8}), nullptr},
+        {"texture.ozt", bytes({0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 8}), nullptr},
+        {"noise.ozt", bytes({0, 0, 7, 0, 0, 0, 7, 0, 0, 0, 0, 0}), &notAPicture},
     };
     for (const auto& f : files) {
         const fs::path file = folder / f.name;

@@ -252,7 +252,8 @@ TEST(Program, ChoosesAPictureAndCreatesTheChosenKind) {
     EXPECT_EQ(request.mode, 1);
     EXPECT_EQ(request.title, L"Abrir");
     EXPECT_EQ(request.initialName, L"Files");
-    EXPECT_EQ(request.filter, std::wstring(L"Imagenes \0*.jpg;*.bmp;*.gif\0Todos los archivos\0*.*\0\0", 52));
+    EXPECT_EQ(request.filter,
+              std::wstring(L"Imagenes \0*.jpg;*.bmp;*.gif;*.ozj;*.ozt;*.ozb\0Todos los archivos\0*.*\0\0", 70));
     EXPECT_EQ(request.initialFolder, p.folder.path());
     EXPECT_EQ(request.defaultExtension, L"jpg");
     EXPECT_EQ(request.flags, 0x1804u);
