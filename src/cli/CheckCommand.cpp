@@ -1,4 +1,6 @@
-// qvn check DIR [KIND...] [--json]: what a client folder holds, kind by kind.
+// qvn check DIR [KIND...] [--json]: what a client folder holds, kind by kind;
+// qvn check DIR --all-containers: every container under it, whatever its name.
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <optional>
@@ -186,11 +188,108 @@ void WriteJson(const fs::path& folder, const std::vector<KindCheck>& checks, boo
     out << "\n  ]\n}\n";
 }
 
+// --all-containers: every .ozj, .ozt and .ozb under the folder, by kind.
+struct ContainerKindChecks {
+    ContainerKind kind;
+    std::vector<const FileCheck*> files;
+
+    std::size_t Unsound() const {
+        return static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const FileCheck* f) { return !f->Sound(); }));
+    }
+    const char* StateWord() const { return files.empty() ? "absent" : Unsound() == 0 ? "ok" : "damaged"; }
+};
+
+std::vector<ContainerKindChecks> ByContainerKind(const std::vector<FileCheck>& checks) {
+    std::vector<ContainerKindChecks> kinds = {{ContainerKind::Ozj, {}}, {ContainerKind::Ozt, {}}, {ContainerKind::Ozb, {}}};
+    for (const FileCheck& check : checks)
+        for (ContainerKindChecks& kind : kinds)
+            if (kind.kind == check.kind) kind.files.push_back(&check);
+    return kinds;
+}
+
+// The name of a file under the folder checked, "/" between its folders on
+// every system.
+std::string RelativeName(const fs::path& relative) {
+    std::string text = PathText(relative);
+#ifdef _WIN32
+    std::replace(text.begin(), text.end(), '\\', '/');
+#endif
+    return text;
+}
+
+std::string NoContainerText(const fs::path& folder) {
+    return "No .ozj, .ozt or .ozb file is in " + PathText(folder) + " or its subfolders.";
+}
+
+void WriteContainersHuman(const fs::path& folder, const std::vector<FileCheck>& checks, std::ostream& out) {
+    out << "Client folder " << PathText(folder) << "\n";
+    std::size_t unsound = 0;
+    for (const ContainerKindChecks& kind : ByContainerKind(checks)) {
+        const std::size_t count = kind.files.size(), bad = kind.Unsound();
+        unsound += bad;
+        out << std::left << std::setw(11) << ContainerExtension(kind.kind) << std::setw(12) << kind.StateWord()
+            << std::right;
+        if (count == 0) out << "none\n";
+        else if (bad == 0) out << count << (count == 1 ? " file sound\n" : " files sound\n");
+        else out << count << (count == 1 ? " file, " : " files, ") << bad << " with problems\n";
+        for (const FileCheck* file : kind.files) {
+            const std::string name = RelativeName(file->relative);
+            for (const std::string& problem : file->problems) out << "    " << name << ": " << problem << "\n";
+            for (const std::string& note : file->notes) out << "    " << name << ": note: " << note << "\n";
+        }
+    }
+    if (checks.empty()) out << NoContainerText(folder) << "\n";
+    else if (unsound == 0) out << "Everything present is sound.\n";
+    else out << unsound << (unsound == 1 ? " file needs" : " files need") << " attention.\n";
+}
+
+void WriteContainersJson(const fs::path& folder, const std::vector<FileCheck>& checks, bool sound, std::ostream& out) {
+    out << "{\n  " << JsonPath("folder", folder) << ",\n  \"sound\": " << JsonBool(sound)
+        << ",\n  \"problem\": " << (checks.empty() ? JsonString(NoContainerText(folder)) : "null") << ",\n  \"kinds\": [";
+    const std::vector<ContainerKindChecks> kinds = ByContainerKind(checks);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        out << (k ? "," : "") << "\n    {\"kind\": " << JsonString(ContainerExtension(kinds[k].kind))
+            << ", \"state\": " << JsonString(kinds[k].StateWord()) << ", \"files\": [";
+        for (std::size_t i = 0; i < kinds[k].files.size(); ++i) {
+            const FileCheck& file = *kinds[k].files[i];
+            out << (i ? "," : "") << "\n      {" << JsonPath("name", PathFromUtf8(RelativeName(file.relative))) << ", "
+                << JsonPath("path", file.path) << ", \"sound\": " << JsonBool(file.Sound()) << ", \"problems\": [";
+            for (std::size_t j = 0; j < file.problems.size(); ++j) out << (j ? ", " : "") << JsonString(file.problems[j]);
+            out << "], \"notes\": [";
+            for (std::size_t j = 0; j < file.notes.size(); ++j) out << (j ? ", " : "") << JsonString(file.notes[j]);
+            out << "]}";
+        }
+        out << (kinds[k].files.empty() ? "]}" : "\n    ]}");
+    }
+    out << "\n  ]\n}\n";
+}
+
+// Takes --all-containers out of the arguments before the options shared with
+// other commands are read: it is check's alone. Like every option it stands
+// anywhere before "--", at most once.
+bool TakeAllContainersOption(std::vector<std::string>& args) {
+    bool given = false;
+    for (auto it = args.begin(); it != args.end() && *it != "--";) {
+        if (*it != "--all-containers") {
+            ++it;
+            continue;
+        }
+        if (given) throw UsageError("--all-containers given twice");
+        given = true;
+        it = args.erase(it);
+    }
+    return given;
+}
+
 }  // namespace
 
-int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int CheckCommand(std::span<const std::string> given, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args(given.begin(), given.end());
+    const bool allContainers = TakeAllContainersOption(args);
     const Options parsed = ParseOptions(args, kJsonOption);
     if (parsed.positional.empty()) throw UsageError("check takes a folder and optionally kinds");
+    if (allContainers && parsed.positional.size() > 1)
+        throw UsageError("check --all-containers takes a folder and no kinds: it checks every container there");
     std::vector<const InterfaceKind*> kinds;
     for (std::size_t i = 1; i < parsed.positional.size(); ++i) {
         const KindChoice choice = ParseKindChoice(parsed.positional[i], kAllWord | kScreenWord);
@@ -204,6 +303,13 @@ int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostr
     if (!fs::is_directory(folder, error)) {
         err << "qvn: " << FileError(folder, "not a folder").what() << "\n";
         return kExitFailed;
+    }
+    if (allContainers) {
+        const std::vector<FileCheck> files = CheckEveryContainer(folder);
+        const bool sound = !files.empty() && std::all_of(files.begin(), files.end(), [](const FileCheck& f) { return f.Sound(); });
+        if (parsed.json) WriteContainersJson(folder, files, sound, out);
+        else WriteContainersHuman(folder, files, out);
+        return sound ? kExitOk : kExitFailed;
     }
     std::vector<KindCheck> checks;
     bool sound = true;

@@ -1,9 +1,15 @@
 #include "generate/ClientCheck.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
+#include "generate/GameFileBackup.h"
+#include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/TgaFormat.h"
 #include "platform/FileSystem.h"
+#include "platform/ParallelFor.h"
 
 namespace quorvane {
 namespace {
@@ -24,7 +30,8 @@ void CheckFrame(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
         if (frame.P != 8) check.problems.push_back(std::to_string(frame.P) + "-bit samples, not 8-bit");
         if (frame.Nf == 1) check.notes.push_back("1 component (greyscale), not 3 (the client loads it)");
         else if (frame.Nf != 3) check.problems.push_back(std::to_string(frame.Nf) + " components, not 3 (colour)");
-        if (frame.X != check.expectedWidth || frame.Y != check.expectedHeight)
+        // A container of no interface kind has no size to keep.
+        if (check.expectedWidth != 0 && (frame.X != check.expectedWidth || frame.Y != check.expectedHeight))
             check.problems.push_back("picture is " + SizeText(frame.X, frame.Y) + ", the tile is " +
                                      SizeText(check.expectedWidth, check.expectedHeight));
     } catch (const std::invalid_argument& unreadable) {
@@ -39,6 +46,27 @@ void CheckDecoding(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
     } catch (const std::exception& failure) {  // PictureError, or whatever else a decoder throws
         check.problems.push_back(std::string("JPEG does not decode: ") + failure.what());
     }
+}
+
+// The container's layout, head, JPEG and its decoding, into `check`.
+void CheckOzjBytes(ContainerCheck& check, std::span<const std::uint8_t> bytes) {
+    OzjContents contents;
+    try {
+        contents = ReadOzjTolerantly(bytes);
+    } catch (const std::invalid_argument& notContainer) {
+        check.problems.push_back(notContainer.what());
+        return;
+    }
+    check.layout = contents.layout;
+    if (!contents.complete) check.problems.push_back(kOzjJpegCutShort);
+    if (contents.layout == OzjLayout::Headed) {
+        check.headMatches = std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, contents.jpeg.begin());
+        if (!check.headMatches) check.problems.push_back("its head is not a copy of the JPEG's first 24 bytes");
+    } else {
+        check.problems.push_back("no head: the JPEG starts at offset 0, where the client expects it at 24");
+    }
+    CheckFrame(check, contents.jpeg);
+    if (contents.complete) CheckDecoding(check, contents.jpeg);
 }
 
 }  // namespace
@@ -76,23 +104,7 @@ ContainerCheck CheckContainer(const fs::path& folder, const Tile& tile) {
         check.problems.push_back(failure.what());
         return check;
     }
-    OzjContents contents;
-    try {
-        contents = ReadOzjTolerantly(bytes);
-    } catch (const std::invalid_argument& notContainer) {
-        check.problems.push_back(notContainer.what());
-        return check;
-    }
-    check.layout = contents.layout;
-    if (!contents.complete) check.problems.push_back(kOzjJpegCutShort);
-    if (contents.layout == OzjLayout::Headed) {
-        check.headMatches = std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, contents.jpeg.begin());
-        if (!check.headMatches) check.problems.push_back("its head is not a copy of the JPEG's first 24 bytes");
-    } else {
-        check.problems.push_back("no head: the JPEG starts at offset 0, where the client expects it at 24");
-    }
-    CheckFrame(check, contents.jpeg);
-    if (contents.complete) CheckDecoding(check, contents.jpeg);
+    CheckOzjBytes(check, bytes);
     return check;
 }
 
@@ -148,6 +160,144 @@ KindState KindCheck::State() const {
     const int present = PresentCount();
     if (present == 0) return KindState::Absent;
     return present == static_cast<int>(containers.size()) ? KindState::Sound : KindState::Incomplete;
+}
+
+namespace {
+
+bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+// What a container's bytes hold, told by content alone, in words: "a JPEG",
+// "a TGA", "a BMP", or nothing when it is none of them.
+std::optional<std::string> WhatItHolds(std::span<const std::uint8_t> bytes) {
+    if (LooksLikeJpeg(bytes) || (bytes.size() > kOzjHeadLength && LooksLikeJpeg(bytes.subspan(kOzjHeadLength))))
+        return "a JPEG";
+    if (bytes.size() > kTextureHeadLength) {
+        const std::span<const std::uint8_t> inside = bytes.subspan(kTextureHeadLength);
+        if (LooksLikeBmp(inside)) return "a BMP";
+        if (LooksLikeTga(inside)) return "a TGA";
+    }
+    return std::nullopt;
+}
+
+const char* PictureFormat(ContainerKind kind) {
+    switch (kind) {
+    case ContainerKind::Ozj: return "a JPEG";
+    case ContainerKind::Ozt: return "a TGA";
+    case ContainerKind::Ozb: return "a BMP";
+    }
+    return "";
+}
+
+// The kind whose picture format `holds` names.
+ContainerKind KindHolding(const std::string& holds) {
+    for (const ContainerKind kind : {ContainerKind::Ozj, ContainerKind::Ozt, ContainerKind::Ozb})
+        if (holds == PictureFormat(kind)) return kind;
+    return ContainerKind::Ozj;
+}
+
+std::string AsciiLower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+void CheckContainerBytes(FileCheck& check, std::span<const std::uint8_t> bytes) {
+    const std::string expected = PictureFormat(check.kind);
+    const std::optional<std::string> holds = WhatItHolds(bytes);
+    if (holds && *holds != expected) {
+        check.problems.push_back("it holds " + *holds + ", not " + expected + ": the client reads an " +
+                                 ContainerExtension(check.kind) + " as " + expected + "; it would be read as an " +
+                                 ContainerExtension(KindHolding(*holds)));
+        return;
+    }
+    if (check.kind == ContainerKind::Ozj) {
+        ContainerCheck ozj;
+        CheckOzjBytes(ozj, bytes);
+        check.problems = std::move(ozj.problems);
+        check.notes = std::move(ozj.notes);
+        return;
+    }
+    TextureContents contents;
+    try {
+        contents = ReadTextureContainer(bytes);
+    } catch (const std::invalid_argument& tooShort) {
+        check.problems.push_back(tooShort.what());
+        return;
+    }
+    if (!contents.headMatches)
+        check.problems.push_back("its head is not a copy of the " + expected.substr(2) + "'s first 4 bytes");
+    if (check.kind == ContainerKind::Ozt) {
+        for (const std::string& why : WhyClientMisreadsTga(contents.picture)) check.problems.push_back(why);
+        for (const std::string& note : TgaNotes(contents.picture)) check.notes.push_back(note);
+    } else {
+        for (const std::string& why : WhyClientMisreadsBmp(contents.picture)) check.problems.push_back(why);
+    }
+}
+
+FileCheck CheckAnyContainer(const fs::path& folder, const fs::path& relative) {
+    FileCheck check;
+    check.path = folder / relative;
+    check.relative = relative;
+    check.kind = ContainerKindOfExtension(PathText(relative.extension())).value_or(ContainerKind::Ozj);
+    try {
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(check.path);
+        CheckContainerBytes(check, bytes);
+    } catch (const FileError& failure) {
+        check.problems.push_back(failure.what());
+    }
+    return check;
+}
+
+std::vector<FileCheck> CheckEveryContainer(const fs::path& folder) {
+    std::vector<fs::path> files, notRegular;
+    std::error_code error;
+    fs::recursive_directory_iterator entry(folder, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        const fs::file_status status = entry->symlink_status(error);
+        if (error) break;
+        if (fs::is_directory(status)) {
+            if (entry->path().filename() == kBackupFolderName) entry.disable_recursion_pending();
+            continue;
+        }
+        if (!ContainerKindOfExtension(PathText(entry->path().extension()))) continue;
+        (fs::is_regular_file(status) ? files : notRegular).push_back(entry->path().lexically_relative(folder));
+    }
+    if (error) throw FileError(folder, "cannot read the folder: " + error.message());
+    std::sort(files.begin(), files.end());
+
+    std::vector<FileCheck> checks(files.size());
+    // Decoding every JPEG is most of the work: a few files per thread pay
+    // for starting it.
+    ParallelFor(static_cast<long>(files.size()), 4, [&](long begin, long stop, int) {
+        for (long i = begin; i < stop; ++i) checks[i] = CheckAnyContainer(folder, files[i]);
+    });
+    for (const fs::path& relative : notRegular) {
+        FileCheck check;
+        check.path = folder / relative;
+        check.relative = relative;
+        check.kind = *ContainerKindOfExtension(PathText(relative.extension()));
+        check.problems.push_back("not a regular file (a link, a pipe or a device): nothing was read of it");
+        checks.push_back(std::move(check));
+    }
+    // The client's file system ignores letter case: names that differ only in
+    // it are one file, and which of them it loads depends on the file system.
+    std::map<std::string, std::vector<std::size_t>> byName;
+    for (std::size_t i = 0; i < checks.size(); ++i) byName[AsciiLower(PathText(checks[i].relative))].push_back(i);
+    for (const auto& [name, group] : byName) {
+        if (group.size() < 2) continue;
+        for (const std::size_t i : group) {
+            std::string others;
+            for (const std::size_t j : group)
+                if (j != i) others += (others.empty() ? "" : ", ") + PathText(checks[j].relative.filename());
+            checks[i].problems.push_back("also there as " + others +
+                                         ": one file to the client, which loads either of them depending on the file system");
+        }
+    }
+    std::sort(checks.begin(), checks.end(), [](const FileCheck& a, const FileCheck& b) { return a.relative < b.relative; });
+    return checks;
 }
 
 }  // namespace quorvane

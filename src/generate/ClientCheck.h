@@ -13,6 +13,7 @@
 
 #include "generate/InterfaceKinds.h"
 #include "generate/OzjContainer.h"
+#include "generate/TextureContainer.h"
 #include "imaging/JpegFrame.h"
 
 namespace quorvane {
@@ -72,6 +73,35 @@ struct FolderObstacles {
     bool None() const { return notRegular.empty() && twins.empty(); }
 };
 FolderObstacles FindObstacles(const std::filesystem::path& folder, std::span<const InterfaceKind* const> kinds);
+
+// A look at any container of a client folder, whatever its name: what the
+// client refuses or misdraws of it. The client reads a container by its
+// extension (an .ozj as a JPEG behind a 24-byte head, an .ozt as a TGA and
+// an .ozb as a BMP, each behind a 4-byte head), so a file whose content is
+// another kind's is a problem, and so is anything WhyClientMisreadsTga or
+// WhyClientMisreadsBmp finds, a head that is no copy, or a picture cut
+// short. Progressive and greyscale JPEGs load, and are noted.
+struct FileCheck {
+    std::filesystem::path path;      // the file
+    std::filesystem::path relative;  // its name under the folder checked
+    ContainerKind kind = ContainerKind::Ozj;  // by its extension
+    std::vector<std::string> problems, notes;
+
+    bool Sound() const { return problems.empty(); }
+};
+
+// Reads and checks the container `relative` under `folder`; a file that
+// cannot be read is a problem.
+FileCheck CheckAnyContainer(const std::filesystem::path& folder, const std::filesystem::path& relative);
+
+// What the bytes of a container of `kind` show to the client, into `check`.
+void CheckContainerBytes(FileCheck& check, std::span<const std::uint8_t> bytes);
+
+// Every .ozj, .ozt and .ozb under `folder` (any letter case, in every
+// subfolder, backups left out), checked on all cores, sorted by name. A file
+// there twice under names that differ only in letter case, and an entry
+// under a container's name that is no regular file, are problems.
+std::vector<FileCheck> CheckEveryContainer(const std::filesystem::path& folder);
 
 // Absent kinds are fine; incomplete and damaged ones are not.
 inline bool KindPasses(KindState state) { return state == KindState::Sound || state == KindState::Absent; }

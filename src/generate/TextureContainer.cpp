@@ -106,6 +106,14 @@ std::vector<std::string> WhyClientMisreadsBmp(std::span<const std::uint8_t> bmp)
     if (compression != 0) reasons.push_back("it is compressed (method " + std::to_string(compression) + ")");
     if (bits != 8 && bits != 24) reasons.push_back("it has " + std::to_string(bits) + "-bit pixels, not 8 or 24");
     if (height < 0) reasons.push_back("its rows are stored top-down");
+    // Uncompressed rows are padded to 4 bytes (a BMP row is a whole number
+    // of 32-bit words), from the offset at byte 10.
+    const auto width = static_cast<std::int32_t>(Le32(bmp, 18));
+    if (reasons.empty() && width > 0) {
+        const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
+        const std::uint64_t pixelsEnd = Le32(bmp, 10) + rowBytes * std::uint64_t(height);
+        if (bmp.size() < pixelsEnd) reasons.push_back("its pixels are cut short");
+    }
     return reasons;
 }
 

@@ -53,7 +53,7 @@ std::vector<std::string> TgaNotes(std::span<const std::uint8_t> tga);
 
 // What a game client cannot take in a BMP, each in words: anything but an
 // uncompressed, bottom-up, 8-bit palette or 24-bit picture with a Windows
-// information header.
+// information header, all its pixels there.
 std::vector<std::string> WhyClientMisreadsBmp(std::span<const std::uint8_t> bmp);
 
 // The picture file inside `file` when it is a container of any kind, told by

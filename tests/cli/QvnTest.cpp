@@ -12,6 +12,7 @@
 #include "generate/OzjContainer.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/TgaFormat.h"
 #include "jpeg/cJpeg.h"
 #include "platform/FileSystem.h"
 #include "support/Psnr.h"
@@ -758,6 +759,97 @@ TEST(Qvn, CheckOfAFolderWithNoGameFileSaysWhereToLook) {
     const QvnRun inside = Qvn({"check", Text(data / "INTERFACE"), "--json"});
     EXPECT_EQ(inside.status, kExitOk) << inside.out;
     EXPECT_NE(inside.out.find("\"problem\": null"), std::string::npos) << inside.out;
+}
+
+// check --all-containers reads every .ozj, .ozt and .ozb under a folder,
+// whatever its name, and names in each what the client refuses or misdraws;
+// what it loads well passes, progressive JPEGs with a note.
+TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
+    using Bytes = std::vector<std::uint8_t>;
+    // The picture file behind a head that copies its first `head` bytes,
+    // after `change` has spoiled the picture.
+    auto headed = [](Bytes picture, std::size_t head, const std::function<void(Bytes&)>& change = {}) {
+        if (change) change(picture);
+        Bytes container(picture.begin(), picture.begin() + head);
+        container.insert(container.end(), picture.begin(), picture.end());
+        return container;
+    };
+    BgraPicture texture{5, 3, Bytes(5 * 3 * 4, 200)};
+    texture.bgra[3] = 0;
+    const Bytes tga = WriteTextureTga(texture), jpeg = RealJpeg(16);
+    const BmpFile bmp24 = WriteBmp24(RampPicture(5, 3, 40));
+    const Bytes bmp(bmp24.begin(), bmp24.end());
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* detail;  // in the file's problem; none: sound
+    } files[] = {
+        {"Interface/good.ozt", headed(tga, 4), nullptr},
+        {"Interface/GOOD.ozj", WrapJpegInOzj(jpeg), nullptr},
+        {"Item/good.OZB", headed(bmp, 4), nullptr},
+        {"Interface/oddhead.ozt", [&] { Bytes c = headed(tga, 4); c[1] ^= 1; return c; }(), "head is not a copy of the TGA"},
+        {"Interface/rgb.ozt", headed(tga, 4, [](Bytes& t) { t[16] = 24; }), "24-bit pixels"},
+        {"Interface/topdown.ozt", headed(tga, 4, [](Bytes& t) { t[17] |= 0x20; }), "top-down"},
+        {"Interface/rle.ozt", headed(tga, 4, [](Bytes& t) { t[2] = 10; }), "run-length"},
+        {"Interface/id.ozt", headed(tga, 4, [](Bytes& t) { t[0] = 3; }), "image ID field"},
+        {"Interface/short.ozt", headed(tga, 4, [](Bytes& t) { t.resize(18 + 20); }), "cut short"},
+        {"Interface/jpeg.ozt", WrapJpegInOzj(jpeg), "holds a JPEG, not a TGA"},
+        {"Item/tga.OZJ", headed(tga, 4), "holds a TGA, not a JPEG"},
+        {"Item/short.ozj", headed(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), 24), "cut short"},
+        {"Item/bare.ozj", jpeg, "no head"},
+        {"Item/oddhead.ozb", [&] { Bytes c = headed(bmp, 4); c[2] ^= 1; return c; }(), "head is not a copy of the BMP"},
+        {"Item/16bit.ozb", headed(bmp, 4, [](Bytes& b) { b[28] = 16; }), "16-bit pixels"},
+        {"Item/topdown.ozb", headed(bmp, 4, [](Bytes& b) { b[25] = 0xFF, b[24] = 0xFF, b[23] = 0xFF, b[22] = 0xFD; }),
+         "top-down"},
+        {"Item/rle.ozb", headed(bmp, 4, [](Bytes& b) { b[30] = 1; }), "compressed"},
+        {"Item/short.ozb", headed(bmp, 4, [](Bytes& b) { b.resize(b.size() - 5); }), "cut short"},
+        {"Item/bmp.ozt", headed(bmp, 4), "holds a BMP, not a TGA"},
+#ifdef QUORVANE_HAVE_LIBJPEG
+        {"Item/progressive.ozj",
+         WrapJpegInOzj(testing::EncodeWithLibjpeg(RampPicture(16, 8, 90), 90, testing::LibjpegVariant::Progressive)),
+         nullptr},
+#endif
+    };
+    TempFolder folder;
+    const std::filesystem::path client = folder / "Data";
+    int bad = 0;
+    for (const auto& f : files) {
+        std::filesystem::create_directories((client / f.name).parent_path());
+        WriteBytes(client / f.name, f.bytes);
+        bad += f.detail != nullptr;
+    }
+    const QvnRun checked = Qvn({"check", Text(client), "--all-containers"});
+    EXPECT_EQ(checked.status, kExitFailed);
+    for (const auto& f : files) {
+        const std::string line = LineWith(checked.out, std::string(f.name) + ": ");
+        if (f.detail) {
+            EXPECT_NE(line.find(f.detail), std::string::npos) << f.name << ":\n" << checked.out;
+        } else {
+            EXPECT_TRUE(line.empty() || line.find(": note: ") != std::string::npos) << line;
+        }
+    }
+    EXPECT_NE(checked.out.find(std::to_string(bad) + " files need attention."), std::string::npos) << checked.out;
+#ifdef QUORVANE_HAVE_LIBJPEG
+    EXPECT_NE(LineWith(checked.out, "Item/progressive.ozj: note:").find("progressive"), std::string::npos) << checked.out;
+#endif
+    const QvnRun json = Qvn({"check", "--json", "--all-containers", Text(client)});
+    EXPECT_EQ(json.status, kExitFailed);
+    EXPECT_NE(LineWith(json.out, "\"name\": \"Item/tga.OZJ\"").find("\"sound\": false, \"problems\": [\"it holds a TGA"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(LineWith(json.out, "\"name\": \"Interface/good.ozt\"").find("\"sound\": true"), std::string::npos) << json.out;
+
+    // Only the sound ones: the folder passes; none at all: it fails, and says so.
+    for (const auto& f : files)
+        if (f.detail) std::filesystem::remove(client / f.name);
+    const QvnRun sound = Qvn({"check", Text(client), "--all-containers"});
+    EXPECT_EQ(sound.status, kExitOk) << sound.out;
+    EXPECT_NE(sound.out.find("Everything present is sound."), std::string::npos) << sound.out;
+    std::filesystem::create_directory(folder / "empty");
+    const QvnRun empty = Qvn({"check", Text(folder / "empty"), "--all-containers", "--json"});
+    EXPECT_EQ(empty.status, kExitFailed);
+    EXPECT_NE(empty.out.find("\"problem\": \"No .ozj, .ozt or .ozb file is in"), std::string::npos) << empty.out;
+    EXPECT_EQ(Qvn({"check", Text(client), "footer", "--all-containers"}).status, kExitUsage);
 }
 
 #ifndef _WIN32
