@@ -14,14 +14,16 @@
 namespace quorvane {
 namespace {
 
+// Never destroyed: the process may end with the gate closed by
+// CloseStopHandling, or with the watcher thread still waiting.
 std::shared_mutex& StopGate() {
-    static std::shared_mutex gate;
-    return gate;
+    static auto* const gate = new std::shared_mutex;
+    return *gate;
 }
 
 std::mutex& RegistryLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* const lock = new std::mutex;
+    return *lock;
 }
 
 StopAction*& NewestAction() {
