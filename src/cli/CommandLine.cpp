@@ -183,9 +183,9 @@ ScreenSize ParseScreenSize(const std::string& text, std::string_view option) {
         height = WholeNumber(text.data() + cross + 1, text.data() + text.size());
     }
     auto fits = [](const std::optional<int>& side) { return side && *side >= 1 && *side <= kMaxScreenSide; };
-    if (!fits(width) || !fits(height))
+    if (!fits(width) || !fits(height) || std::int64_t(*width) * *height > kMaxScreenPixels)
         throw UsageError(std::string(option) + " takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide) +
-                         " pixels (an 8K screen is 7680x4320), not " + text);
+                         " pixels and no more than 8192x4320 in all (an 8K screen is 7680x4320), not " + text);
     return {*width, *height};
 }
 

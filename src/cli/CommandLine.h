@@ -2,6 +2,7 @@
 // the options that several commands take.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -81,12 +82,15 @@ KindChoice ParseKindChoice(const std::string& word, unsigned words);
 struct ScreenSize {
     int width, height;
 };
-// The largest screen side --size and --for take: twice an 8K screen's
-// height, so that no screen is refused, while a preview of the largest size
+// The largest screen --size and --for take: a side of up to 8192 pixels and
+// no more pixels than 8192 x 4320, so that every screen made (an 8K one is
+// 7680 x 4320, upright or on its side) is taken, while the largest preview
 // still takes seconds and a few hundred megabytes, not minutes and gigabytes.
 inline constexpr int kMaxScreenSide = 8192;
+inline constexpr std::int64_t kMaxScreenPixels = std::int64_t(8192) * 4320;
 
-// "WxH", each side 1 to kMaxScreenSide pixels; `option` names the option in a usage error.
+// "WxH", each side 1 to kMaxScreenSide pixels and at most kMaxScreenPixels in
+// all; `option` names the option in a usage error.
 ScreenSize ParseScreenSize(const std::string& text, std::string_view option = "--size");
 
 }  // namespace quorvane

@@ -88,7 +88,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommands
      "offsets, misreadings and transparency kept (default NAME-preview.png).\n"
      "\n"
      "  -o FILE     the picture to write\n"
-     "  --size WxH  the client's window size for the title screen, 1 to 8192 a side\n"
+     "  --size WxH  the client's window size for the title screen, up to 8192 a side\n"
+     "              and 8192x4320 in all\n"
      "  --force     replace FILE when it exists (else it is left and qvn fails)\n"},
     {"check",
      "usage: qvn check DIR [KIND...] [--json]\n"
