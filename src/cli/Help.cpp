@@ -14,8 +14,10 @@ const std::string_view kQvnOverview =
     "  restore DIR         put the files a run replaced back\n"
     "  info PICTURE...     format, size and depth from a picture's header\n"
     "  kinds               the interface kinds, their tiles and file names\n"
-    "  wrap FILE.jpg...    wrap JPEG files into .ozj containers\n"
-    "  unwrap FILE.ozj...  take the JPEG out of .ozj containers\n"
+    "  wrap FILE.jpg...    wrap JPEG files into .ozj containers (and TGA, BMP,\n"
+    "                      PNG into .ozt and .ozb), or a folder's pictures back\n"
+    "  unwrap FILE.ozj...  take the JPEG out of .ozj containers (the TGA, the BMP\n"
+    "                      of .ozt, .ozb), or every container of a folder\n"
     "  help [COMMAND]      this text, or a command's usage (also: qvn COMMAND --help)\n"
     "\n"
     "KIND: headboard loading1 loading2 footer load; make and check also take all\n"
@@ -93,6 +95,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommands
      "  --force     replace FILE when it exists (else it is left and qvn fails)\n"},
     {"check",
      "usage: qvn check DIR [KIND...] [--json]\n"
+     "       qvn check DIR --all-containers [--json]\n"
      "\n"
      "Says what DIR holds of each kind (every kind by default; all, screen and kind\n"
      "names may be given) and whether each container is sound: the game's layout, a\n"
@@ -101,7 +104,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommands
      "arithmetic-coded and 12-bit JPEGs fail. A kind none of whose files are there is\n"
      "absent, which is no failure; one with some files missing is incomplete.\n"
      "\n"
-     "  --json  the same findings for scripts, one object per file\n"},
+     "  --all-containers  every .ozj, .ozt and .ozb under DIR and its subfolders,\n"
+     "                    whatever its name: what the client refuses or misdraws\n"
+     "                    in each (a TGA or BMP it misreads, a head that is no copy\n"
+     "                    of the picture's start, a picture cut short, contents of\n"
+     "                    another kind than the name says); fails when there is none\n"
+     "  --json            the same findings for scripts, one object per file\n"},
     {"restore",
      "usage: qvn restore DIR [BACKUP]\n"
      "       qvn restore DIR --list\n"
@@ -121,6 +129,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommands
      "Lists the interface kinds: their canvases, tiles, file names and positions.\n"},
     {"wrap",
      "usage: qvn wrap FILE... [-o DIR] [--no-backup] [--fix] [--force]\n"
+     "       qvn wrap FOLDER -o DIR [--no-backup] [--fix] [--force]\n"
      "\n"
      "Wraps picture files into the game's containers, beside each input or in DIR;\n"
      "the pictures are kept. A JPEG becomes an .ozj, a BMP an .ozb, a TGA an .ozt, and\n"
@@ -130,16 +139,25 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommands
      "misreads (an ID field, run-length encoded, top-down, not 32-bit) and a BMP it\n"
      "cannot take (compressed, top-down, not 8 or 24-bit) are refused with the reason.\n"
      "\n"
+     "Given a FOLDER (as unwrap DIR -o FOLDER leaves it), every picture under it goes\n"
+     "back into the container of the same relative path under DIR, found in any\n"
+     "letter case: one that already holds the picture is left untouched, a changed\n"
+     "one keeps its name and layout and is backed up first. A picture that cannot\n"
+     "go back as it was is named with the reason.\n"
+     "\n"
      "  -o DIR       where the containers go\n"
      "  --no-backup  replace containers without keeping them\n"
      "  --fix        rewrite a TGA or BMP the client misreads in the form it reads\n"
      "  --force      wrap such a file as it is\n"},
     {"unwrap",
      "usage: qvn unwrap FILE... [-o DIR] [--to png] [--force]\n"
+     "       qvn unwrap DIR -o FOLDER [--to png] [--force]\n"
      "\n"
      "Writes the picture file inside each container beside it or in DIR: the JPEG of\n"
      "an .ozj (the game's layout or a bare JPEG, with or without a trailer; it says\n"
-     "which), the TGA of an .ozt, the BMP of an .ozb, byte for byte.\n"
+     "which), the TGA of an .ozt, the BMP of an .ozb, byte for byte. Given a folder\n"
+     "DIR, every container under it and its subfolders goes into the same tree under\n"
+     "FOLDER (names kept, the picture's extension), with a count per kind.\n"
      "\n"
      "  -o DIR    where the picture files go\n"
      "  --to png  write a PNG of each instead (an .ozt's transparency kept, as the\n"
