@@ -770,8 +770,9 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
     // after `change` has spoiled the picture.
     auto headed = [](Bytes picture, std::size_t head, const std::function<void(Bytes&)>& change = {}) {
         if (change) change(picture);
-        Bytes container(picture.begin(), picture.begin() + head);
-        container.insert(container.end(), picture.begin(), picture.end());
+        Bytes container(head + picture.size());
+        std::copy_n(picture.begin(), head, container.begin());
+        std::copy(picture.begin(), picture.end(), container.begin() + static_cast<std::ptrdiff_t>(head));
         return container;
     };
     BgraPicture texture{5, 3, Bytes(5 * 3 * 4, 200)};

@@ -246,8 +246,9 @@ TEST(QvnTextures, AContainerIsAPictureForMakeAndInfo) {
 // bits, in subfolders; names relative to the folder.
 std::map<fs::path, Bytes> ClientContainers() {
     auto headed = [](const Bytes& picture, std::size_t head) {
-        Bytes container(picture.begin(), picture.begin() + head);
-        container.insert(container.end(), picture.begin(), picture.end());
+        Bytes container(head + picture.size());
+        std::copy_n(picture.begin(), head, container.begin());
+        std::copy(picture.begin(), picture.end(), container.begin() + static_cast<std::ptrdiff_t>(head));
         return container;
     };
     const Bytes texture = WriteTextureTga(Translucent(7, 5));
