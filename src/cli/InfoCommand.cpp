@@ -1,13 +1,11 @@
-// qvn info PICTURE...: what a picture's header says, without decoding it.
-// The header reader gives the format and depth; the sizes are read here at
-// their full width (the reader keeps 16 signed bits, which turns sides of
-// 32,768 and more negative), and the formats qvn decodes beyond the reader's
-// (WebP, every JPEG coding process) are recognised as well, and so are the
-// game's containers of either layout, by the JPEG inside.
+// qvn info PICTURE...: what a picture's header says, without decoding it,
+// read by the readers the picture loader goes by: the header reader
+// (clsImage) with its sizes at their full width, the JPEG frame reader for
+// every coding process, the TGA header reader, and the game's containers of
+// either layout by the picture inside.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -36,43 +34,18 @@ struct PictureHeader {
     int depth = 0;
 };
 
-class Bytes {
-public:
-    explicit Bytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool Has(std::size_t end) const { return end <= bytes_.size(); }
-    std::uint32_t At(std::size_t i) const { return Has(i + 1) ? bytes_[i] : 0; }
-    std::uint32_t Le16(std::size_t i) const { return At(i) | At(i + 1) << 8; }
-    std::uint32_t Le24(std::size_t i) const { return Le16(i) | At(i + 2) << 16; }
-    std::uint32_t Le32(std::size_t i) const { return Le16(i) | Le16(i + 2) << 16; }
-    std::uint32_t Be16(std::size_t i) const { return At(i) << 8 | At(i + 1); }
-    std::uint32_t Be32(std::size_t i) const { return Be16(i) << 16 | Be16(i + 2); }
-    bool Tag(std::size_t i, std::string_view tag) const {
-        for (std::size_t k = 0; k < tag.size(); ++k)
-            if (At(i + k) != static_cast<unsigned char>(tag[k])) return false;
-        return Has(i + tag.size());
+// The name info gives each format the header reader knows.
+const char* FormatName(std::int32_t imageType) {
+    switch (imageType) {
+    case clsImage::kPng: return "PNG";
+    case clsImage::kGif: return "GIF";
+    case clsImage::kBmp: return "BMP";
+    case clsImage::kPcx: return "PCX";
+    case clsImage::kTiff: return "TIFF";
+    case clsImage::kWebp: return "WebP";
+    case clsImage::kJpeg: return "JPEG";
+    default: return "";
     }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
-
-// WebP container (RIFF): the lossy, lossless or extended header's canvas.
-std::optional<PictureHeader> ReadWebpHeader(const Bytes& b) {
-    if (!b.Tag(0, "RIFF") || !b.Tag(8, "WEBP") || !b.Has(30)) return std::nullopt;
-    PictureHeader header{"WebP", 0, 0, 24};
-    if (b.Tag(12, "VP8 ")) {  // key frame: start code at 23, 14-bit sizes at 26 and 28
-        header.width = b.Le16(26) & 0x3FFF, header.height = b.Le16(28) & 0x3FFF;
-    } else if (b.Tag(12, "VP8L") && b.At(20) == 0x2F) {  // 14 bits each, minus one, then the alpha bit
-        const std::uint32_t bits = b.Le32(21);
-        header.width = (bits & 0x3FFF) + 1, header.height = (bits >> 14 & 0x3FFF) + 1;
-        if (bits >> 28 & 1) header.depth = 32;
-    } else if (b.Tag(12, "VP8X")) {  // 24-bit sizes minus one; flag 0x10: alpha
-        header.width = b.Le24(24) + 1, header.height = b.Le24(27) + 1;
-        if (b.At(20) & 0x10) header.depth = 32;
-    } else {
-        return std::nullopt;
-    }
-    return header;
 }
 
 // The JPEG frame of `jpeg` (any coding process) as a header.
@@ -141,41 +114,17 @@ PictureHeader HeaderOfBytes(std::span<const std::uint8_t> bytes, const std::stri
             if (extension == ".ozj") throw;
         }
     }
-    const Bytes b(bytes);
-    if (auto webp = ReadWebpHeader(b)) return *webp;
-
     clsImage reader;
     reader.ReadImageInfo(bytes);
-    PictureHeader header{"", reader.Width(), reader.Height(), reader.Depth()};
-    switch (reader.ImageType()) {
-    case clsImage::kPng: header.format = "PNG", header.width = b.Be32(16), header.height = b.Be32(20); break;
-    case clsImage::kGif: header.format = "GIF", header.width = b.Le16(6), header.height = b.Le16(8); break;
-    case clsImage::kBmp:
-        header.format = "BMP";
-        if (b.Le32(14) == 12) {  // OS/2 core header: 16-bit sizes
-            header.width = b.Le16(18), header.height = b.Le16(20);
-        } else {  // a negative height is a top-down bitmap
-            header.width = static_cast<std::int32_t>(b.Le32(18));
-            header.height = std::abs(std::int64_t(static_cast<std::int32_t>(b.Le32(22))));
-        }
-        break;
-    case clsImage::kPcx:
-        header.format = "PCX";
-        header.width = std::int64_t(b.Le16(8)) - b.Le16(4) + 1, header.height = std::int64_t(b.Le16(10)) - b.Le16(6) + 1;
-        break;
-    case clsImage::kTiff:  // SHORT sizes are unsigned
-        header.format = "TIFF";
-        if (header.width < 0) header.width += 0x10000;
-        if (header.height < 0) header.height += 0x10000;
-        break;
-    default: break;
+    const std::int32_t type = reader.ImageType();
+    // Any JPEG coding process, as the picture loader takes it; the header
+    // reader knows the frames of the first four.
+    if (type == clsImage::kUnknown || type == clsImage::kJpeg) {
+        const std::size_t start = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 ? 0 : bytes.size();
+        if (auto jpeg = ReadJpegHeader(std::span(bytes).subspan(start))) return *jpeg;
     }
-    if (!header.format.empty()) return header;
-    // Any JPEG coding process, as the picture loader takes it.
-    const std::size_t start = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 ? 0 : bytes.size();
-    if (auto jpeg = ReadJpegHeader(std::span(bytes).subspan(start))) return *jpeg;
-    if (reader.ImageType() == clsImage::kJpeg) return {"JPEG", reader.Width() & 0xFFFF, reader.Height() & 0xFFFF, reader.Depth()};
-    return {};
+    if (type == clsImage::kUnknown) return {};
+    return {FormatName(type), reader.FullWidth(), reader.FullHeight(), reader.Depth()};
 }
 
 // What a numbered error of the header reader says about the file.

@@ -1,6 +1,7 @@
 #include "imaging/clsImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/FileSystem.h"
@@ -24,9 +25,21 @@ std::int32_t clsImage::Be32(std::int64_t i) const {
     return static_cast<std::int32_t>(std::uint32_t(At(i)) << 24 | std::uint32_t(At(i + 1)) << 16 |
                                      std::uint32_t(At(i + 2)) << 8 | std::uint32_t(At(i + 3)));
 }
+// Unsigned readings of the same fields, for the full-width sizes.
+namespace {
+std::int64_t Unsigned16(std::int32_t value) { return value & 0xFFFF; }
+std::int64_t Unsigned32(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+}  // namespace
+
+bool clsImage::HasTag(std::int64_t i, const char (&tag)[5]) const {
+    for (int k = 0; k < 4; ++k)
+        if (At(i + k) != static_cast<unsigned char>(tag[k])) return false;
+    return true;
+}
 
 void clsImage::ReadImageInfo(const std::filesystem::path& sFileName) {
     width_ = height_ = imageType_ = fileSize_ = 0;
+    fullWidth_ = fullHeight_ = 0;
     depth_ = 0;
     std::vector<std::uint8_t> bytes = ReadWholeFile(sFileName);
     if (bytes.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) throw OverflowError();
@@ -38,6 +51,7 @@ void clsImage::ReadImageInfo(const std::filesystem::path& sFileName) {
 
 void clsImage::ReadImageInfo(std::span<const std::uint8_t> bytes) {
     width_ = height_ = imageType_ = fileSize_ = 0;
+    fullWidth_ = fullHeight_ = 0;
     depth_ = 0;
     if (bytes.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) throw OverflowError();
     fileSize_ = static_cast<std::int32_t>(bytes.size());
@@ -64,27 +78,39 @@ void clsImage::Recognise() {
         case 6: depth_ = static_cast<std::uint8_t>(bitDepth * 4); break;
         default: imageType_ = kUnknown, width_ = height_ = 0; break;
         }
+        if (imageType_ == kPng) fullWidth_ = Unsigned32(Be32(16)), fullHeight_ = Unsigned32(Be32(20));
     }
     if (all(At(0) == 0x47, At(1) == 0x49, At(2) == 0x46)) {  // GIF
         imageType_ = kGif;
         width_ = Le16(6);
         height_ = Le16(8);
         depth_ = static_cast<std::uint8_t>((At(10) & 7) + 1);
+        fullWidth_ = Unsigned16(width_), fullHeight_ = Unsigned16(height_);
     }
     if (all(At(0) == 0x42, At(1) == 0x4D, true)) {  // BMP
         imageType_ = kBmp;
         width_ = Le16(18);
         height_ = Le16(22);
         depth_ = At(28);
+        if (Le32(14) == 12) {  // OS/2 core header: 16-bit sizes at 18 and 20
+            fullWidth_ = Unsigned16(Le16(18)), fullHeight_ = Unsigned16(Le16(20));
+        } else {  // a negative height is a top-down bitmap
+            fullWidth_ = Le32(18), fullHeight_ = std::abs(std::int64_t(Le32(22)));
+        }
     }
     if (At(0) == 0x0A) {  // PCX
         imageType_ = kPcx;
         width_ = Le16(8) - Le16(4) + 1;
         height_ = Le16(10) - Le16(6) + 1;
         depth_ = static_cast<std::uint8_t>(At(3) * At(65));
+        fullWidth_ = Unsigned16(Le16(8)) - Unsigned16(Le16(4)) + 1;
+        fullHeight_ = Unsigned16(Le16(10)) - Unsigned16(Le16(6)) + 1;
     }
     if (all(At(0) == 0x49, At(1) == 0x49, At(2) == 0x2A)) TestTiff(true);
     if (all(At(0) == 0x4D, At(1) == 0x4D, At(3) == 0x2A)) TestTiff(false);
+    // Read only when the file holds a whole WebP header, so a short file
+    // fails no earlier than it did before WebP was known.
+    if (fileSize_ >= 30 && HasTag(0, "RIFF") && HasTag(8, "WEBP")) TestWebp();
 
     if (imageType_ != kUnknown) {
         buffer_ = {};
@@ -109,20 +135,51 @@ void clsImage::TestTiff(bool littleEndian) {
             continue;
         }
         std::int32_t value;
+        std::int64_t full;
         switch (type) {
-        case 1: value = At(entry + 8); break;
-        case 3: value = read16(entry + 8); break;
-        case 4: value = read32(entry + 8); break;
-        default: value = 0; break;
+        case 1: full = value = At(entry + 8); break;
+        case 3: value = read16(entry + 8), full = Unsigned16(value); break;
+        case 4: value = read32(entry + 8), full = Unsigned32(value); break;
+        default: full = value = 0; break;
         }
-        if (tag == 256) width_ = value;
-        if (tag == 257) height_ = value;
+        if (tag == 256) width_ = value, fullWidth_ = full;
+        if (tag == 257) height_ = value, fullHeight_ = full;
     }
     if (depth_ == 0 || width_ <= 0 || height_ <= 0) {
         imageType_ = kUnknown;
         width_ = height_ = 0;
+        fullWidth_ = fullHeight_ = 0;
         depth_ = 0;
     }
+}
+
+// WebP Container Specification: after "RIFF", the file size and "WEBP", the
+// first chunk's tag at 12 and its data from 20 give the canvas.
+void clsImage::TestWebp() {
+    std::int64_t width, height;
+    std::uint8_t depth = 24;
+    if (HasTag(12, "VP8 ")) {
+        // Lossy (RFC 6386 9.1): frame tag, start code at 23, then 14-bit
+        // sizes at 26 and 28 whose top two bits are an upscaling hint.
+        width = Unsigned16(Le16(26)) & 0x3FFF, height = Unsigned16(Le16(28)) & 0x3FFF;
+    } else if (HasTag(12, "VP8L") && At(20) == 0x2F) {
+        // Lossless: signature 0x2F, then 14 bits each of width - 1 and
+        // height - 1, then the bit that says alpha is used.
+        const std::int64_t bits = Unsigned32(Le32(21));
+        width = (bits & 0x3FFF) + 1, height = (bits >> 14 & 0x3FFF) + 1;
+        if (bits >> 28 & 1) depth = 32;
+    } else if (HasTag(12, "VP8X")) {
+        // Extended: flags at 20 (0x10: alpha), then 24-bit width - 1 and height - 1 at 24 and 27.
+        width = (Unsigned16(Le16(24)) | std::int64_t(At(26)) << 16) + 1;
+        height = (Unsigned16(Le16(27)) | std::int64_t(At(29)) << 16) + 1;
+        if (At(20) & 0x10) depth = 32;
+    } else {
+        return;
+    }
+    imageType_ = kWebp;
+    fullWidth_ = width, fullHeight_ = height;
+    width_ = static_cast<std::int16_t>(width), height_ = static_cast<std::int16_t>(height);
+    depth_ = depth;
 }
 
 // TIFF 6.0: BitsPerSample holds one value per sample, three for RGB, and
@@ -165,6 +222,7 @@ void clsImage::SearchJpegFrame() {
             height_ = Be16(i + 5);
             width_ = Be16(i + 7);
             depth_ = static_cast<std::uint8_t>(At(i + 9) * 8);
+            fullWidth_ = Unsigned16(width_), fullHeight_ = Unsigned16(height_);
             buffer_ = {};
             return;
         }

@@ -1,6 +1,6 @@
 // clsImage: recognises a picture file's format from its signature bytes and
 // reports its size and depth without decoding pixels. Knows PNG, GIF, BMP,
-// PCX, TIFF (both byte orders) and JPEG (by its frame header).
+// PCX, TIFF (both byte orders), WebP and JPEG (by its frame header).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,19 @@ namespace quorvane {
 
 class clsImage {
 public:
-    static constexpr std::int32_t kUnknown = 0, kGif = 1, kJpeg = 2, kPng = 3, kBmp = 4, kPcx = 5, kTiff = 6;
+    static constexpr std::int32_t kUnknown = 0, kGif = 1, kJpeg = 2, kPng = 3, kBmp = 4, kPcx = 5, kTiff = 6,
+                                  kWebp = 7;
 
+    // The sizes as 16 signed bits: sides of 32,768 and more come out
+    // negative, and so does a top-down BMP's height.
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
+    // The sizes at the full width of the format's fields, unsigned where the
+    // format's are (a BMP's 32-bit width is signed; its height is given
+    // without the sign that marks a top-down bitmap, and an OS/2 BMP's
+    // 16-bit sizes are read where that header keeps them).
+    std::int64_t FullWidth() const { return fullWidth_; }
+    std::int64_t FullHeight() const { return fullHeight_; }
     std::uint8_t Depth() const { return depth_; }
     std::int32_t ImageType() const { return imageType_; }
     std::int32_t FileSize() const { return fileSize_; }
@@ -32,6 +41,7 @@ private:
     void Recognise();
     void TestTiff(bool littleEndian);
     std::uint8_t TiffBitsPerPixel(std::int64_t entry, int type, bool littleEndian) const;
+    void TestWebp();
     void SearchJpegFrame();
 
     std::uint8_t At(std::int64_t index) const;
@@ -39,10 +49,12 @@ private:
     std::int32_t Be16(std::int64_t index) const;
     std::int32_t Le32(std::int64_t index) const;
     std::int32_t Be32(std::int64_t index) const;
+    bool HasTag(std::int64_t index, const char (&tag)[5]) const;
 
     // The whole file plus one zero byte; released once a format is recognised.
     std::vector<std::uint8_t> buffer_;
     std::int32_t width_ = 0, height_ = 0, imageType_ = 0, fileSize_ = 0;
+    std::int64_t fullWidth_ = 0, fullHeight_ = 0;
     std::uint8_t depth_ = 0;
 };
 

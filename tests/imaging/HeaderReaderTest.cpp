@@ -164,6 +164,68 @@ TEST(clsImage, TiffDepthSumsTheBitsPerSample) {
     for (const auto& c : cases) ExpectHeader(c.file, {clsImage::kTiff, c.width, c.height, c.depth}, c.what);
 }
 
+// Width() and Height() keep 16 signed bits; FullWidth() and FullHeight()
+// give the sizes as the format stores them.
+TEST(clsImage, GivesSizesAtTheirFullWidthBesideTheShortOnes) {
+    const struct {
+        const char* what;
+        Bytes file;
+        std::int32_t type, width, height;
+        std::int64_t fullWidth, fullHeight;
+        int depth;
+    } cases[] = {
+        {"PNG 40000 x 70000",
+         WithBytes(40, {{0, 0x89}, {1, 'P'}, {2, 'N'}, {18, 0x9C}, {19, 0x40}, {21, 0x01}, {22, 0x11}, {23, 0x70},
+                        {24, 8}, {25, 6}}),
+         clsImage::kPng, -25536, 4464, 40000, 70000, 32},
+        {"GIF 40000 x 33000", WithBytes(20, {{0, 'G'}, {1, 'I'}, {2, 'F'}, {6, 0x40}, {7, 0x9C}, {8, 0xE8}, {9, 0x80}}),
+         clsImage::kGif, -25536, -32536, 40000, 33000, 1},
+        {"top-down BMP 40000 x 1000",
+         WithBytes(54, {{0, 'B'}, {1, 'M'}, {14, 40}, {18, 0x40}, {19, 0x9C}, {22, 0x18}, {23, 0xFC}, {24, 0xFF},
+                        {25, 0xFF}, {28, 24}}),
+         clsImage::kBmp, -25536, -1000, 40000, 1000, 24},
+        {"OS/2 BMP 300 x 200",
+         WithBytes(32, {{0, 'B'}, {1, 'M'}, {14, 12}, {18, 0x2C}, {19, 0x01}, {20, 200}, {22, 1}, {24, 24}}),
+         clsImage::kBmp, 300, 1, 300, 200, 0},  // Height() and Depth() read a Windows header's offsets
+        {"PCX 40000 wide", WithBytes(128, {{0, 0x0A}, {3, 8}, {8, 0x3F}, {9, 0x9C}, {10, 9}, {65, 1}}), clsImage::kPcx,
+         -25536, 10, 40000, 10, 8},
+    };
+    for (const auto& c : cases) {
+        ExpectHeader(c.file, {c.type, c.width, c.height, c.depth}, c.what);
+        clsImage header;
+        header.ReadImageInfo(c.file);
+        EXPECT_EQ(header.FullWidth(), c.fullWidth) << c.what;
+        EXPECT_EQ(header.FullHeight(), c.fullHeight) << c.what;
+    }
+}
+
+// WebP: the lossless fixtures, and hand-made lossy and extended headers.
+TEST(clsImage, ReadsTheCanvasOfEachWebpHeader) {
+    const std::filesystem::path fixtures = QUORVANE_TEST_FIXTURES;
+    ExpectHeader(ReadWholeFile(fixtures / "quadrants.webp"), {clsImage::kWebp, 32, 16, 24}, "lossless");
+    ExpectHeader(ReadWholeFile(fixtures / "quadrants-half-alpha.webp"), {clsImage::kWebp, 32, 16, 32},
+                 "lossless with alpha");
+
+    auto webp = [](const char* chunk, std::initializer_list<std::pair<std::size_t, std::uint8_t>> set) {
+        Bytes file = WithBytes(40, set);
+        std::memcpy(file.data(), "RIFF", 4), std::memcpy(file.data() + 8, "WEBP", 4), std::memcpy(file.data() + 12, chunk, 4);
+        return file;
+    };
+    // Key frame start code, then 300 with both upscaling bits set, and 200.
+    const Bytes lossy = webp("VP8 ", {{23, 0x9D}, {24, 0x01}, {25, 0x2A}, {26, 0x2C}, {27, 0xC1}, {28, 200}});
+    ExpectHeader(lossy, {clsImage::kWebp, 300, 200, 24}, "lossy");
+    // Alpha flag, canvas 40000 x 20000 stored minus one.
+    const Bytes extended = webp("VP8X", {{20, 0x10}, {24, 0x3F}, {25, 0x9C}, {27, 0x1F}, {28, 0x4E}});
+    ExpectHeader(extended, {clsImage::kWebp, -25536, 20000, 32}, "extended");
+    clsImage header;
+    header.ReadImageInfo(extended);
+    EXPECT_EQ(header.FullWidth(), 40000);
+    EXPECT_EQ(header.FullHeight(), 20000);
+
+    ExpectHeader(webp("VP8Z", {}), {clsImage::kUnknown, 0, 0, 0}, "unknown chunk");
+    ExpectHeader(Bytes(lossy.begin(), lossy.begin() + 29), {clsImage::kUnknown, 0, 0, 0}, "shorter than its header");
+}
+
 TEST(clsImage, ShortAndHostileFilesRaiseErrorsWithoutReadingOutOfBounds) {
     const struct {
         Bytes file;
