@@ -140,8 +140,9 @@ int UnwrapFolder(const fs::path& containers, const fs::path& pictures, const Unw
         job.output = pictures / outputName;
         const auto [first, isNew] = outputs.emplace(AsciiLower(PathText(outputName)), job.input);
         if (!isNew)
-            job.failure = FileError(job.input, "its picture would take the name of " + PathText(first->second) +
-                                                   "'s: " + PathText(job.output) + " is written once").what();
+            job.failure = FileError(job.input, "its picture would be " + PathText(job.output) + ", which " +
+                                                   PathText(first->second) + " already gives its picture")
+                              .what();
         jobs.push_back(std::move(job));
     }
     for (const fs::path& relative : tree.notRegular)
