@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/PictureLimits.h"
+#include "platform/ByteReader.h"
 
 namespace quorvane {
 namespace {
@@ -41,24 +42,8 @@ constexpr std::size_t kWidth = FileHeader::kSize + 4, kHeight = FileHeader::kSiz
                       kBitCount = FileHeader::kSize + 10;
 }  // namespace CoreHeader
 
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::uint32_t U16(std::size_t at) const { return Need(at, 2), bytes_[at] | bytes_[at + 1] << 8; }
-    std::uint32_t U32(std::size_t at) const {
-        Need(at, 4);
-        return std::uint32_t(bytes_[at]) | std::uint32_t(bytes_[at + 1]) << 8 | std::uint32_t(bytes_[at + 2]) << 16 |
-               std::uint32_t(bytes_[at + 3]) << 24;
-    }
-    std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
-    void Need(std::size_t at, std::size_t count) const {
-        if (at > bytes_.size() || bytes_.size() - at < count) throw PictureError("truncated BMP file");
-    }
-    const std::uint8_t* At(std::size_t at) const { return bytes_.data() + at; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
+PictureError Truncated() { return PictureError("truncated BMP file"); }
+using Reader = ByteReader<decltype(&Truncated)>;
 
 // One channel described by a bit mask, scaled to 8 bits.
 struct Channel {
@@ -96,8 +81,7 @@ DibBitmap ReadRle(const Reader& in, std::size_t size, std::uint32_t pixelOffset,
     };
     std::size_t p = pixelOffset;
     for (;;) {
-        in.Need(p, 2);
-        const std::uint8_t count = *in.At(p), value = *in.At(p + 1);
+        const std::uint8_t count = in.U8(p), value = in.U8(p + 1);
         p += 2;
         if (count > 0) {  // a run of one index, or of two alternating ones
             for (int i = 0; i < count && x < width; ++i) put(fourBits ? (i % 2 ? value & 15 : value >> 4) : value);
@@ -107,15 +91,14 @@ DibBitmap ReadRle(const Reader& in, std::size_t size, std::uint32_t pixelOffset,
         case 0: x = 0, ++y; break;        // end of line
         case 1: return picture;           // end of picture
         case 2:                           // skip right and up
-            in.Need(p, 2);
-            x += *in.At(p), y += *in.At(p + 1);
+            x += in.U8(p), y += in.U8(p + 1);
             p += 2;
             break;
         default: {  // `value` indices as they are, padded to a 16-bit boundary
             const std::size_t bytes = fourBits ? (value + 1u) / 2 : value;
-            in.Need(p, bytes);
+            const auto indices = in.Bytes(p, bytes);
             for (int i = 0; i < value; ++i) {
-                const std::uint8_t byte = *in.At(p + (fourBits ? i / 2 : i));
+                const std::uint8_t byte = indices[static_cast<std::size_t>(fourBits ? i / 2 : i)];
                 put(fourBits ? (i % 2 ? byte & 15 : byte >> 4) : byte);
             }
             p += bytes + (bytes & 1);
@@ -131,25 +114,25 @@ DibBitmap ReadRle(const Reader& in, std::size_t size, std::uint32_t pixelOffset,
 bool LooksLikeBmp(std::span<const std::uint8_t> file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
 
 DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
-    const Reader in(file);
+    const Reader in(file, Truncated);
     if (!LooksLikeBmp(file)) throw PictureError("not a BMP file");
-    const std::uint32_t pixelOffset = in.U32(FileHeader::kPixelOffset);
-    const std::uint32_t headerSize = in.U32(InfoHeader::kHeaderSize);
+    const std::uint32_t pixelOffset = in.Le32(FileHeader::kPixelOffset);
+    const std::uint32_t headerSize = in.Le32(InfoHeader::kHeaderSize);
     std::int64_t width, height;
     int bitCount;
     std::uint32_t compression = kBiRgb, coloursUsed = 0;
     std::size_t paletteEntrySize = 4;
     if (headerSize == CoreHeader::kSize) {
-        width = in.U16(CoreHeader::kWidth);
-        height = static_cast<std::int16_t>(in.U16(CoreHeader::kHeight));
-        bitCount = static_cast<int>(in.U16(CoreHeader::kBitCount));
+        width = in.Le16(CoreHeader::kWidth);
+        height = static_cast<std::int16_t>(in.Le16(CoreHeader::kHeight));
+        bitCount = static_cast<int>(in.Le16(CoreHeader::kBitCount));
         paletteEntrySize = 3;
     } else if (headerSize >= InfoHeader::kSize) {
-        width = in.S32(InfoHeader::kWidth);
-        height = in.S32(InfoHeader::kHeight);
-        bitCount = static_cast<int>(in.U16(InfoHeader::kBitCount));
-        compression = in.U32(InfoHeader::kCompression);
-        coloursUsed = in.U32(InfoHeader::kColoursUsed);
+        width = static_cast<std::int32_t>(in.Le32(InfoHeader::kWidth));
+        height = static_cast<std::int32_t>(in.Le32(InfoHeader::kHeight));
+        bitCount = static_cast<int>(in.Le16(InfoHeader::kBitCount));
+        compression = in.Le32(InfoHeader::kCompression);
+        coloursUsed = in.Le32(InfoHeader::kColoursUsed);
     } else {
         throw PictureError("unknown BMP header size " + std::to_string(headerSize));
     }
@@ -170,9 +153,9 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
     if (bitCount == 32) red = Channel(0xFF0000), green = Channel(0x00FF00), blue = Channel(0x0000FF);
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
         // Masks follow a 40-byte header, or sit inside a larger one.
-        red = Channel(in.U32(InfoHeader::kRedMask)), green = Channel(in.U32(InfoHeader::kGreenMask)),
-        blue = Channel(in.U32(InfoHeader::kBlueMask));
-        if (compression == kBiAlphaBitfields || headerSize >= 56) alpha = Channel(in.U32(InfoHeader::kAlphaMask));
+        red = Channel(in.Le32(InfoHeader::kRedMask)), green = Channel(in.Le32(InfoHeader::kGreenMask)),
+        blue = Channel(in.Le32(InfoHeader::kBlueMask));
+        if (compression == kBiAlphaBitfields || headerSize >= 56) alpha = Channel(in.Le32(InfoHeader::kAlphaMask));
     }  // a 32-bit BI_RGB pixel's fourth byte is unused, whatever the header says
 
     std::array<RgbQuad, 256> palette{};
@@ -181,20 +164,21 @@ DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
         const std::size_t at = FileHeader::kSize + headerSize;
         const std::size_t available = at < file.size() ? (file.size() - at) / paletteEntrySize : 0;
         for (std::size_t i = 0; i < std::min(entries, available); ++i) {
-            const std::uint8_t* p = in.At(at + i * paletteEntrySize);
+            const auto p = in.Bytes(at + i * paletteEntrySize, 3);
             palette[i] = RgbQuad{p[0], p[1], p[2], 0};
         }
     }
 
     if (rle) return ReadRle(in, file.size(), pixelOffset, width, height, bitCount == 4, palette);
 
-    const std::int64_t stride = (width * bitCount + 31) / 32 * 4;
-    in.Need(pixelOffset, static_cast<std::size_t>(stride * (height - 1) + (width * bitCount + 7) / 8));
+    const std::int64_t stride = (width * bitCount + 31) / 32 * 4, rowBytes = (width * bitCount + 7) / 8;
+    in.Need(pixelOffset, static_cast<std::size_t>(stride * (height - 1) + rowBytes));  // before the picture is allocated
 
     DibBitmap picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, DibBitmap::Uninitialised);
     for (std::int64_t y = 0; y < height; ++y) {
         const std::int64_t fileRow = topDown ? y : height - 1 - y;
-        const std::uint8_t* row = in.At(pixelOffset + static_cast<std::size_t>(fileRow * stride));
+        const std::uint8_t* row =
+            in.Bytes(pixelOffset + static_cast<std::size_t>(fileRow * stride), static_cast<std::size_t>(rowBytes)).data();
         std::uint8_t* out = picture.row(static_cast<std::int32_t>(y));
         if (bitCount == 24) {
             std::memcpy(out, row, static_cast<std::size_t>(3 * width));
