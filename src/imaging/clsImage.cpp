@@ -4,32 +4,35 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/ByteReader.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
 
 namespace quorvane {
 
-std::uint8_t clsImage::At(std::int64_t index) const {
-    if (index < 0 || index >= static_cast<std::int64_t>(buffer_.size())) throw SubscriptOutOfRangeError();
-    return buffer_[static_cast<std::size_t>(index)];
+namespace {
+
+// A read outside the buffer, before its start too, raises the subscript error.
+ByteReader<NumberedError (*)()> Bytes(const std::vector<std::uint8_t>& buffer) {
+    return {buffer, SubscriptOutOfRangeError};
+}
+std::size_t Offset(std::int64_t index) {
+    return index < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(index);
 }
 
-// 16-bit values are read as signed numbers: 32768 and above come out negative.
-std::int32_t clsImage::Le16(std::int64_t i) const { return static_cast<std::int16_t>(At(i) | At(i + 1) << 8); }
-std::int32_t clsImage::Be16(std::int64_t i) const { return static_cast<std::int16_t>(At(i) << 8 | At(i + 1)); }
-std::int32_t clsImage::Le32(std::int64_t i) const {
-    return static_cast<std::int32_t>(std::uint32_t(At(i)) | std::uint32_t(At(i + 1)) << 8 |
-                                     std::uint32_t(At(i + 2)) << 16 | std::uint32_t(At(i + 3)) << 24);
-}
-std::int32_t clsImage::Be32(std::int64_t i) const {
-    return static_cast<std::int32_t>(std::uint32_t(At(i)) << 24 | std::uint32_t(At(i + 1)) << 16 |
-                                     std::uint32_t(At(i + 2)) << 8 | std::uint32_t(At(i + 3)));
-}
-// Unsigned readings of the same fields, for the full-width sizes.
-namespace {
+// Unsigned readings of the fields, for the full-width sizes.
 std::int64_t Unsigned16(std::int32_t value) { return value & 0xFFFF; }
 std::int64_t Unsigned32(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+
 }  // namespace
+
+std::uint8_t clsImage::At(std::int64_t i) const { return Bytes(buffer_).U8(Offset(i)); }
+
+// 16-bit values are read as signed numbers: 32768 and above come out negative.
+std::int32_t clsImage::Le16(std::int64_t i) const { return static_cast<std::int16_t>(Bytes(buffer_).Le16(Offset(i))); }
+std::int32_t clsImage::Be16(std::int64_t i) const { return static_cast<std::int16_t>(Bytes(buffer_).Be16(Offset(i))); }
+std::int32_t clsImage::Le32(std::int64_t i) const { return static_cast<std::int32_t>(Bytes(buffer_).Le32(Offset(i))); }
+std::int32_t clsImage::Be32(std::int64_t i) const { return static_cast<std::int32_t>(Bytes(buffer_).Be32(Offset(i))); }
 
 bool clsImage::HasTag(std::int64_t i, const char (&tag)[5]) const {
     for (int k = 0; k < 4; ++k)

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/ByteReader.h"
+
 namespace quorvane {
 namespace {
 
@@ -27,27 +29,31 @@ std::uint32_t ReadLe32(const std::vector<std::uint8_t>& bytes) {
                                   std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
 }
 
+PropertyBagError Truncated() { return PropertyBagError("property bag is truncated"); }
+
+// Reads the serialization front to back.
 class Cursor {
 public:
-    explicit Cursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit Cursor(std::span<const std::uint8_t> bytes) : in_(bytes, Truncated) {}
     std::span<const std::uint8_t> Take(std::size_t count) {
-        if (bytes_.size() - at_ < count) throw PropertyBagError("property bag is truncated");
-        const auto piece = bytes_.subspan(at_, count);
+        const auto piece = in_.Bytes(at_, count);
         at_ += count;
         return piece;
     }
     std::uint32_t U32() {
-        const auto b = Take(4);
-        return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+        const std::uint32_t value = in_.Le32(at_);
+        at_ += 4;
+        return value;
     }
     std::uint16_t U16() {
-        const auto b = Take(2);
-        return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+        const std::uint16_t value = in_.Le16(at_);
+        at_ += 2;
+        return value;
     }
-    bool AtEnd() const { return at_ == bytes_.size(); }
+    bool AtEnd() const { return at_ == in_.size(); }
 
 private:
-    std::span<const std::uint8_t> bytes_;
+    ByteReader<decltype(&Truncated)> in_;
     std::size_t at_ = 0;
 };
 
