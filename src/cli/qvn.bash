@@ -32,7 +32,7 @@ _qvn() {
     case $command in
         make) options="-o --fit --focus --for --quality --chroma --no-backup --drop-twins --help" ;;
         preview) options="-o --size --force --help" ;;
-        check) options="--json --help" ;;
+        check) options="--json --all-containers --help" ;;
         restore) options="--list --help" ;;
         wrap) options="-o --no-backup --fix --force --help" ;;
         unwrap) options="-o --to --force --help" ;;

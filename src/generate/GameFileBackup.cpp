@@ -6,6 +6,7 @@
 #include <set>
 
 #include "generate/InterfaceKinds.h"
+#include "generate/TextureContainer.h"
 #include "platform/FileSystem.h"
 
 #ifndef _WIN32
@@ -215,6 +216,8 @@ const Backup* MostRecentBackup(std::span<const Backup> backups, std::chrono::sys
 bool IsGameFileName(const fs::path& name) {
     if (name.has_parent_path() || !name.has_filename()) return false;
     const std::string text = PathText(name);
+    // Any container: wrap replaces textures under every name a client uses.
+    if (ContainerKindOfExtension(PathText(name.extension()))) return true;
     for (const InterfaceKind& kind : InterfaceKinds())
         for (const Tile& tile : kind.tiles)
             if (SameNameIgnoringCase(text, tile.ContainerName()) || SameNameIgnoringCase(text, tile.CleanupCopyName()))

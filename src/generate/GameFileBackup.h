@@ -53,8 +53,9 @@ std::vector<Backup> ListBackups(const std::filesystem::path& folder);
 // name from the future was not made by a run), or nothing.
 const Backup* MostRecentBackup(std::span<const Backup> backups, std::chrono::system_clock::time_point now);
 
-// Whether `name` is one a run writes: a container or tile copy of some
-// interface kind, in any letter case, with no folder part.
+// Whether `name` is one a command writes: any container (.ozj, .ozt, .ozb)
+// or a tile copy of some interface kind, in any letter case, with no folder
+// part.
 bool IsGameFileName(const std::filesystem::path& name);
 
 struct RestoreReport {

@@ -381,10 +381,13 @@ TEST(QvnTextures, AFolderUnwrappedAndWrappedBackChangesOnlyWhatWasEdited) {
             Bytes expectedOzb(newPalette.begin(), newPalette.begin() + 4);
             expectedOzb.insert(expectedOzb.end(), newPalette.begin(), newPalette.end());
             EXPECT_EQ(after.at("Item/Sub/palette.ozb"), expectedOzb);
-            // LSBg01.ozj is a game file: restore puts the old one back.
-            const QvnRun restored = Qvn({"restore", Text(client / "Interface")});
-            ASSERT_EQ(restored.status, kExitOk) << restored.err;
-            EXPECT_EQ(ReadBytes(client / firstChanged), original.at(firstChanged));
+        }
+        // Restore puts back every container the wrap replaced, whatever its
+        // name: a title file or any other texture.
+        for (const fs::path& changed : {firstChanged, fs::path("Item/Sub/palette.ozb")}) {
+            const QvnRun restored = Qvn({"restore", Text((client / changed).parent_path())});
+            ASSERT_EQ(restored.status, kExitOk) << changed << ": " << restored.err;
+            EXPECT_EQ(ReadBytes(client / changed), original.at(changed)) << changed;
         }
     }
 }
