@@ -8,6 +8,7 @@
 #include "imaging/clsImage.h"
 #include "platform/NumberedError.h"
 #include "imaging/PictureLoader.h"
+#include "platform/ByteReader.h"
 #include "platform/PropertyBag.h"
 
 namespace quorvane {
@@ -22,30 +23,39 @@ void CheckSkinPictureSize(std::int64_t width, std::int64_t height) {
                            std::to_string(kMaximumSkinPictureSide) + " a side");
 }
 
+// A layout that reads past its bytes is a fault of this file, not of the skin.
+std::out_of_range PastTheRecord() { return std::out_of_range("skin file: the layout reads past its bytes"); }
+
 // One description of the record's layout serves reading and writing.
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit Reader(std::span<const std::uint8_t> bytes) : in_(bytes, PastTheRecord) {}
     template <class Integer>
     void Field(Integer& value) {
         std::uint64_t raw = 0;
-        for (std::size_t i = 0; i < sizeof(Integer); ++i) raw |= std::uint64_t(bytes_[at_ + i]) << (8 * i);
+        const auto bytes = Take(sizeof(Integer));
+        for (std::size_t i = 0; i < sizeof(Integer); ++i) raw |= std::uint64_t(bytes[i]) << (8 * i);
         value = static_cast<Integer>(raw);
-        at_ += sizeof(Integer);
     }
     template <std::size_t N>
     void Bytes(std::array<std::uint8_t, N>& value) {
-        std::memcpy(value.data(), bytes_.data() + at_, N);
-        at_ += N;
+        const auto bytes = Take(N);
+        std::copy(bytes.begin(), bytes.end(), value.begin());
     }
     void Text(std::string& value, std::size_t size) {
-        value.assign(reinterpret_cast<const char*>(bytes_.data() + at_), size);
-        at_ += size;
+        const auto bytes = Take(size);
+        value.assign(bytes.begin(), bytes.end());
     }
     std::size_t position() const { return at_; }
 
 private:
-    std::span<const std::uint8_t> bytes_;
+    std::span<const std::uint8_t> Take(std::size_t count) {
+        const auto bytes = in_.Bytes(at_, count);
+        at_ += count;
+        return bytes;
+    }
+
+    ByteReader<decltype(&PastTheRecord)> in_;
     std::size_t at_ = 0;
 };
 
