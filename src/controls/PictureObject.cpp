@@ -1,37 +1,37 @@
 #include "controls/PictureObject.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "imaging/PictureLimits.h"
+#include "platform/ByteReader.h"
 #include "platform/win32/WicDecoder.h"
 
 namespace quorvane {
 namespace {
 
-std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
+// Only read after Has() has said the bytes are there.
+std::logic_error PastTheHeader() { return std::logic_error("icon file read past its checked header"); }
 
 // An .ico (type 1) or .cur (type 2) file: its first image as an icon or a
 // cursor. The file's directory entry holds the cursor's hot spot; the
 // resource form that CreateIconFromResourceEx takes puts it before the image.
 HICON IconFromFile(std::span<const std::uint8_t> file, int& width, int& height) {
-    if (file.size() < 6 + 16 || Le16(file, 0) != 0) return nullptr;
-    const std::uint16_t type = Le16(file, 2);
-    if ((type != 1 && type != 2) || Le16(file, 4) == 0) return nullptr;
-    const std::uint32_t size = Le32(file, 6 + 8), offset = Le32(file, 6 + 12);
-    if (offset > file.size() || size > file.size() - offset || size < 40) return nullptr;
+    const ByteReader in(file, PastTheHeader);
+    if (!in.Has(0, 6 + 16) || in.Le16(0) != 0) return nullptr;
+    const std::uint16_t type = in.Le16(2);
+    if ((type != 1 && type != 2) || in.Le16(4) == 0) return nullptr;
+    const std::uint32_t size = in.Le32(6 + 8), offset = in.Le32(6 + 12);
+    if (!in.Has(offset, size) || size < 40) return nullptr;
     std::vector<std::uint8_t> resource;
     if (type == 2) {
-        resource.insert(resource.end(), file.begin() + 6 + 4, file.begin() + 6 + 8);  // hot spot x, y
+        const auto hotSpot = in.Bytes(6 + 4, 4);  // x, y
+        resource.insert(resource.end(), hotSpot.begin(), hotSpot.end());
     }
-    resource.insert(resource.end(), file.begin() + offset, file.begin() + offset + size);
-    width = file[6] == 0 ? 256 : file[6];
-    height = file[7] == 0 ? 256 : file[7];
+    const auto image = in.Bytes(offset, size);
+    resource.insert(resource.end(), image.begin(), image.end());
+    width = in.U8(6) == 0 ? 256 : in.U8(6);
+    height = in.U8(7) == 0 ? 256 : in.U8(7);
     return CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), type == 1, 0x00030000,
                                     width, height, LR_DEFAULTCOLOR);
 }
