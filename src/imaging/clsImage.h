@@ -15,8 +15,9 @@ public:
     static constexpr std::int32_t kUnknown = 0, kGif = 1, kJpeg = 2, kPng = 3, kBmp = 4, kPcx = 5, kTiff = 6,
                                   kWebp = 7;
 
-    // The sizes as 16 signed bits: sides of 32,768 and more come out
-    // negative, and so does a top-down BMP's height.
+    // The sizes with every 16-bit field read as a signed number (sides of
+    // 32,768 and more come out negative; PNG and BMP give the low half of
+    // their 32-bit fields), and a top-down BMP's height negative.
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
     // The sizes at the full width of the format's fields, unsigned where the
