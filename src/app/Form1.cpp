@@ -280,6 +280,7 @@ void Form1::CreateControls() {
     // Third panel: create.
     labels_[6]->SetMouseCursor(hand);
     labels_[6]->Click = [this] { OnPreviewClick(); };
+    labels_[6]->SetTakesFocus();  // between the kinds and Create
     btonMake_ = std::make_unique<ShapeButton>(framePanels_[2]->hwnd(), kMakeButtonId, "BtonMake",
                                               Form1Settings("BtonMake"), kButton.left, kButton.top,
                                               kButton.right - kButton.left, kButton.bottom - kButton.top);

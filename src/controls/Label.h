@@ -37,6 +37,9 @@ public:
     void SetFocusCue(bool shown);
     // The cursor over the label; null leaves the arrow.
     void SetMouseCursor(HCURSOR cursor) { clicks_.SetCursor(cursor); }
+    // A clickable label in its window's Tab order, as a link is: the focus
+    // shows as its dotted frame, and Enter or Space gives its Click.
+    void SetTakesFocus();
 
     std::function<void()> Click;
 
@@ -49,6 +52,8 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "Label"; }
     LRESULT OnPaint();
+    LRESULT OnGetDlgCode(const MSG* message) const;
+    LRESULT OnKey(UINT message, WPARAM key);
 
     std::string name_;
     std::wstring caption_;
@@ -56,6 +61,8 @@ private:
     COLORREF foreColor_;
     bool autoSize_;
     bool focusCue_ = false;
+    bool takesFocus_ = false;
+    WPARAM pressedKey_ = 0;  // Enter or Space pressed here, until it is released
     ClickTarget clicks_;
 };
 

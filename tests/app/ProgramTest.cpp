@@ -1773,8 +1773,13 @@ TEST(Program, TheKeyboardAloneWorksTheWindows) {
     Press({VK_UP});
     EXPECT_TRUE(p.Checked(1));
     Press({VK_TAB});
-    EXPECT_EQ(GetFocus(), c.btonMake->hWnd());
+    EXPECT_EQ(GetFocus(), c.labels[6]->hwnd());  // the "Preview?" link
+    EXPECT_TRUE(c.labels[6]->FocusCue());
     EXPECT_FALSE(c.labels[3]->FocusCue());
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), c.btonMake->hWnd());
+    EXPECT_FALSE(c.labels[6]->FocusCue());
+    Press({VK_SHIFT, VK_TAB});
     Press({VK_SHIFT, VK_TAB});
     EXPECT_EQ(GetFocus(), c.options[1]);  // the checked kind
     Press({VK_SHIFT, VK_TAB});
@@ -1785,15 +1790,18 @@ TEST(Program, TheKeyboardAloneWorksTheWindows) {
     EXPECT_EQ(p.main->FileText(), (p.folder / "picture.bmp").wstring());
     Press({VK_TAB});
     Press({VK_TAB});
+    Press({VK_TAB});
     ASSERT_EQ(GetFocus(), c.btonMake->hWnd());
     Press({VK_RETURN});  // Create: Loading 1 into the folder prompt's answer
     ASSERT_EQ(p.prompts.size(), 1u);
     EXPECT_EQ(p.prompts[0], "Saving 6 Loadings parts");
     EXPECT_TRUE(fs::exists(destination / "lo_back_im01.ozj"));
 
-    // The preview: its kind or the title screen, the fit, the players'
-    // screen, then its buttons.
-    Program::Click(c.labels[6]->hwnd());
+    // The preview, opened by Enter on its link: its kind or the title
+    // screen, the fit, the players' screen, then its buttons.
+    Press({VK_SHIFT, VK_TAB});
+    ASSERT_EQ(GetFocus(), c.labels[6]->hwnd());
+    Press({VK_RETURN});
     PreviewWindow* preview = PreviewWindow::Current();
     ASSERT_NE(preview, nullptr);
     const PreviewWindow::Parts& w = preview->Controls();
@@ -1819,7 +1827,7 @@ TEST(Program, TheKeyboardAloneWorksTheWindows) {
     Press({VK_ESCAPE});
     ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
     // The main window has its focus back where it was.
-    EXPECT_EQ(GetFocus(), c.btonMake->hWnd());
+    EXPECT_EQ(GetFocus(), c.labels[6]->hwnd());
 }
 
 }  // namespace
