@@ -14,6 +14,7 @@
 
 #include "generate/InterfaceBuilder.h"
 #include "generate/InterfaceKinds.h"
+#include "platform/FileSystem.h"
 
 namespace quorvane {
 
@@ -53,10 +54,6 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted);
 // The folder an -o option names, made when it is missing and its parent is
 // there (a mistyped tree is not made). Throws FileError naming what is wrong.
 std::filesystem::path OutputFolder(const std::string& named);
-
-// What stands at `entry` when it is no regular file, in words: "a folder",
-// "a link", "a named pipe" ...
-std::string EntryKind(const std::filesystem::path& entry);
 
 FitMode ParseFit(const std::string& text);
 int ParseQuality(const std::string& text);  // 1 to 100

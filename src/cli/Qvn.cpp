@@ -98,26 +98,11 @@ private:
 
 // Why make replaces nothing in `folder`: every obstacle, named.
 std::string ObstaclesMessage(const fs::path& folder, const FolderObstacles& obstacles) {
-    std::string text = PathText(folder) + ": nothing was replaced";
-    if (!obstacles.notRegular.empty()) {
-        text += ": ";
-        for (std::size_t i = 0; i < obstacles.notRegular.size(); ++i)
-            text += (i ? ", " : "") + PathText(obstacles.notRegular[i].filename()) + " is " +
-                    EntryKind(obstacles.notRegular[i]);
-        text += "; game files are replaced only as regular files: move these away";
-    }
-    if (!obstacles.twins.empty()) {
-        text += obstacles.notRegular.empty() ? ": " : "; and ";
-        for (std::size_t g = 0; g < obstacles.twins.size(); ++g) {
-            text += g ? ", " : "";
-            for (std::size_t i = 0; i < obstacles.twins[g].size(); ++i)
-                text += (i == 0 ? "" : i + 1 == obstacles.twins[g].size() ? " and " : ", ") +
-                        PathText(obstacles.twins[g][i].filename());
-        }
-        text += obstacles.twins.size() == 1 ? " are one file" : " are each one file";
-        text += " to the game client, which loads either depending on its file system: remove the ones that should "
-                "go, or give --drop-twins to replace one and remove the others (they are backed up)";
-    }
+    std::string text = PathText(folder) + ": nothing was replaced: " + DescribeObstacles(obstacles);
+    if (!obstacles.notRegular.empty()) text += "; game files are replaced only as regular files: move these away";
+    if (!obstacles.twins.empty())
+        text += "; remove the ones that should go, or give --drop-twins to replace one and remove the others (they "
+                "are backed up)";
     return text;
 }
 
@@ -182,6 +167,7 @@ int Make(std::span<const std::string> args, std::ostream& out, std::ostream& err
         builder.SetFit(fit);
         builder.SetJpegSettings(jpegSettings);
         builder.SetWritesScratchBitmap(false);  // nobody sees the private folder
+        builder.SetReplacesTwins(parsed.dropTwins);
         // The picture is placed once on the players' screen (the loading
         // basis for the title screen when none is named) and every kind is
         // cut from its region of it.

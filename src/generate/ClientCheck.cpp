@@ -141,6 +141,23 @@ FolderObstacles FindObstacles(const fs::path& folder, std::span<const InterfaceK
     return obstacles;
 }
 
+std::string DescribeObstacles(const FolderObstacles& obstacles) {
+    std::string text;
+    for (std::size_t i = 0; i < obstacles.notRegular.size(); ++i)
+        text += (i ? ", " : "") + PathText(obstacles.notRegular[i].filename()) + " is " +
+                EntryKind(obstacles.notRegular[i]);
+    if (obstacles.twins.empty()) return text;
+    if (!text.empty()) text += "; ";
+    for (std::size_t g = 0; g < obstacles.twins.size(); ++g) {
+        text += g ? ", " : "";
+        for (std::size_t i = 0; i < obstacles.twins[g].size(); ++i)
+            text += (i == 0 ? "" : i + 1 == obstacles.twins[g].size() ? " and " : ", ") +
+                    PathText(obstacles.twins[g][i].filename());
+    }
+    text += obstacles.twins.size() == 1 ? " are one file" : " are each one file";
+    return text + " to the game client, which loads either depending on its file system";
+}
+
 KindCheck CheckKind(const fs::path& folder, const InterfaceKind& kind) {
     KindCheck check;
     check.kind = &kind;

@@ -74,6 +74,11 @@ struct FolderObstacles {
 };
 FolderObstacles FindObstacles(const std::filesystem::path& folder, std::span<const InterfaceKind* const> kinds);
 
+// The obstacles in words, each named: "LSBg03.ozj is a folder, ...; LSBg01.ozj
+// and LSBG01.OZJ are one file to the game client, which loads either
+// depending on its file system".
+std::string DescribeObstacles(const FolderObstacles& obstacles);
+
 // A look at any container of a client folder, whatever its name: what the
 // client refuses or misdraws of it. The client reads a container by its
 // extension (an .ozj as a JPEG behind a 24-byte head, an .ozt as a TGA and

@@ -8,6 +8,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "generate/ClientCheck.h"
 #include "generate/OzjContainer.h"
 #include "generate/TextureContainer.h"
 #include "generate/TileExport.h"
@@ -352,6 +353,17 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
     } catch (const WorkingPictureUnavailable& unavailable) {
         report.failures.emplace_back(unavailable.file, unavailable.what());
         Warn(std::string(unavailable.what()) + "\n\nNo file was written.");
+        return report;
+    }
+
+    // Found before anything is replaced: what would stop the run half-way,
+    // or leave a stale twin the client may load instead.
+    if (const FolderObstacles obstacles = FindObstacles(folder, kinds);
+        !obstacles.notRegular.empty() || (!obstacles.twins.empty() && !replacesTwins_)) {
+        const std::string described = DescribeObstacles(obstacles);
+        report.failures.emplace_back(folder, described);
+        Warn("Nothing was replaced in " + PathText(folder) + ":\n\n" + described +
+             ".\n\nMove away what is not a game file, and remove the copy of a game file that should not be there.");
         return report;
     }
 

@@ -128,6 +128,11 @@ public:
     // the chosen folder (GameFileBackup.h), and stops without replacing any
     // when that fails. qvn makes its own backup across all kinds of a command.
     void SetKeepsBackups(bool keeps) { keepsBackups_ = keeps; }
+    // Whether a run goes ahead where a game file is in the folder twice,
+    // under names that differ only in letter case (it replaces one; the
+    // caller removes the others). By default such a folder is refused, as
+    // one with a folder, link or pipe under a game file's name always is.
+    void SetReplacesTwins(bool replaces) { replacesTwins_ = replaces; }
 
     // Makes `picture` the working image. A picture that cannot be decoded,
     // or a working image that cannot be replaced, is reported and leaves no
@@ -179,6 +184,7 @@ private:
     BuilderServices& services_;
     PictureFit fit_;
     bool keepsBackups_ = false;
+    bool replacesTwins_ = false;
     TileJpegSettings jpegSettings_;
     CanvasMaker canvasMaker_;
     clsImage imageInfo_;

@@ -42,6 +42,10 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // letters. Links are not followed. Never throws; nothing when there is none.
 std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder, std::string_view name);
 
+// What stands at `entry` when it is no regular file, in words: "a folder",
+// "a link", "a named pipe" ... Never throws.
+std::string EntryKind(const std::filesystem::path& entry);
+
 // The whole content of a regular file. Anything else (a folder, a named pipe,
 // a device) is refused without waiting on it.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);

@@ -77,4 +77,19 @@ void CheckFolderWritable(const std::filesystem::path& folder) {
     std::filesystem::remove(probe, ignored);
 }
 
+std::string EntryKind(const std::filesystem::path& entry) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::symlink_status(entry, error).type()) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::symlink: return "a link";
+    case fs::file_type::fifo: return "a named pipe";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+
 }  // namespace quorvane

@@ -295,17 +295,34 @@ TEST(InterfaceBuilder, TheWorkingFolderIsMadeAgainAndWhatBlocksTheWorkingImageIs
         << f.services.messages[0].text;
 }
 
-TEST(InterfaceBuilder, FilesThatCannotBeWrittenAreNamedInsteadOfSuccess) {
+// What would stop a run half-way (a folder where a container goes) or leave
+// a stale file the client may load (a game file twice, in two letter cases)
+// is found before anything is replaced, and named.
+TEST(InterfaceBuilder, AFolderThatCannotTakeTheRunIsRefusedBeforeAnythingIsReplaced) {
     Fixture f;
     ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("a.bmp", RampPicture(80, 60, 0))));
+    const std::vector<std::uint8_t> theirs = {1, 2, 3};
+    WriteBytes(f.destination / "lo_back_s5_03.ozj", theirs);
     fs::create_directory(f.destination / "lo_back_s5_04.ozj");  // a folder where a container should go
     const RunReport report = f.builder.MakeFooter(10);
     ASSERT_EQ(report.failures.size(), 1u);
-    EXPECT_EQ(report.failures[0].first.filename(), "lo_back_s5_04.ozj");
-    EXPECT_EQ(report.written.size(), 1u);
+    EXPECT_TRUE(report.written.empty());
+    EXPECT_EQ(ReadBytes(f.destination / "lo_back_s5_03.ozj"), theirs);
     ASSERT_EQ(f.services.messages.size(), 1u);
     EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
-    EXPECT_NE(f.services.messages[0].text.find("lo_back_s5_04.ozj"), std::string::npos);
+    EXPECT_NE(f.services.messages[0].text.find("lo_back_s5_04.ozj is a folder"), std::string::npos)
+        << f.services.messages[0].text;
+
+#ifndef _WIN32  // a Windows file system keeps one name of each
+    fs::remove(f.destination / "lo_back_s5_04.ozj");
+    WriteBytes(f.destination / "LO_BACK_S5_03.OZJ", theirs);
+    const RunReport twins = f.builder.MakeFooter(10);
+    EXPECT_TRUE(twins.written.empty());
+    EXPECT_NE(f.services.messages.back().text.find("are one file to the game client"), std::string::npos)
+        << f.services.messages.back().text;
+    f.builder.SetReplacesTwins(true);
+    EXPECT_TRUE(f.builder.MakeFooter(10).failures.empty());
+#endif
 }
 
 TEST(InterfaceBuilder, LeftoverIntermediateJpegsDoNotLeakIntoContainers) {
