@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +20,9 @@ namespace fs = std::filesystem;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-// Everything qvn printed, with a terminal or a pipe for its output.
-std::string RunQvnOn(bool terminal, const std::vector<std::string>& args) {
+// Everything qvn printed, with a terminal or a pipe for its output; nothing
+// when the system gives no pseudo-terminal.
+std::optional<std::string> RunQvnOn(bool terminal, const std::vector<std::string>& args) {
     std::vector<std::string> all = {QUORVANE_QVN_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -32,12 +34,13 @@ std::string RunQvnOn(bool terminal, const std::vector<std::string>& args) {
         child = ::forkpty(&reader, nullptr, nullptr, nullptr);
     } else {
         int ends[2];
-        if (::pipe(ends) != 0) return "no pipe";
+        if (::pipe(ends) != 0) return std::nullopt;
         child = ::fork();
         if (child == 0) ::dup2(ends[1], 1), ::dup2(ends[1], 2);
         ::close(ends[1]);
         reader = ends[0];
     }
+    if (child < 0) return std::nullopt;
     if (child == 0) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -57,7 +60,9 @@ TEST(QvnTerminal, ARunShowsEachStepBeforeItsFilesOnATerminalAndNothingIntoAPipe)
     const std::vector<std::string> args = {"make", "headboard", PathText(folder / "pic.bmp"), "-o",
                                            PathText(folder / "out")};
 
-    const std::string shown = RunQvnOn(true, args);
+    const std::optional<std::string> terminal = RunQvnOn(true, args);
+    if (!terminal) GTEST_SKIP() << "this system gives no pseudo-terminal";
+    const std::string& shown = *terminal;
     const std::size_t firstFile = shown.find("New_lo_back_01.ozj");
     ASSERT_NE(firstFile, std::string::npos) << shown;
     std::size_t next = 0;  // where the next step may begin
@@ -68,8 +73,9 @@ TEST(QvnTerminal, ARunShowsEachStepBeforeItsFilesOnATerminalAndNothingIntoAPipe)
         if (at != std::string::npos) next = at + 1;
     }
 
-    const std::string piped = RunQvnOn(false, args);
-    EXPECT_EQ(piped, PathText(folder / "out" / "New_lo_back_01.ozj") + "\n" +
+    const std::optional<std::string> piped = RunQvnOn(false, args);
+    ASSERT_TRUE(piped);
+    EXPECT_EQ(*piped, PathText(folder / "out" / "New_lo_back_01.ozj") + "\n" +
                          PathText(folder / "out" / "New_lo_back_02.ozj") + "\n");
 }
 
