@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -279,6 +281,10 @@ std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, s
         throw;
     }
     jpeg_destroy_decompress(&info);
+    // The coefficients libjpeg-turbo kept (tens of megabytes for a 4K
+    // picture) go back to the system: the encoder takes its memory in blocks
+    // of its own, so the heap would hold them unused until the run ends.
+    malloc_trim(0);
     return made;
 }
 
