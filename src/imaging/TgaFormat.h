@@ -1,5 +1,5 @@
-// Truevision TGA files (TGA 2.0 specification): their header, their pixels,
-// and the one form game textures are stored in.
+// Truevision TGA files (version 2.0 of the format, footer included): their
+// header, their pixels, and the one form game textures are stored in.
 #pragma once
 
 #include <cstddef>

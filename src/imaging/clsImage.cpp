@@ -156,8 +156,8 @@ void clsImage::TestTiff(bool littleEndian) {
     }
 }
 
-// WebP Container Specification: after "RIFF", the file size and "WEBP", the
-// first chunk's tag at 12 and its data from 20 give the canvas.
+// A WebP file is a RIFF container: after "RIFF", the file size and "WEBP",
+// the first chunk's tag at 12 and its data from 20 give the canvas.
 void clsImage::TestWebp() {
     std::int64_t width, height;
     std::uint8_t depth = 24;
