@@ -1,6 +1,7 @@
 // qvn preview KIND DIR and qvn preview screen DIR: a kind's tiles put back
 // together, or the title screen as the client lays out its kinds.
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -105,40 +106,18 @@ void SavePreview(const DibBitmap& picture, const fs::path& output, PreviewFormat
     }
 }
 
-// qvn preview FILE: one container as the client shows it.
-int PreviewTexture(const Options& parsed, const fs::path& container, ContainerKind kind, std::ostream& out,
-                   std::ostream& err) {
-    if (parsed.size) throw UsageError("--size goes with preview screen only");
-    fs::path output = PathFromUtf8(parsed.output.value_or(""));
-    if (output.empty()) output = container.stem().concat("-preview.png");
-    const PreviewFormat format = FormatFor(output);
+// Whether a file at `output` is left as it is (no --force), said on `err`.
+bool InTheWay(const fs::path& output, bool force, std::ostream& err) {
     std::error_code error;
-    if (!parsed.force && fs::exists(fs::symlink_status(output, error))) {
-        err << "qvn: " << FileError(output, "already exists; --force replaces it").what() << "\n";
-        return kExitFailed;
-    }
+    if (force || !fs::exists(fs::symlink_status(output, error))) return false;
+    err << "qvn: " << FileError(output, "already exists; --force replaces it").what() << "\n";
+    return true;
+}
+
+// Runs `save`, which writes `output`, and says what became of it.
+int SaveAndReport(const fs::path& output, std::ostream& out, std::ostream& err, const std::function<void()>& save) {
     try {
-        BgraPicture shown;
-        try {
-            shown = ShownByClient(ReadWholeFile(container), kind);
-        } catch (const std::invalid_argument& nothing) {
-            throw FileError(container, nothing.what());
-        } catch (const PictureError& undecodable) {
-            throw FileError(container, undecodable.what());
-        }
-        if (format == PreviewFormat::Png) {
-            WriteFileReplacing(output, EncodePngWithAlpha(shown));
-        } else {
-            // No transparency in these formats: composited onto black, as pictures are.
-            DibBitmap opaque(shown.width, shown.height, 24);
-            for (int y = 0; y < shown.height; ++y)
-                for (int x = 0; x < shown.width; ++x) {
-                    const std::uint8_t* p = shown.row(y) + 4 * x;
-                    auto over = [&](int c) { return static_cast<std::uint8_t>((p[c] * p[3] + 127) / 255); };
-                    opaque.SetPixel(x, y, {over(2), over(1), over(0)});
-                }
-            SavePreview(opaque, output, format);
-        }
+        save();
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "\n";
         return kExitFailed;
@@ -148,6 +127,34 @@ int PreviewTexture(const Options& parsed, const fs::path& container, ContainerKi
     }
     out << PathText(output) << "\n";
     return kExitOk;
+}
+
+// qvn preview FILE: one container as the client shows it.
+int PreviewTexture(const Options& parsed, const fs::path& container, ContainerKind kind, std::ostream& out,
+                   std::ostream& err) {
+    if (parsed.size) throw UsageError("--size goes with preview screen only");
+    fs::path output = PathFromUtf8(parsed.output.value_or(""));
+    if (output.empty()) output = container.stem().concat("-preview.png");
+    const PreviewFormat format = FormatFor(output);
+    if (InTheWay(output, parsed.force, err)) return kExitFailed;
+    BgraPicture shown;
+    try {
+        shown = ShownByClient(ReadWholeFile(container), kind);
+    } catch (const std::invalid_argument& nothing) {
+        err << "qvn: " << FileError(container, nothing.what()).what() << "\n";
+        return kExitFailed;
+    } catch (const PictureError& undecodable) {
+        err << "qvn: " << FileError(container, undecodable.what()).what() << "\n";
+        return kExitFailed;
+    } catch (const FileError& failure) {
+        err << "qvn: " << failure.what() << "\n";
+        return kExitFailed;
+    }
+    return SaveAndReport(output, out, err, [&] {
+        // Only a PNG keeps transparency; the other formats show it on black, as pictures are.
+        if (format == PreviewFormat::Png) WriteFileReplacing(output, EncodePngWithAlpha(shown));
+        else SavePreview(CompositedOntoBlack(shown), output, format);
+    });
 }
 
 }  // namespace
@@ -169,11 +176,7 @@ int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::os
         PathFromUtf8(parsed.output.value_or(std::string(screen ? "screen" : kind->cliName) + "-preview.png"));
     const PreviewFormat format = FormatFor(output);
 
-    std::error_code error;
-    if (!parsed.force && fs::exists(fs::symlink_status(output, error))) {
-        err << "qvn: " << FileError(output, "already exists; --force replaces it").what() << "\n";
-        return kExitFailed;
-    }
+    if (InTheWay(output, parsed.force, err)) return kExitFailed;
     std::optional<DibBitmap> picture;
     if (screen) {
         picture = ComposeScreen(folder, size, err);
@@ -183,17 +186,7 @@ int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::os
         ReportMissing(folder, missing, err);
     }
     if (!picture) return kExitFailed;
-    try {
-        SavePreview(*picture, output, format);
-    } catch (const FileError& failure) {
-        err << "qvn: " << failure.what() << "\n";
-        return kExitFailed;
-    } catch (const PictureError& failure) {
-        err << "qvn: " << PathText(output) << ": " << failure.what() << "\n";
-        return kExitFailed;
-    }
-    out << PathText(output) << "\n";
-    return kExitOk;
+    return SaveAndReport(output, out, err, [&] { SavePreview(*picture, output, format); });
 }
 
 }  // namespace quorvane

@@ -33,24 +33,13 @@ BgraPicture ShownOzt(std::span<const std::uint8_t> ozt) {
     return picture;
 }
 
-BgraPicture Opaque(const DibBitmap& opaque) {
-    BgraPicture picture{opaque.width(), opaque.height(),
-                        std::vector<std::uint8_t>(std::size_t(opaque.width()) * opaque.height() * 4)};
-    for (int y = 0; y < opaque.height(); ++y) {
-        const std::uint8_t* in = opaque.row(y);
-        std::uint8_t* out = picture.row(y);
-        for (int x = 0; x < opaque.width(); ++x, in += 3, out += 4) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
-    }
-    return picture;
-}
-
 }  // namespace
 
 BgraPicture ShownByClient(std::span<const std::uint8_t> container, ContainerKind kind) {
     switch (kind) {
     case ContainerKind::Ozt: return ShownOzt(container);
-    case ContainerKind::Ozb: return Opaque(ReadBmp(ReadTextureContainer(container).picture));
-    case ContainerKind::Ozj: return Opaque(DecodePicture(ReadWholeOzj(container).jpeg));
+    case ContainerKind::Ozb: return OpaquePicture(ReadBmp(ReadTextureContainer(container).picture));
+    case ContainerKind::Ozj: return OpaquePicture(DecodePicture(ReadWholeOzj(container).jpeg));
     }
     throw std::invalid_argument("not a container");
 }

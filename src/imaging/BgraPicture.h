@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/Dib.h"
+
 namespace quorvane {
 
 struct BgraPicture {
@@ -15,5 +17,12 @@ struct BgraPicture {
     std::uint8_t* row(int y) { return bgra.data() + std::size_t(y) * std::size_t(width) * 4; }
     const std::uint8_t* row(int y) const { return bgra.data() + std::size_t(y) * std::size_t(width) * 4; }
 };
+
+// The picture composited onto black in its stored values (not in linear
+// light), as every picture with transparency is made opaque: a 24-bit bitmap.
+DibBitmap CompositedOntoBlack(const BgraPicture& picture);
+
+// A 24-bit bitmap's pixels, every one opaque.
+BgraPicture OpaquePicture(const DibBitmap& bitmap);
 
 }  // namespace quorvane

@@ -57,19 +57,6 @@ private:
     std::thread thread_;
 };
 
-// A TGA composited onto black, as every picture with transparency is.
-DibBitmap OpaqueTga(std::span<const std::uint8_t> bytes) {
-    const BgraPicture tga = DecodeTga(bytes);
-    DibBitmap picture(tga.width, tga.height, 24, DibBitmap::Uninitialised);
-    for (int y = 0; y < tga.height; ++y) {
-        const std::uint8_t* in = tga.row(y);
-        std::uint8_t* out = picture.row(y);
-        for (int x = 0; x < tga.width; ++x, in += 4, out += 3)
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((in[c] * in[3] + 127) / 255);
-    }
-    return picture;
-}
-
 }  // namespace
 
 DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
@@ -77,7 +64,7 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     if (LooksLikeBmp(bytes)) return ReadBmp(bytes);
     // TGA has no signature, but its header's first bytes never begin any
     // format that has one.
-    if (LooksLikeTga(bytes)) return OpaqueTga(bytes);
+    if (LooksLikeTga(bytes)) return CompositedOntoBlack(DecodeTga(bytes));
     if (!IsJpeg(bytes)) return DecodeWithPlatform(bytes);
     // Decoders disagree on damaged JPEG data; one check decides for all. It
     // runs beside the decoder, and its verdict comes first: what a decoder
@@ -108,14 +95,7 @@ BgraPicture DecodePictureWithAlpha(std::span<const std::uint8_t> bytes) {
     if (!LooksLikeBmp(bytes) && !IsJpeg(bytes))
         if (std::optional<BgraPicture> withAlpha = DecodeWithAlphaByPlatform(bytes)) return std::move(*withAlpha);
     // Opaque: every pixel as the picture loader gives it.
-    const DibBitmap opaque = DecodePicture(bytes);
-    BgraPicture picture{opaque.width(), opaque.height(), std::vector<std::uint8_t>(std::size_t(opaque.width()) * opaque.height() * 4)};
-    for (int y = 0; y < opaque.height(); ++y) {
-        const std::uint8_t* in = opaque.row(y);
-        std::uint8_t* out = picture.row(y);
-        for (int x = 0; x < opaque.width(); ++x, in += 3, out += 4) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
-    }
-    return picture;
+    return OpaquePicture(DecodePicture(bytes));
 }
 
 DibBitmap LoadPicture(const std::filesystem::path& file) { return DecodePicture(ReadWholeFile(file)); }

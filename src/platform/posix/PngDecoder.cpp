@@ -36,15 +36,7 @@ DibBitmap DecodePng(std::span<const std::uint8_t> bytes) {
     // Read with alpha and composite onto black ourselves, in the stored
     // (sRGB) values, as the BMP reader and the Windows decoder do; libpng's
     // own compositing works in linear light and would give other pixels.
-    const BgraPicture pixels = DecodePngBgra(bytes);
-    DibBitmap picture(pixels.width, pixels.height, 24, DibBitmap::Uninitialised);
-    const std::uint8_t* in = pixels.bgra.data();
-    for (std::int32_t y = 0; y < picture.height(); ++y) {
-        std::uint8_t* out = picture.row(y);
-        for (std::int32_t x = 0; x < picture.width(); ++x, in += 4, out += 3)
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((in[c] * in[3] + 127) / 255);
-    }
-    return picture;
+    return CompositedOntoBlack(DecodePngBgra(bytes));
 }
 
 }  // namespace quorvane
