@@ -9,11 +9,6 @@
 #include "generate/TextureContainer.h"
 #include "platform/FileSystem.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace quorvane {
 namespace {
 
@@ -72,16 +67,6 @@ std::pair<std::vector<fs::path>, std::vector<fs::path>> FilesUnder(const fs::pat
     std::sort(files.begin(), files.end());
     std::sort(strangers.begin(), strangers.end());
     return {files, strangers};
-}
-
-bool OwnedByUs(const fs::path& folder) {
-#ifdef _WIN32
-    (void)folder;
-    return true;
-#else
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && info.st_uid == ::geteuid();
-#endif
 }
 
 // Only the owner may look into a backup: the files may come from folders
@@ -197,7 +182,7 @@ std::vector<Backup> ListBackups(const fs::path& folder) {
         const auto order = BackupOrder(name);
         if (!order || !fs::is_directory(fs::symlink_status(entry.path(), error))) continue;
         auto [files, strangers] = FilesUnder(entry.path());
-        found.push_back({*order, Backup{name, entry.path(), files, strangers, OwnedByUs(entry.path())}});
+        found.push_back({*order, Backup{name, entry.path(), files, strangers, OwnedByThisUser(entry.path())}});
     }
     if (error) throw FileError(root, "cannot list the backups: " + error.message());
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

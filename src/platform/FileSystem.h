@@ -42,6 +42,10 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // letters. Links are not followed. Never throws; nothing when there is none.
 std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder, std::string_view name);
 
+// Whether this user owns `path` itself (a link, not what it points to), where
+// the system knows owners; true where it does not. Never throws.
+bool OwnedByThisUser(const std::filesystem::path& path) noexcept;
+
 // What stands at `entry` when it is no regular file, in words: "a folder",
 // "a link", "a named pipe" ... Never throws.
 std::string EntryKind(const std::filesystem::path& entry);

@@ -59,18 +59,6 @@ bool CreatePrivateFolder(const fs::path& folder, std::error_code& error) {
 #endif
 }
 
-// Whether `folder` is one this user may clear away: ours, where the system
-// knows owners.
-bool OwnedByUs(const fs::path& folder) {
-#ifdef _WIN32
-    (void)folder;
-    return true;
-#else
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
-#endif
-}
-
 // Removes the folders `prefix`<process>-<number> under `base` whose process
 // has ended without removing its folder (killed, or the machine went down).
 void RemoveFoldersOfEndedRuns(const fs::path& base, std::string_view prefix) {
@@ -82,7 +70,10 @@ void RemoveFoldersOfEndedRuns(const fs::path& base, std::string_view prefix) {
         const char* digits = name.data() + prefix.size();
         const auto [stop, bad] = std::from_chars(digits, name.data() + name.size(), process);
         if (bad != std::errc() || stop == digits || *stop != '-' || process == CurrentProcessId()) continue;
-        if (!ProcessHasEnded(process) || !OwnedByUs(entry->path())) continue;
+        std::error_code notFolder;
+        if (!ProcessHasEnded(process) || !fs::is_directory(fs::symlink_status(entry->path(), notFolder)) ||
+            !OwnedByThisUser(entry->path()))
+            continue;
         std::error_code ignored;
         fs::remove_all(entry->path(), ignored);
     }

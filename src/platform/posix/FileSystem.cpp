@@ -40,6 +40,11 @@ bool FileExists(const std::filesystem::path& path) noexcept {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool OwnedByThisUser(const std::filesystem::path& path) noexcept {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a named pipe must not wait for a writer; it is then
     // refused below like anything else that is not a regular file.

@@ -55,6 +55,9 @@ bool FileExists(const std::filesystem::path& path) noexcept {
     return (attributes & notNormal) == 0;
 }
 
+// Every file a user can reach in the folders this program uses is treated as theirs.
+bool OwnedByThisUser(const std::filesystem::path&) noexcept { return true; }
+
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     // Other programs may hold the file open, for writing too (an editor, a
     // download still being saved): a reader shares every access with them.
