@@ -59,13 +59,6 @@ std::optional<PictureHeader> ReadJpegHeader(std::span<const std::uint8_t> jpeg, 
     }
 }
 
-// Whether `bytes` are a container in the game's own layout: a JPEG at offset
-// 24 whose first 24 bytes are the head.
-bool IsHeadedContainer(std::span<const std::uint8_t> bytes) {
-    return bytes.size() > 2 * kOzjHeadLength && bytes[24] == 0xFF && bytes[25] == 0xD8 && bytes[26] == 0xFF &&
-           std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, bytes.begin() + kOzjHeadLength);
-}
-
 PictureHeader HeaderOfBytes(std::span<const std::uint8_t> bytes, const std::string& extension);
 
 PictureHeader ReadHeader(const fs::path& file) {
@@ -104,7 +97,7 @@ PictureHeader HeaderOfBytes(std::span<const std::uint8_t> bytes, const std::stri
         return {format + ")", tga.width, tga.height, tga.pixelBits};
     }
     // A game container (as make, check and unwrap read it): the JPEG inside.
-    if (extension == ".ozj" || IsHeadedContainer(bytes)) {
+    if (extension == ".ozj" || IsHeadedOzj(bytes)) {
         try {
             const OzjContents contents = ReadOzjTolerantly(bytes);
             const std::string wrapping = std::string(" in an .ozj container (") + DescribeOzjLayout(contents.layout) +

@@ -79,4 +79,9 @@ void ConvertJpegToOzj(const std::filesystem::path& jpegPath, const std::filesyst
     DeleteFileOrThrow(jpegPath);
 }
 
+bool IsHeadedOzj(std::span<const std::uint8_t> file) {
+    return file.size() > 2 * kOzjHeadLength && file[24] == 0xFF && file[25] == 0xD8 && file[26] == 0xFF &&
+           std::equal(file.begin(), file.begin() + kOzjHeadLength, file.begin() + kOzjHeadLength);
+}
+
 }  // namespace quorvane

@@ -45,6 +45,10 @@ struct OzjContents {
     bool complete = false;
 };
 
+// Whether `file` is a container in the game's own layout, told by its
+// content: a JPEG at offset 24 whose first 24 bytes are the head.
+bool IsHeadedOzj(std::span<const std::uint8_t> file);
+
 // The JPEG inside a container of either layout, up to its end-of-image
 // marker; whatever follows (24 zero bytes, nothing, other bytes) is the
 // trailer. Throws std::invalid_argument when no JPEG starts at offset 24 or

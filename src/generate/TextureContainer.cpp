@@ -118,9 +118,7 @@ std::vector<std::string> WhyClientMisreadsBmp(std::span<const std::uint8_t> bmp)
 }
 
 std::span<const std::uint8_t> PictureInside(std::span<const std::uint8_t> file) {
-    // An .ozj in the game's layout: its head is a copy of the JPEG's first 24 bytes.
-    if (file.size() > 2 * kOzjHeadLength && file[24] == 0xFF && file[25] == 0xD8 && file[26] == 0xFF &&
-        std::equal(file.begin(), file.begin() + kOzjHeadLength, file.begin() + kOzjHeadLength)) {
+    if (IsHeadedOzj(file)) {
         try {
             return ReadOzjTolerantly(file).jpeg;
         } catch (const std::invalid_argument&) {
