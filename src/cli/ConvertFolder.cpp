@@ -32,33 +32,6 @@ std::string AsciiLower(std::string text) {
 
 bool IsContainerName(const fs::path& file) { return ContainerKindOfExtension(PathText(file.extension())).has_value(); }
 
-// The files of a tree a command takes, relative to its root and sorted, and
-// the entries under such names that are no regular file (a link, a pipe).
-// The backups kept in the tree are none of its files.
-struct TreeFiles {
-    std::vector<fs::path> files, notRegular;
-};
-
-TreeFiles ListTree(const fs::path& root, bool (*takes)(const fs::path&)) {
-    TreeFiles tree;
-    std::error_code error;
-    fs::recursive_directory_iterator entry(root, error), end;
-    for (; !error && entry != end; entry.increment(error)) {
-        const fs::file_status status = entry->symlink_status(error);
-        if (error) break;
-        if (fs::is_directory(status)) {
-            if (entry->path().filename() == kBackupFolderName) entry.disable_recursion_pending();
-            continue;
-        }
-        if (!takes(entry->path())) continue;
-        (fs::is_regular_file(status) ? tree.files : tree.notRegular).push_back(entry->path().lexically_relative(root));
-    }
-    if (error) throw FileError(root, "cannot read the folder: " + error.message());
-    std::sort(tree.files.begin(), tree.files.end());
-    std::sort(tree.notRegular.begin(), tree.notRegular.end());
-    return tree;
-}
-
 // Runs `convert` on the bytes of `file`, reporting what it cannot take as a
 // FileError naming the file.
 template <class Convert>
@@ -123,7 +96,7 @@ bool IsPictureFileName(const fs::path& file) {
 
 int UnwrapFolder(const fs::path& containers, const fs::path& pictures, const UnwrapFolderOptions& options,
                  const UnwrapOne& unwrap, std::ostream& out, std::ostream& err) {
-    const TreeFiles tree = ListTree(containers, IsContainerName);
+    const TreeFiles tree = FilesOfTree(containers, IsContainerName);
     struct Job {
         fs::path input, output;
         ContainerKind kind;
@@ -193,7 +166,7 @@ int UnwrapFolder(const fs::path& containers, const fs::path& pictures, const Unw
 
 int WrapFolder(const fs::path& pictures, const fs::path& containers, const WrapFolderOptions& options,
                const WrapOne& wrap, std::ostream& out, std::ostream& err) {
-    const TreeFiles tree = ListTree(pictures, IsPictureFileName);
+    const TreeFiles tree = FilesOfTree(pictures, IsPictureFileName);
     enum class Outcome { Refused, Unchanged, Replaced, New };
     struct Job {
         fs::path input, target;

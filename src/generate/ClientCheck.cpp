@@ -269,21 +269,8 @@ FileCheck CheckAnyContainer(const fs::path& folder, const fs::path& relative) {
 }
 
 std::vector<FileCheck> CheckEveryContainer(const fs::path& folder) {
-    std::vector<fs::path> files, notRegular;
-    std::error_code error;
-    fs::recursive_directory_iterator entry(folder, error), end;
-    for (; !error && entry != end; entry.increment(error)) {
-        const fs::file_status status = entry->symlink_status(error);
-        if (error) break;
-        if (fs::is_directory(status)) {
-            if (entry->path().filename() == kBackupFolderName) entry.disable_recursion_pending();
-            continue;
-        }
-        if (!ContainerKindOfExtension(PathText(entry->path().extension()))) continue;
-        (fs::is_regular_file(status) ? files : notRegular).push_back(entry->path().lexically_relative(folder));
-    }
-    if (error) throw FileError(folder, "cannot read the folder: " + error.message());
-    std::sort(files.begin(), files.end());
+    const auto [files, notRegular] = FilesOfTree(
+        folder, [](const fs::path& file) { return ContainerKindOfExtension(PathText(file.extension())).has_value(); });
 
     std::vector<FileCheck> checks(files.size());
     // Decoding every JPEG is most of the work: a few files per thread pay

@@ -153,6 +153,26 @@ std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<co
     return backup;
 }
 
+TreeFiles FilesOfTree(const fs::path& root, bool (*takes)(const fs::path&)) {
+    TreeFiles tree;
+    std::error_code error;
+    fs::recursive_directory_iterator entry(root, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        const fs::file_status status = entry->symlink_status(error);
+        if (error) break;
+        if (fs::is_directory(status)) {
+            if (entry->path().filename() == kBackupFolderName) entry.disable_recursion_pending();
+            continue;
+        }
+        if (!takes(entry->path())) continue;
+        (fs::is_regular_file(status) ? tree.files : tree.notRegular).push_back(entry->path().lexically_relative(root));
+    }
+    if (error) throw FileError(root, "cannot read the folder: " + error.message());
+    std::sort(tree.files.begin(), tree.files.end());
+    std::sort(tree.notRegular.begin(), tree.notRegular.end());
+    return tree;
+}
+
 bool DropUnchanged(const fs::path& folder, Backup& backup) {
     std::vector<fs::path> kept;
     for (const fs::path& file : backup.files) {

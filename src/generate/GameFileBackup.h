@@ -28,6 +28,15 @@ struct Backup {
     bool ours = true;  // made by this user (where the system knows owners)
 };
 
+// The files of a client folder's tree that `takes` names, relative to its
+// root and sorted, and the entries under such names that are no regular file
+// (a link, a pipe). The backups kept in the tree are none of its files.
+// Throws FileError when the tree cannot be read.
+struct TreeFiles {
+    std::vector<std::filesystem::path> files, notRegular;
+};
+TreeFiles FilesOfTree(const std::filesystem::path& root, bool (*takes)(const std::filesystem::path&));
+
 // Copies those of `names` (relative to `folder`) that exist as regular files
 // (links are not followed) into a new backup of `folder` named after `now`,
 // keeping each file's permissions and modification time, then reads every
