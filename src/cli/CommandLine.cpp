@@ -85,17 +85,8 @@ std::filesystem::path OutputFolder(const std::string& named) {
     return folder;
 }
 
-namespace {
-
-std::string LowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
-
 FitMode ParseFit(const std::string& text) {
-    const std::string word = LowerCase(text);
+    const std::string word = AsciiLowerCase(text);
     if (word == "stretch") return FitMode::Stretch;
     if (word == "crop") return FitMode::Crop;
     if (word == "pad") return FitMode::Pad;
@@ -109,7 +100,7 @@ int ParseQuality(const std::string& text) {
 }
 
 bool ParseChroma(const std::string& text) {
-    const std::string word = LowerCase(text);
+    const std::string word = AsciiLowerCase(text);
     if (word == "full") return true;
     if (word == "half") return false;
     throw UsageError("--chroma takes half or full, not " + text);
@@ -137,7 +128,7 @@ std::pair<double, double> ParseFocus(const std::string& text) {
 }
 
 KindChoice ParseKindChoice(const std::string& word, unsigned words) {
-    const std::string lower = LowerCase(word);
+    const std::string lower = AsciiLowerCase(word);
     KindChoice choice;
     if ((words & kAllWord) && lower == "all") {
         for (const InterfaceKind& kind : InterfaceKinds()) choice.kinds.push_back(&kind);

@@ -45,12 +45,6 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error);
 }
 
-std::string LowerExtension(const fs::path& file) {
-    std::string extension = PathText(file.extension());
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 // One command's conversion: the extension of each input's output, and the
 // output made of the input's bytes (std::invalid_argument or PictureError
 // when it cannot be made).
@@ -169,7 +163,7 @@ std::optional<std::string> WhyClientsRefuse(std::span<const std::uint8_t> jpeg) 
 // The container kind a picture file goes into: JPEG into .ozj, BMP into
 // .ozb, TGA and every other picture (with its transparency) into .ozt.
 ContainerKind KindForPicture(const fs::path& input) {
-    const std::string extension = LowerExtension(input);
+    const std::string extension = LowerCaseExtension(input);
     if (extension == ".jpg" || extension == ".jpeg") return ContainerKind::Ozj;
     if (extension == ".bmp") return ContainerKind::Ozb;
     return ContainerKind::Ozt;
@@ -189,7 +183,7 @@ ContainerKind KindOfContainer(const fs::path& input) {
 // lose quality the user did not ask to lose.
 Converted WrapPicture(const fs::path& input, std::span<const std::uint8_t> bytes, ContainerKind kind,
                       const Options& parsed) {
-    const std::string extension = LowerExtension(input);
+    const std::string extension = LowerCaseExtension(input);
     const bool ownFormat = extension == PictureExtension(kind) || (kind == ContainerKind::Ozj && extension == ".jpeg");
     switch (kind) {
     case ContainerKind::Ozj:
@@ -245,7 +239,7 @@ bool SamePixels(const DibBitmap& a, const DibBitmap& b) {
 // wrote of it. A container that cannot be read holds no picture.
 bool HoldsPicture(std::span<const std::uint8_t> existing, ContainerKind kind, const fs::path& input,
                   std::span<const std::uint8_t> bytes) {
-    const std::string extension = LowerExtension(input);
+    const std::string extension = LowerCaseExtension(input);
     try {
         if (kind == ContainerKind::Ozj) {
             const std::span<const std::uint8_t> jpeg = ReadWholeOzj(existing).jpeg;
@@ -326,13 +320,8 @@ int WrapCommand(std::span<const std::string> args, std::ostream& out, std::ostre
 // layout each .ozj had.
 int UnwrapCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const Options parsed = ParseOptions(args, kOutputOption | kForceOption | kToOption);
-    std::string to;
-    if (parsed.to) {
-        to = parsed.to.value();
-        for (char& c : to) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (to != "png") throw UsageError("--to takes png, not " + *parsed.to);
-    }
-    const bool png = !to.empty();
+    if (parsed.to && AsciiLowerCase(*parsed.to) != "png") throw UsageError("--to takes png, not " + *parsed.to);
+    const bool png = parsed.to.has_value();
     Conversion unwrap;
     unwrap.extension = [png](const fs::path& input) {
         return std::string(png ? ".png" : PictureExtension(KindOfContainer(input)));

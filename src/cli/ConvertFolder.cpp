@@ -25,11 +25,6 @@ constexpr std::array kKinds = {ContainerKind::Ozj, ContainerKind::Ozt, Container
 // Files per thread below which a second thread costs more than it saves.
 constexpr long kFilesPerPart = 4;
 
-std::string AsciiLower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool IsContainerName(const fs::path& file) { return ContainerKindOfExtension(PathText(file.extension())).has_value(); }
 
 // Runs `convert` on the bytes of `file`, reporting what it cannot take as a
@@ -78,7 +73,7 @@ fs::path FolderIgnoringCase(const fs::path& root, const fs::path& relative) {
 // container first: a JPEG, TGA or BMP only into its own kind, any other
 // picture (a PNG of an unwrapped tree) into whichever container has its name.
 std::vector<ContainerKind> KindsForPicture(const fs::path& picture) {
-    const std::string extension = AsciiLower(PathText(picture.extension()));
+    const std::string extension = AsciiLowerCase(PathText(picture.extension()));
     if (extension == ".jpg" || extension == ".jpeg") return {ContainerKind::Ozj};
     if (extension == ".bmp") return {ContainerKind::Ozb};
     if (extension == ".tga") return {ContainerKind::Ozt};
@@ -90,7 +85,7 @@ std::vector<ContainerKind> KindsForPicture(const fs::path& picture) {
 bool IsPictureFileName(const fs::path& file) {
     static constexpr std::array<std::string_view, 10> kExtensions = {".jpg", ".jpeg", ".tga", ".bmp", ".png",
                                                                      ".gif", ".tif",  ".tiff", ".webp", ".jfif"};
-    const std::string extension = AsciiLower(PathText(file.extension()));
+    const std::string extension = AsciiLowerCase(PathText(file.extension()));
     return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
 }
 
@@ -111,7 +106,7 @@ int UnwrapFolder(const fs::path& containers, const fs::path& pictures, const Unw
         fs::path outputName = relative;
         outputName.replace_extension(options.png ? ".png" : PictureExtension(job.kind));
         job.output = pictures / outputName;
-        const auto [first, isNew] = outputs.emplace(AsciiLower(PathText(outputName)), job.input);
+        const auto [first, isNew] = outputs.emplace(AsciiLowerCase(PathText(outputName)), job.input);
         if (!isNew)
             job.failure = FileError(job.input, "its picture would be " + PathText(job.output) + ", which " +
                                                    PathText(first->second) + " already gives its picture")
@@ -208,7 +203,7 @@ int WrapFolder(const fs::path& pictures, const fs::path& containers, const WrapF
         job.exists = fs::exists(status);
         if (job.exists && !fs::is_regular_file(status))
             notRegular += (notRegular.empty() ? "" : ", ") + PathText(job.target) + " is " + EntryKind(job.target);
-        const auto [first, isNew] = targets.emplace(AsciiLower(PathText(job.target)), job.input);
+        const auto [first, isNew] = targets.emplace(AsciiLowerCase(PathText(job.target)), job.input);
         if (found.size() > 1) {
             std::string names;
             for (const fs::path& twin : found) names += (names.empty() ? "" : ", ") + PathText(twin.filename());

@@ -63,10 +63,8 @@ PictureHeader HeaderOfBytes(std::span<const std::uint8_t> bytes, const std::stri
 
 PictureHeader ReadHeader(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(file);
-    std::string extension = PathText(file.extension());
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     try {
-        return HeaderOfBytes(bytes, extension);
+        return HeaderOfBytes(bytes, LowerCaseExtension(file));
     } catch (const std::invalid_argument& notContainer) {
         throw FileError(file, notContainer.what());
     }

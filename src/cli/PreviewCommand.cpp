@@ -90,8 +90,7 @@ enum class PreviewFormat { Png, Jpeg, Bmp };
 
 // The format a file name asks for by its extension, in any letter case.
 PreviewFormat FormatFor(const fs::path& output) {
-    std::string extension = PathText(output.extension());
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = LowerCaseExtension(output);
     if (extension == ".png") return PreviewFormat::Png;
     if (extension == ".jpg" || extension == ".jpeg") return PreviewFormat::Jpeg;
     if (extension == ".bmp") return PreviewFormat::Bmp;

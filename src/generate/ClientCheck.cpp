@@ -214,11 +214,6 @@ ContainerKind KindHolding(const std::string& holds) {
     return ContainerKind::Ozj;
 }
 
-std::string AsciiLower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 void CheckContainerBytes(FileCheck& check, std::span<const std::uint8_t> bytes) {
@@ -289,7 +284,7 @@ std::vector<FileCheck> CheckEveryContainer(const fs::path& folder) {
     // The client's file system ignores letter case: names that differ only in
     // it are one file, and which of them it loads depends on the file system.
     std::map<std::string, std::vector<std::size_t>> byName;
-    for (std::size_t i = 0; i < checks.size(); ++i) byName[AsciiLower(PathText(checks[i].relative))].push_back(i);
+    for (std::size_t i = 0; i < checks.size(); ++i) byName[AsciiLowerCase(PathText(checks[i].relative))].push_back(i);
     for (const auto& [name, group] : byName) {
         if (group.size() < 2) continue;
         for (const std::size_t i : group) {

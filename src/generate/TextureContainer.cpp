@@ -7,6 +7,7 @@
 #include "generate/OzjContainer.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/TgaFormat.h"
+#include "platform/FileSystem.h"
 
 namespace quorvane {
 namespace {
@@ -19,8 +20,7 @@ std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
 }  // namespace
 
 std::optional<ContainerKind> ContainerKindOfExtension(std::string_view extension) {
-    std::string lower(extension);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = AsciiLowerCase(std::string(extension));
     if (lower == ".ozj") return ContainerKind::Ozj;
     if (lower == ".ozt") return ContainerKind::Ozt;
     if (lower == ".ozb") return ContainerKind::Ozb;

@@ -46,6 +46,12 @@ std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::pat
 // the system knows owners; true where it does not. Never throws.
 bool OwnedByThisUser(const std::filesystem::path& path) noexcept;
 
+// `text` with its ASCII letters in lower case, as names are compared without
+// regard to letter case; and a path's extension so (".jpg"), for choosing by
+// extension.
+std::string AsciiLowerCase(std::string text);
+std::string LowerCaseExtension(const std::filesystem::path& path);
+
 // What stands at `entry` when it is no regular file, in words: "a folder",
 // "a link", "a named pipe" ... Never throws.
 std::string EntryKind(const std::filesystem::path& entry);

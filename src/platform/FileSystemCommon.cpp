@@ -92,4 +92,12 @@ std::string EntryKind(const std::filesystem::path& entry) {
 }
 
 
+std::string AsciiLowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string LowerCaseExtension(const std::filesystem::path& path) { return AsciiLowerCase(PathText(path.extension())); }
+
 }  // namespace quorvane
