@@ -264,8 +264,10 @@ FileCheck CheckAnyContainer(const fs::path& folder, const fs::path& relative) {
 }
 
 std::vector<FileCheck> CheckEveryContainer(const fs::path& folder) {
-    const auto [files, notRegular] = FilesOfTree(
+    const TreeFiles tree = FilesOfTree(
         folder, [](const fs::path& file) { return ContainerKindOfExtension(PathText(file.extension())).has_value(); });
+    const std::vector<fs::path>& files = tree.files;
+    const std::vector<fs::path>& notRegular = tree.notRegular;
 
     std::vector<FileCheck> checks(files.size());
     // Decoding every JPEG is most of the work: a few files per thread pay
