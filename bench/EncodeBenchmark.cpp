@@ -67,15 +67,16 @@ void LibjpegTurbo(benchmark::State& state) {
     state.counters["Mpixel/s"] = benchmark::Counter(3840.0 * 2160 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The block pipeline alone, each implementation this processor runs (0: the
-// portable one): every whole luminance block of the photograph.
+// The block pipeline alone at each vector level (0: the portable code): every
+// whole luminance block of the photograph.
 void BlockPath(benchmark::State& state) {
-    const std::vector<jpeg::InteriorBlockFunction> paths = jpeg::InteriorBlockFunctions();
-    if (std::size_t(state.range(0)) >= paths.size()) {
+    const auto level = static_cast<VectorLevel>(state.range(0));
+    if (level > ProcessorVectorLevel()) {
         state.SkipWithError("not supported by this processor");
         return;
     }
-    const jpeg::InteriorBlockFunction path = paths[state.range(0)];
+    state.SetLabel(std::string(VectorLevelName(level)));
+    const jpeg::InteriorBlockFunction path = jpeg::BlockKernelsFor(level).block;
     const DibBitmap& photo = Photo4k();
     std::vector<float> multipliers(64, 1.0f / 16);
     std::vector<std::int16_t> out(64);
@@ -90,7 +91,7 @@ void BlockPath(benchmark::State& state) {
 
 // The same blocks two at a time, where the processor has a pair implementation.
 void BlockPairPath(benchmark::State& state) {
-    const jpeg::InteriorPairFunction pair = jpeg::SelectInteriorPairFunction();
+    const jpeg::InteriorPairFunction pair = jpeg::BlockKernelsFor(ProcessorVectorLevel()).pair;
     if (!pair) {
         state.SkipWithError("not supported by this processor");
         return;
@@ -129,7 +130,7 @@ void LibjpegTurboDecode(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(testing::DecodeJpeg(stream).pixels.bits());
 }
 
-BENCHMARK(BlockPath)->ArgName("path")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlockPath)->ArgName("level")->DenseRange(0, int(VectorLevel::Avx512Vbmi))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlockPairPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Quorvane)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -18,7 +18,7 @@
 #include "platform/ProcessorFeatures.h"
 #include "platform/UninitialisedAllocator.h"
 
-#if defined(__x86_64__)
+#if QUORVANE_VECTOR_KERNELS
 #include <immintrin.h>
 
 #include "platform/Transpose8x8.h"
@@ -56,35 +56,37 @@ constexpr std::uint8_t RangeLimit(std::int64_t x) {
 
 // One eight-point inverse transform. Pass 1 works on columns and keeps
 // kPass1Bits extra bits; pass 2 on rows, removing them and the factor 8.
-template <class Store>
-void InverseEightPoints(const std::int64_t in[8], Store store) {
-    std::int64_t z2 = in[2], z3 = in[6];
-    std::int64_t z1 = (z2 + z3) * kFix0_541196100;
-    const std::int64_t tmp2e = z1 + z3 * -kFix1_847759065;
-    const std::int64_t tmp3e = z1 + z2 * kFix0_765366865;
-    const std::int64_t tmp0e = (in[0] + in[4]) * (std::int64_t(1) << kConstBits);
-    const std::int64_t tmp1e = (in[0] - in[4]) * (std::int64_t(1) << kConstBits);
-    const std::int64_t tmp10 = tmp0e + tmp3e, tmp13 = tmp0e - tmp3e;
-    const std::int64_t tmp11 = tmp1e + tmp2e, tmp12 = tmp1e - tmp2e;
+// Written for any value type with sums, differences and products by
+// constants, so that the bound below is worked out on these very steps.
+template <class Value, class Store>
+constexpr void InverseEightPoints(const Value in[8], Store store) {
+    Value z2 = in[2], z3 = in[6];
+    Value z1 = (z2 + z3) * kFix0_541196100;
+    const Value tmp2e = z1 + z3 * -kFix1_847759065;
+    const Value tmp3e = z1 + z2 * kFix0_765366865;
+    const Value tmp0e = (in[0] + in[4]) * (std::int64_t(1) << kConstBits);
+    const Value tmp1e = (in[0] - in[4]) * (std::int64_t(1) << kConstBits);
+    const Value tmp10 = tmp0e + tmp3e, tmp13 = tmp0e - tmp3e;
+    const Value tmp11 = tmp1e + tmp2e, tmp12 = tmp1e - tmp2e;
 
-    std::int64_t tmp0 = in[7], tmp1 = in[5], tmp2 = in[3], tmp3 = in[1];
+    Value tmp0 = in[7], tmp1 = in[5], tmp2 = in[3], tmp3 = in[1];
     z1 = tmp0 + tmp3;
     z2 = tmp1 + tmp2;
     z3 = tmp0 + tmp2;
-    std::int64_t z4 = tmp1 + tmp3;
-    const std::int64_t z5 = (z3 + z4) * kFix1_175875602;
-    tmp0 *= kFix0_298631336;
-    tmp1 *= kFix2_053119869;
-    tmp2 *= kFix3_072711026;
-    tmp3 *= kFix1_501321110;
-    z1 *= -kFix0_899976223;
-    z2 *= -kFix2_562915447;
+    Value z4 = tmp1 + tmp3;
+    const Value z5 = (z3 + z4) * kFix1_175875602;
+    tmp0 = tmp0 * kFix0_298631336;
+    tmp1 = tmp1 * kFix2_053119869;
+    tmp2 = tmp2 * kFix3_072711026;
+    tmp3 = tmp3 * kFix1_501321110;
+    z1 = z1 * -kFix0_899976223;
+    z2 = z2 * -kFix2_562915447;
     z3 = z3 * -kFix1_961570560 + z5;
     z4 = z4 * -kFix0_390180644 + z5;
-    tmp0 += z1 + z3;
-    tmp1 += z2 + z4;
-    tmp2 += z2 + z3;
-    tmp3 += z1 + z4;
+    tmp0 = tmp0 + (z1 + z3);
+    tmp1 = tmp1 + (z2 + z4);
+    tmp2 = tmp2 + (z2 + z3);
+    tmp3 = tmp3 + (z1 + z4);
 
     store(0, tmp10 + tmp3);
     store(7, tmp10 - tmp3);
@@ -96,13 +98,65 @@ void InverseEightPoints(const std::int64_t in[8], Store store) {
     store(4, tmp13 - tmp0);
 }
 
-}  // namespace
+// A value of InverseEightPoints as a linear form of its eight inputs.
+struct LinearForm {
+    std::array<std::int64_t, 8> weights{};
+    friend constexpr LinearForm operator+(LinearForm a, const LinearForm& b) {
+        for (int i = 0; i < 8; ++i) a.weights[i] += b.weights[i];
+        return a;
+    }
+    friend constexpr LinearForm operator-(LinearForm a, const LinearForm& b) {
+        for (int i = 0; i < 8; ++i) a.weights[i] -= b.weights[i];
+        return a;
+    }
+    friend constexpr LinearForm operator*(LinearForm a, std::int64_t factor) {
+        for (std::int64_t& w : a.weights) w *= factor;
+        return a;
+    }
+};
 
-void InverseDctPortable(const std::int16_t* coefficients, const std::int16_t* quant, CoefficientOrder order,
-                        std::uint8_t* out, std::ptrdiff_t step) {
+// The largest sum of absolute weights among the outputs: |output| is at most
+// this times the largest |input|.
+constexpr std::int64_t OutputGain() {
+    LinearForm inputs[8];
+    for (int i = 0; i < 8; ++i) inputs[i].weights[i] = 1;
+    std::int64_t gain = 0;
+    InverseEightPoints(inputs, [&gain](int, const LinearForm& output) {
+        std::int64_t sum = 0;
+        for (std::int64_t w : output.weights) sum += w < 0 ? -w : w;
+        gain = std::max(gain, sum);
+    });
+    return gain;
+}
+constexpr std::int64_t kOutputGain = OutputGain();  // about 7.5 · 2^13
+
+// Whether both passes, on dequantized coefficients (coefficient times table
+// value) of at most `largest` in size, keep each pass's outputs and their
+// rounding within 32 bits, the size of the vector lanes. Intermediate sums
+// may wrap: lane arithmetic is modular, and only the outputs are shifted.
+constexpr bool PassesFitIn32Bits(std::int64_t largest) {
+    constexpr std::int64_t kLimit = (std::int64_t(1) << 31) - 1;
+    const std::int64_t pass1 = largest * kOutputGain + (std::int64_t(1) << (kConstBits - kPass1Bits - 1));
+    const std::int64_t between = pass1 / (std::int64_t(1) << (kConstBits - kPass1Bits)) + 1;
+    const std::int64_t pass2 = between * kOutputGain + (std::int64_t(1) << (kConstBits + kPass1Bits + 3 - 1));
+    return pass1 <= kLimit && pass2 <= kLimit;
+}
+
+// The largest dequantized coefficient of blocks made of 8-bit pixels: no
+// DCT coefficient of samples in [-128, 127] exceeds 1024 in size (the DC is
+// 8 times their mean, and no AC basis weighs the samples more), and rounding
+// to a multiple of a table value of at most 255 adds at most half of it.
+constexpr std::int64_t kLargestDequantized = 1024 + 255 / 2 + 1;
+static_assert(PassesFitIn32Bits(kLargestDequantized));
+// The margin is thin: the vector lanes are exact up to here only.
+static_assert(!PassesFitIn32Bits(kLargestDequantized + 32));
+
+template <CoefficientOrder kOrder>
+void InverseDctPortable(const std::int16_t* coefficients, const std::int16_t* quant, std::uint8_t* out,
+                        std::ptrdiff_t step) {
     std::int64_t natural[64];
     for (int k = 0; k < 64; ++k)
-        natural[order == CoefficientOrder::ZigZag ? kNaturalPosition[k] : k] = std::int64_t(coefficients[k]) * quant[k];
+        natural[kOrder == CoefficientOrder::ZigZag ? kNaturalPosition[k] : k] = std::int64_t(coefficients[k]) * quant[k];
     std::int64_t work[64];
     for (int column = 0; column < 8; ++column) {
         std::int64_t in[8];
@@ -118,6 +172,14 @@ void InverseDctPortable(const std::int16_t* coefficients, const std::int16_t* qu
         });
     }
 }
+
+template <CoefficientOrder kOrder>
+void InverseRowPortable(const std::int16_t* blocks, std::int32_t count, const std::int16_t* quant,
+                        std::uint8_t* out, std::ptrdiff_t step) {
+    for (std::int32_t b = 0; b < count; ++b) InverseDctPortable<kOrder>(blocks + 64 * b, quant, out + 8 * b, step);
+}
+
+}  // namespace
 
 void UpsampleRowPortable(const std::uint8_t* near, const std::uint8_t* far, std::int32_t width, std::uint8_t* out) {
     // Each chroma sample is 3/4 its own row and 1/4 the row beyond, then 3/4
@@ -171,9 +233,9 @@ void ConvertRowPortable(const std::uint8_t* luma, const std::uint8_t* cb, const 
     }
 }
 
-#if defined(__x86_64__)
-#define AVX2 __attribute__((target("avx2"), always_inline)) inline
-#define AVX2_ENTRY __attribute__((target("avx2")))
+#if QUORVANE_VECTOR_KERNELS
+#define AVX2 QUORVANE_TARGET_AVX2 __attribute__((always_inline)) inline
+#define AVX2_ENTRY QUORVANE_TARGET_AVX2
 
 namespace {
 
@@ -183,8 +245,11 @@ AVX2 __m256i Descale(__m256i v, int bits) {
     return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << (bits - 1))), bits);
 }
 
-// InverseEightPoints on eight lanes at once, in 32 bits: the products of our
-// coefficients (at most 2047 × 255 before the transform) stay far inside.
+// InverseEightPoints on eight lanes at once, in 32 bits: exact for
+// dequantized coefficients up to kLargestDequantized (see PassesFitIn32Bits),
+// which covers every block an encoder makes of 8-bit pixels. Beyond it the
+// lanes wrap: the pixels may then differ from the portable code's, never
+// the memory touched.
 AVX2 void InverseEightLanes(const __m256i in[8], __m256i out[8], int descaleBits) {
     __m256i z2 = in[2], z3 = in[6];
     __m256i z1 = Times(_mm256_add_epi32(z2, z3), kFix0_541196100);
@@ -241,8 +306,9 @@ AVX2 std::uint64_t NonzeroMaskAvx2(const std::int16_t* block) {
     return ~zeros;
 }
 
-AVX2_ENTRY void InverseDctAvx2(const std::int16_t* coefficients, const std::int16_t* quant, CoefficientOrder order,
-                               std::uint8_t* out, std::ptrdiff_t step) {
+template <CoefficientOrder kOrder>
+AVX2 void InverseDctAvx2(const std::int16_t* coefficients, const std::int16_t* quant, std::uint8_t* out,
+                         std::ptrdiff_t step) {
     // Most blocks hold a few coefficients, many only their DC.
     std::uint64_t nonzero = NonzeroMaskAvx2(coefficients);
     if ((nonzero >> 1) == 0) {
@@ -254,7 +320,7 @@ AVX2_ENTRY void InverseDctAvx2(const std::int16_t* coefficients, const std::int1
         return;
     }
     alignas(32) std::int32_t natural[64];
-    if (order == CoefficientOrder::Natural) {
+    if constexpr (kOrder == CoefficientOrder::Natural) {
         for (int i = 0; i < 64; i += 8) {
             const __m256i c = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + i)));
             const __m256i q = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + i)));
@@ -287,6 +353,12 @@ AVX2_ENTRY void InverseDctAvx2(const std::int16_t* coefficients, const std::int1
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + r * step), rows);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (r + 1) * step), _mm_unpackhi_epi64(rows, rows));
     }
+}
+
+template <CoefficientOrder kOrder>
+AVX2_ENTRY void InverseRowAvx2(const std::int16_t* blocks, std::int32_t count, const std::int16_t* quant,
+                               std::uint8_t* out, std::ptrdiff_t step) {
+    for (std::int32_t b = 0; b < count; ++b) InverseDctAvx2<kOrder>(blocks + 64 * b, quant, out + 8 * b, step);
 }
 
 namespace {
@@ -420,13 +492,22 @@ AVX2_ENTRY void ConvertRowAvx2(const std::uint8_t* luma, const std::uint8_t* cb,
 }
 #endif
 
-Kernels SelectKernels(VectorUnits units) {
-#if defined(__x86_64__)
-    if (units == VectorUnits::Best && HasAvx2()) return {InverseDctAvx2, UpsampleRowAvx2, UpsampleAcrossAvx2, ConvertRowAvx2};
+namespace {
+
+const Kernels kKernels[] = {
+    {VectorLevel::Portable,
+     {InverseRowPortable<CoefficientOrder::ZigZag>, InverseRowPortable<CoefficientOrder::Natural>},
+     UpsampleRowPortable, UpsampleAcrossPortable, ConvertRowPortable},
+#if QUORVANE_VECTOR_KERNELS
+    {VectorLevel::Avx2,
+     {InverseRowAvx2<CoefficientOrder::ZigZag>, InverseRowAvx2<CoefficientOrder::Natural>},
+     UpsampleRowAvx2, UpsampleAcrossAvx2, ConvertRowAvx2},
 #endif
-    (void)units;
-    return {InverseDctPortable, UpsampleRowPortable, UpsampleAcrossPortable, ConvertRowPortable};
-}
+};
+
+}  // namespace
+
+const Kernels& KernelsFor(VectorLevel level) { return RowForLevel(kKernels, level); }
 
 }  // namespace quorvane::coefficient_decoder
 
@@ -440,11 +521,12 @@ std::optional<ChromaSize> ChromaSizeOf(int lumaH, int lumaV, int cbH, int cbV, i
     return std::nullopt;
 }
 
-void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool releaseAsUsed, VectorUnits units) {
+void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool releaseAsUsed, VectorLevel level) {
     const std::int32_t width = frame.width, height = frame.height;
     if (pixels.width() != width || pixels.height() != height || pixels.bitCount() != 24)
         pixels = DibBitmap(width, height, 24, DibBitmap::Uninitialised);
-    const coefficient_decoder::Kernels kernels = coefficient_decoder::SelectKernels(units);
+    const coefficient_decoder::Kernels& kernels = coefficient_decoder::KernelsFor(level);
+    const coefficient_decoder::InverseRowFunction inverseRow = kernels.inverseRow[std::size_t(frame.order)];
     const bool halfAcross = frame.chroma != ChromaSize::Full, halfDown = frame.chroma == ChromaSize::Half;
     // The chroma plane's picture part (T.81 A.1.1) and whether its rows are
     // smoothed: the decoder repeats samples when a row has two or fewer.
@@ -461,9 +543,7 @@ void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool r
 
     auto inverseBlockRow = [&](const CoefficientComponent& component, std::int32_t blockRow, std::uint8_t* out,
                                std::ptrdiff_t step) {
-        const std::int16_t* block = component.blockRows[std::size_t(blockRow)];
-        for (std::int32_t bx = 0; bx < component.blocksWide; ++bx, block += 64)
-            kernels.inverseDct(block, component.quant, frame.order, out + 8 * bx, step);
+        inverseRow(component.blockRows[std::size_t(blockRow)], component.blocksWide, component.quant, out, step);
     };
     // The memory of block rows [first, end) of a component, whose rows follow one another.
     auto rowsFrom = [](const CoefficientComponent& component, std::int32_t first) {

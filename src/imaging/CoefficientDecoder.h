@@ -50,16 +50,17 @@ struct CoefficientFrame {
 // to the system as it is used (large blocks whose rows follow one another
 // only); they are garbage afterwards.
 void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool releaseAsUsed = false,
-                        VectorUnits units = VectorUnits::Best);
+                        VectorLevel level = ChosenVectorLevel());
 
-// The steps, each with a portable form and the fast forms the processor
-// runs, for the tests that hold them equal.
+// The steps, a row of kernels for each vector level (see
+// platform/ProcessorFeatures.h).
 namespace coefficient_decoder {
 
-// One block: 64 coefficients and their table to 8×8 samples, `step` bytes
-// from row to row.
-using InverseDctFunction = void (*)(const std::int16_t* coefficients, const std::int16_t* quant,
-                                    CoefficientOrder order, std::uint8_t* out, std::ptrdiff_t step);
+// A block row: `count` blocks of 64 coefficients, one after another, and
+// their table (in the coefficients' order) to 8 rows of 8 × `count` samples,
+// `step` bytes from row to row.
+using InverseRowFunction = void (*)(const std::int16_t* blocks, std::int32_t count, const std::int16_t* quant,
+                                    std::uint8_t* out, std::ptrdiff_t step);
 // One row of 4:2:0 chroma at twice the size: `near` is the chroma row the
 // output row lies in, `far` the one beyond it (itself at the picture's
 // edge); `width` samples in, 2 × `width` out.
@@ -73,13 +74,14 @@ using ConvertRowFunction = void (*)(const std::uint8_t* luma, const std::uint8_t
                                     std::int32_t width, std::uint8_t* bgr);
 
 struct Kernels {
-    InverseDctFunction inverseDct;
+    VectorLevel level;
+    std::array<InverseRowFunction, 2> inverseRow;  // by CoefficientOrder
     UpsampleRowFunction upsampleRow;
     UpsampleAcrossFunction upsampleAcross;
     ConvertRowFunction convertRow;
 };
 
-Kernels SelectKernels(VectorUnits units);
+const Kernels& KernelsFor(VectorLevel level);
 
 // A chroma row at twice the width by repeating samples, as the decoder does
 // when a row has two samples or fewer.

@@ -11,13 +11,10 @@
 #include <memory>
 #include <vector>
 
-#if defined(__x86_64__)
-// Chosen at run time where the processor has AVX-512. (The Windows build
-// writes aligned vector moves as unaligned ones; see CMakeLists.txt.)
-#define QUORVANE_AVX512 1
+#if QUORVANE_VECTOR_KERNELS
+// (The Windows build writes aligned vector moves as unaligned ones; see
+// CMakeLists.txt.)
 #include <immintrin.h>
-#else
-#define QUORVANE_AVX512 0
 #endif
 
 namespace quorvane {
@@ -184,8 +181,42 @@ void CombineRowsFrom(std::size_t from, const std::uint16_t* const* rows, const s
         }
 }
 
-#if defined(__x86_64__)
-#define AVX2 __attribute__((target("avx2")))
+// The passes of one vector level (see platform/ProcessorFeatures.h): a
+// source row resampled across into planar 16-bit values (blue, green, red
+// planes of `taps`' output width); an output row from `count` such rows
+// weighted by `w`; a row of the 2×2 reduction, `pairs` output pixels.
+struct Kernels {
+    VectorLevel level;
+    void (*resampleRow)(const std::uint8_t* source, const Taps& taps, std::uint16_t* out);
+    void (*combineRows)(const std::uint16_t* const* rows, const std::uint32_t* w, int count, std::size_t width,
+                        std::uint8_t* out);
+    void (*halveRow)(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, int pairs);
+};
+
+// Both passes' portable forms, for the whole row.
+void ResampleRowPortable(const std::uint8_t* source, const Taps& taps, std::uint16_t* out) {
+    ResampleRowFrom(0, source, taps, out);
+}
+void CombineRowsPortable(const std::uint16_t* const* rows, const std::uint32_t* w, int count, std::size_t width,
+                         std::uint8_t* out) {
+    CombineRowsFrom(0, rows, w, count, width, out);
+}
+
+// The 2×2 reduction of output pixels [from, pairs) of a row: each weight of
+// the general reduction is kWeightOne / 2, so its two-pass result reduces
+// exactly to (a + b + c + d + 2) >> 2.
+void HalveRowFrom(int from, const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, int pairs) {
+    upper += 6 * from, lower += 6 * from, out += 3 * from;
+    for (int x = from; x < pairs; ++x, upper += 6, lower += 6, out += 3)
+        for (int c = 0; c < 3; ++c)
+            out[c] = static_cast<std::uint8_t>((upper[c] + upper[c + 3] + lower[c] + lower[c + 3] + 2) >> 2);
+}
+void HalveRowPortable(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, int pairs) {
+    HalveRowFrom(0, upper, lower, out, pairs);
+}
+
+#if QUORVANE_VECTOR_KERNELS
+#define AVX2 QUORVANE_TARGET_AVX2
 
 // Eight outputs of one plane, saturated to 16 bits and stored.
 AVX2 inline void StoreWords(std::uint16_t* at, __m256i values) {
@@ -244,51 +275,21 @@ AVX2 void CombineRowsAvx2(const std::uint16_t* const* rows, const std::uint32_t*
 }
 #endif
 
-bool UsesVectors(VectorUnits units) {
-#if defined(__x86_64__)
-    static const bool avx2 = HasAvx2();
-    return avx2 && units == VectorUnits::Best;
-#else
-    (void)units;
-    return false;
-#endif
-}
-
-// One source row resampled across into planar 16-bit values (blue, green,
-// red planes of `taps`' output width).
-void ResampleAcross(const std::uint8_t* source, const Taps& taps, std::uint16_t* out, bool vectors) {
-#if defined(__x86_64__)
-    if (vectors) {
-        ResampleRowAvx2(source, taps, out);
-        return;
-    }
-#endif
-    (void)vectors;
-    ResampleRowFrom(0, source, taps, out);
-}
-
 // One output row from `count` rows resampled across, weighted by `w`.
-void CombineDown(const std::uint16_t* const* rows, const std::uint32_t* w, int count, std::size_t width,
-                 std::uint8_t* out, bool vectors) {
+void CombineDown(const Kernels& kernels, const std::uint16_t* const* rows, const std::uint32_t* w, int count,
+                 std::size_t width, std::uint8_t* out) {
     if (count == 1) {
         const std::uint16_t* in = rows[0];
         for (std::size_t i = 0; i < width; ++i)
             for (int c = 0; c < 3; ++c) out[3 * i + c] = Saturate<std::uint8_t>((in[c * width + i] + 128u) >> 8);
         return;
     }
-#if defined(__x86_64__)
-    if (vectors) {
-        CombineRowsAvx2(rows, w, count, width, out);
-        return;
-    }
-#endif
-    CombineRowsFrom(0, rows, w, count, width, out);
+    kernels.combineRows(rows, w, count, width, out);
 }
 
 // Output rows [firstRow, endRow), written to `band` (whose row 0 is output row firstRow).
 void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& across, const Taps& down,
-                  int firstRow, int endRow, VectorUnits units) {
-    const bool vectors = UsesVectors(units);
+                  int firstRow, int endRow, const Kernels& kernels) {
     // Horizontally resampled source rows, kept in a ring just large enough for
     // the rows one output row reads; every source row is resampled once.
     const std::size_t width = std::size_t(band.width), rowValues = 3 * width;
@@ -302,10 +303,10 @@ void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& ac
         const int first = down.first[y], count = down.count[y];
         nextSourceRow = std::max(nextSourceRow, first);
         for (; nextSourceRow < first + count; ++nextSourceRow)
-            ResampleAcross(source.row(nextSourceRow), across, ringRow(nextSourceRow), vectors);
+            kernels.resampleRow(source.row(nextSourceRow), across, ringRow(nextSourceRow));
         for (int k = 0; k < count; ++k) rows[k] = ringRow(first + k);
-        CombineDown(rows.data(), &down.weight[std::size_t(y) * down.maxCount], count, width, band.row(y - firstRow),
-                    vectors);
+        CombineDown(kernels, rows.data(), &down.weight[std::size_t(y) * down.maxCount], count, width,
+                    band.row(y - firstRow));
     }
 }
 
@@ -315,16 +316,16 @@ PixelRows Band(const PixelRows& destination, int first, int end) {
 }
 
 void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down,
-              VectorUnits units) {
+              const Kernels& kernels) {
     ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
         const int first = static_cast<int>(firstRow), end = static_cast<int>(endRow);
-        ResampleRows(source, Band(destination, first, end), across, down, first, end, units);
+        ResampleRows(source, Band(destination, first, end), across, down, first, end, kernels);
     });
 }
 
-#if QUORVANE_AVX512
-#define AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline))
-#define AVX512_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#if QUORVANE_VECTOR_KERNELS
+#define AVX512 QUORVANE_TARGET_AVX512_VBMI __attribute__((always_inline))
+#define AVX512_ENTRY QUORVANE_TARGET_AVX512_VBMI
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics start from deliberately undefined registers,
 // which its own uninitialised-value warnings flag.
@@ -346,9 +347,10 @@ AVX512 inline __m512i Widened(__m512i pixels, __m512i indexes) {
 }
 
 // Eight output pixels at a time: the even and odd pixels of both rows are
-// gathered by byte permutes and summed in 16 bits; returns how many output
-// pixels of the row it made.
-AVX512_ENTRY int HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, int pairs) {
+// gathered by byte permutes and summed in 16 bits.
+AVX512_ENTRY void HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, int pairs) {
+    const std::uint8_t *const upperStart = upper, *const lowerStart = lower;
+    std::uint8_t* const outStart = out;
     static const __m512i even = MakePixelIndexes(0), odd = MakePixelIndexes(1);
     constexpr __mmask64 kSixteenPixels = 0x0000FFFFFFFFFFFFull;
     const __m512i two = _mm512_set1_epi16(2);
@@ -363,45 +365,43 @@ AVX512_ENTRY int HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* l
                                              _mm512_add_epi16(_mm512_add_epi16(Widened(down, even), Widened(down, odd)), two));
         _mm256_mask_storeu_epi8(out, 0x00FFFFFF, _mm512_cvtepi16_epi8(_mm512_srli_epi16(sum, 2)));
     }
-    return x;
+    HalveRowFrom(x, upperStart, lowerStart, outStart, pairs);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 #endif
 
-// The common 2×2 reduction (4:2:0 chroma): output rows [firstRow, endRow)
-// into `band`, whose row 0 is output row firstRow. Each weight of the general
-// reduction is kWeightOne / 2, so its two-pass result reduces exactly to
-// (a + b + c + d + 2) >> 2.
-void HalveRows(const PixelRows& source, const PixelRows& band, int firstRow, int endRow) {
-#if QUORVANE_AVX512
-    static const bool avx512 = HasAvx512Vbmi();
+const Kernels kKernels[] = {
+    {VectorLevel::Portable, ResampleRowPortable, CombineRowsPortable, HalveRowPortable},
+#if QUORVANE_VECTOR_KERNELS
+    {VectorLevel::Avx2, ResampleRowAvx2, CombineRowsAvx2, HalveRowPortable},
+    {VectorLevel::Avx512Vbmi, ResampleRowAvx2, CombineRowsAvx2, HalveRowAvx512},
 #endif
+};
+
+const Kernels& KernelsFor(VectorLevel level) { return RowForLevel(kKernels, level); }
+
+// The common 2×2 reduction (4:2:0 chroma): output rows [firstRow, endRow)
+// into `band`, whose row 0 is output row firstRow.
+void HalveRows(const PixelRows& source, const PixelRows& band, int firstRow, int endRow, const Kernels& kernels) {
     const int lastRow = source.height - 1;
     for (int y = firstRow; y < endRow; ++y) {
         const std::uint8_t* upper = source.row(std::min(2 * y, lastRow));
         const std::uint8_t* lower = source.row(std::min(2 * y + 1, lastRow));
         std::uint8_t* out = band.row(y - firstRow);
         const int pairs = std::min(band.width, source.width / 2);
-        int x = 0;
-#if QUORVANE_AVX512
-        if (avx512) {
-            x = HalveRowAvx512(upper, lower, out, pairs);
-            upper += 6 * x, lower += 6 * x, out += 3 * x;
-        }
-#endif
-        for (; x < pairs; ++x, upper += 6, lower += 6, out += 3)
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<std::uint8_t>((upper[c] + upper[c + 3] + lower[c] + lower[c + 3] + 2) >> 2);
-        if (pairs < band.width)  // an odd width repeats the last column
+        kernels.halveRow(upper, lower, out, pairs);
+        if (pairs < band.width) {  // an odd width repeats the last column
+            upper += 6 * pairs, lower += 6 * pairs, out += 3 * pairs;
             for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((2 * upper[c] + 2 * lower[c] + 2) >> 2);
+        }
     }
 }
 
 }  // namespace
 
-void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorUnits units) {
+void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorLevel level) {
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
     if (source.width == destination.width && source.height == destination.height) {
         for (int y = 0; y < source.height; ++y)
@@ -409,10 +409,11 @@ void ResampleSmooth(const PixelRows& source, const PixelRows& destination, Vecto
         return;
     }
     Resample(source, destination, MakeTaps(source.width, destination.width),
-             MakeTaps(source.height, destination.height), units);
+             MakeTaps(source.height, destination.height), KernelsFor(level));
 }
 
-void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> destinations, VectorUnits units) {
+void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> destinations, VectorLevel level) {
+    const Kernels& kernels = KernelsFor(level);
     std::vector<bool> done(destinations.size(), false);
     for (std::size_t d = 0; d < destinations.size(); ++d) {
         if (done[d]) continue;
@@ -421,18 +422,17 @@ void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> dest
         for (std::size_t e = d; e < destinations.size(); ++e)
             if (!done[e] && destinations[e].width == width) group.push_back(e), done[e] = true;
         if (group.size() == 1 || width == source.width || source.width <= 0 || source.height <= 0 || width <= 0) {
-            for (std::size_t e : group) ResampleSmooth(source, destinations[e], units);
+            for (std::size_t e : group) ResampleSmooth(source, destinations[e], level);
             continue;
         }
         // Every source row resampled across once, for all of the group.
-        const bool vectors = UsesVectors(units);
         const Taps across = MakeTaps(source.width, width);
         const std::size_t rowValues = 3 * std::size_t(width);
         std::vector<std::uint16_t, UninitialisedAllocator<std::uint16_t>> acrossRows(rowValues * std::size_t(source.height));
         ParallelFor(source.height, 32, [&](long first, long end, int) {
             for (long y = first; y < end; ++y)
-                ResampleAcross(source.row(static_cast<int>(y)), across, acrossRows.data() + rowValues * std::size_t(y),
-                               vectors);
+                kernels.resampleRow(source.row(static_cast<int>(y)), across,
+                                    acrossRows.data() + rowValues * std::size_t(y));
         });
         for (std::size_t e : group) {
             const PixelRows& destination = destinations[e];
@@ -444,8 +444,8 @@ void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> dest
                     const int count = down.count[y];
                     for (int k = 0; k < count; ++k)
                         rows[k] = acrossRows.data() + rowValues * std::size_t(down.first[y] + k);
-                    CombineDown(rows.data(), &down.weight[std::size_t(y) * down.maxCount], count, std::size_t(width),
-                                destination.row(static_cast<int>(y)), vectors);
+                    CombineDown(kernels, rows.data(), &down.weight[std::size_t(y) * down.maxCount], count,
+                                std::size_t(width), destination.row(static_cast<int>(y)));
                 }
             });
         }
@@ -456,8 +456,10 @@ struct GridReduction::Tables {
     Taps across, down;
 };
 
-GridReduction::GridReduction(const PixelRows& source, int width, int height, Ratio across, Ratio down)
+GridReduction::GridReduction(const PixelRows& source, int width, int height, Ratio across, Ratio down,
+                             VectorLevel level)
     : source_(source),
+      level_(level),
       halving_(across.numerator == 2 && across.denominator == 1 && down.numerator == 2 && down.denominator == 1) {
     if (!halving_ && source.width > 0 && source.height > 0 && width > 0 && height > 0)
         tables_ = std::make_unique<const Tables>(
@@ -470,15 +472,16 @@ GridReduction::~GridReduction() = default;
 void GridReduction::Rows(int first, int end, const PixelRows& band) const {
     if (source_.width <= 0 || source_.height <= 0 || band.width <= 0 || first >= end) return;
     if (halving_) {
-        HalveRows(source_, band, first, end);
+        HalveRows(source_, band, first, end, KernelsFor(level_));
     } else if (tables_) {
-        ResampleRows(source_, band, tables_->across, tables_->down, first, end, VectorUnits::Best);
+        ResampleRows(source_, band, tables_->across, tables_->down, first, end, KernelsFor(level_));
     }
 }
 
-void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down) {
+void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down,
+                    VectorLevel level) {
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
-    const GridReduction reduction(source, destination.width, destination.height, across, down);
+    const GridReduction reduction(source, destination.width, destination.height, across, down, level);
     ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
         const int first = static_cast<int>(firstRow), end = static_cast<int>(endRow);
         reduction.Rows(first, end, Band(destination, first, end));

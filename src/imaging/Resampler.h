@@ -24,13 +24,15 @@ struct PixelRows {
     std::uint8_t* row(int y) const { return top + step * y; }
 };
 
-void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorUnits units = VectorUnits::Best);
+// `level`: the vector code used (see platform/ProcessorFeatures.h); every
+// level gives the same pixels.
+void ResampleSmooth(const PixelRows& source, const PixelRows& destination, VectorLevel level = ChosenVectorLevel());
 
 // ResampleSmooth of one source onto each of several destinations, with the
 // same pixels; destinations of one width share the resampling across, which
 // is then done once for them all.
 void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> destinations,
-                        VectorUnits units = VectorUnits::Best);
+                        VectorLevel level = ChosenVectorLevel());
 
 // Reduces by fixed ratios instead of the ratio of the sizes: destination pixel
 // i covers source pixels [i·r, (i+1)·r) with r = numerator / denominator, and
@@ -40,7 +42,8 @@ void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> dest
 struct Ratio {
     int numerator = 1, denominator = 1;
 };
-void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down);
+void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio across, Ratio down,
+                    VectorLevel level = ChosenVectorLevel());
 
 // The same reduction made a band of rows at a time, so that each band can be
 // used while it is still in the cache: Rows(first, end, band) writes
@@ -48,7 +51,8 @@ void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio
 // `band`, whose row 0 is row `first`. Bands may be made on several threads.
 class GridReduction {
 public:
-    GridReduction(const PixelRows& source, int width, int height, Ratio across, Ratio down);
+    GridReduction(const PixelRows& source, int width, int height, Ratio across, Ratio down,
+                  VectorLevel level = ChosenVectorLevel());
     ~GridReduction();
     GridReduction(const GridReduction&) = delete;
     GridReduction& operator=(const GridReduction&) = delete;
@@ -58,6 +62,7 @@ public:
 private:
     struct Tables;
     PixelRows source_;
+    VectorLevel level_;
     bool halving_;
     std::unique_ptr<const Tables> tables_;  // the taps of other ratios
 };

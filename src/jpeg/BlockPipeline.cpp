@@ -14,10 +14,9 @@
 #include "platform/NumberedError.h"
 #include "platform/ProcessorFeatures.h"
 
-#if defined(__x86_64__)
-// Chosen at run time where the processor has AVX2 or AVX-512. (The Windows
-// build writes aligned vector moves as unaligned ones; see CMakeLists.txt.)
-#define QUORVANE_AVX2 1
+#if QUORVANE_VECTOR_KERNELS
+// (The Windows build writes aligned vector moves as unaligned ones; see
+// CMakeLists.txt.)
 #include <immintrin.h>
 
 #include "platform/Transpose8x8.h"
@@ -40,11 +39,11 @@ std::uint64_t InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t 
     return NonzeroMask(zigzag);
 }
 
-#ifdef QUORVANE_AVX2
+#if QUORVANE_VECTOR_KERNELS
 namespace {
 
-#define AVX2 __attribute__((target("avx2"), always_inline))
-#define AVX2_ENTRY __attribute__((target("avx2")))
+#define AVX2 QUORVANE_TARGET_AVX2 __attribute__((always_inline))
+#define AVX2_ENTRY QUORVANE_TARGET_AVX2
 
 // Byte shuffles that pick one channel of eight BGR pixels out of the two
 // overlapping 16-byte loads at offsets 0 and 8 of the pixels' 24 bytes.
@@ -116,10 +115,10 @@ AVX2_ENTRY std::uint64_t InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptr
     return NonzeroMask(zigzag);
 }
 
-#define AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), always_inline))
-#define AVX512_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
-#define AVX512_PAIR __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi"), always_inline))
-#define AVX512_PAIR_ENTRY __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")))
+#define AVX512 QUORVANE_TARGET_AVX512 __attribute__((always_inline))
+#define AVX512_ENTRY QUORVANE_TARGET_AVX512
+#define AVX512_PAIR QUORVANE_TARGET_AVX512_VBMI __attribute__((always_inline))
+#define AVX512_PAIR_ENTRY QUORVANE_TARGET_AVX512_VBMI
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics start from deliberately undefined registers,
@@ -269,22 +268,24 @@ AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrd
 }  // namespace
 #endif
 
-InteriorBlockFunction SelectInteriorBlockFunction() { return InteriorBlockFunctions().back(); }
+namespace {
 
-std::vector<InteriorBlockFunction> InteriorBlockFunctions() {
-    std::vector<InteriorBlockFunction> functions{InteriorBlockPortable};
-#ifdef QUORVANE_AVX2
-    if (HasAvx2()) functions.push_back(InteriorBlockAvx2);
-    if (HasAvx512()) functions.push_back(InteriorBlockAvx512);
+const BlockKernels kBlockKernels[] = {
+    {VectorLevel::Portable, InteriorBlockPortable, nullptr},
+#if QUORVANE_VECTOR_KERNELS
+    {VectorLevel::Avx2, InteriorBlockAvx2, nullptr},
+    {VectorLevel::Avx512, InteriorBlockAvx512, nullptr},
+    {VectorLevel::Avx512Vbmi, InteriorBlockAvx512, InteriorPairAvx512},
 #endif
-    return functions;
-}
+};
 
-InteriorPairFunction SelectInteriorPairFunction() {
-#ifdef QUORVANE_AVX2
-    if (HasAvx512Vbmi()) return InteriorPairAvx512;
-#endif
-    return nullptr;
+}  // namespace
+
+const BlockKernels& BlockKernelsFor(VectorLevel level) { return RowForLevel(kBlockKernels, level); }
+
+const BlockKernels& ChosenBlockKernels() {
+    static const BlockKernels& chosen = BlockKernelsFor(ChosenVectorLevel());
+    return chosen;
 }
 
 }  // namespace quorvane::jpeg

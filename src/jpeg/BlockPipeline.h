@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "jpeg/JpegTables.h"
+#include "platform/ProcessorFeatures.h"
 
 namespace quorvane::jpeg {
 
@@ -19,9 +19,6 @@ using InteriorBlockFunction = std::uint64_t (*)(const std::uint8_t* topLeft, std
                                                 const ColourRow& colour, const float* naturalMultipliers,
                                                 std::int16_t* zigzag);
 
-// The fastest implementation this processor runs.
-InteriorBlockFunction SelectInteriorBlockFunction();
-
 // Two horizontally adjacent interior blocks at once, the second starting 8
 // pixels right of `topLeft`: `zigzag` receives 128 coefficients (the first
 // block's 64, then the second's) and `nonzero` their two nonzero masks.
@@ -29,12 +26,19 @@ using InteriorPairFunction = void (*)(const std::uint8_t* topLeft, std::ptrdiff_
                                       const float* naturalMultipliers, std::int16_t* zigzag,
                                       std::uint64_t nonzero[2]);
 
-// The pair implementation this processor runs, or nullptr where blocks are
-// best taken one at a time.
-InteriorPairFunction SelectInteriorPairFunction();
+// The kernels of one vector level; `pair` is nullptr where blocks are best
+// taken one at a time.
+struct BlockKernels {
+    VectorLevel level;
+    InteriorBlockFunction block;
+    InteriorPairFunction pair;
+};
 
-// Every implementation this processor runs, slowest (the portable one) first.
-std::vector<InteriorBlockFunction> InteriorBlockFunctions();
+// The row for `level` (see platform/ProcessorFeatures.h).
+const BlockKernels& BlockKernelsFor(VectorLevel level);
+
+// The row for ChosenVectorLevel(), chosen once.
+const BlockKernels& ChosenBlockKernels();
 
 // The portable implementation, for comparison.
 std::uint64_t InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t step, const ColourRow& colour,

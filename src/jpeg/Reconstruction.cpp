@@ -7,7 +7,7 @@
 
 namespace quorvane {
 
-bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
+bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorLevel level) {
     State& s = *state_;
     if (s.components.size() != 3) return false;
     for (const jpeg::Component& component : s.components)
@@ -30,7 +30,7 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorUnits units) {
         for (std::int32_t row = 0; row < from.blocksHigh; ++row)
             to.blockRows.push_back(from.coefficients.data() + std::size_t(row) * from.blocksWide * 64);
     }
-    DecodeCoefficients(frame, pixels, s.releasesSampledRows, units);
+    DecodeCoefficients(frame, pixels, s.releasesSampledRows, level);
     if (s.releasesSampledRows)  // what is left of them is garbage now
         for (jpeg::Component& component : s.components) component.coefficients = {}, component.dcValues = {};
     return true;

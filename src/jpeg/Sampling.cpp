@@ -75,8 +75,8 @@ void ReadBlock(const PixelRows& plane, int bx, int by, const jpeg::ColourRow& co
 void SampleBlockRows(const PixelRows& plane, std::int32_t planeFirstRow, Component& component,
                      const jpeg::ColourRow& colour, const float* multipliers, std::int32_t firstRow,
                      std::int32_t endRow, std::uint32_t* acCounts) {
-    static const jpeg::InteriorBlockFunction interiorBlock = jpeg::SelectInteriorBlockFunction();
-    static const jpeg::InteriorPairFunction interiorPair = jpeg::SelectInteriorPairFunction();
+    const jpeg::InteriorBlockFunction interiorBlock = jpeg::ChosenBlockKernels().block;
+    const jpeg::InteriorPairFunction interiorPair = jpeg::ChosenBlockKernels().pair;
     const std::int32_t wholeColumns = plane.width / 8, wholeRows = plane.height / 8;
     std::int16_t* out = component.coefficients.data() + std::size_t(firstRow) * component.blocksWide * 64;
     std::int16_t* dc = component.dcValues.data() + std::size_t(firstRow) * component.blocksWide;

@@ -71,7 +71,7 @@ public:
     // sampling other than colour at 4:4:4 or 4:2:0. With
     // SetReleasesSampledRows the coefficients are given back as they are
     // used, so call it last.
-    bool ReconstructPicture(DibBitmap& pixels, VectorUnits units = VectorUnits::Best);
+    bool ReconstructPicture(DibBitmap& pixels, VectorLevel level = ChosenVectorLevel());
 
     // Table values in zig-zag order, for inspection (table 0 luminance, 1 chrominance).
     std::vector<std::int16_t> QuantizationTable(int table) const;

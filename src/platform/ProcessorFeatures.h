@@ -1,31 +1,66 @@
-// Instruction sets beyond the build's x86-64 baseline that both the processor
-// and the system (which must save the wider registers) offer, for code that
-// chooses a path at run time. False on other processors.
+// The vector instructions code may choose at run time, one way for every
+// module that has vector kernels:
+//
+//  - each module keeps a table of kernels, one row per VectorLevel it has
+//    code for, the portable row first;
+//  - KernelsFor(level) in the module returns the highest row at or below
+//    `level`, and the module's product code takes the row for
+//    ChosenVectorLevel() once per process;
+//  - tests and benchmarks run every level in RunnableVectorLevels() and hold
+//    each to the portable row, to the bit;
+//  - QUORVANE_VECTORS=portable (or avx2, avx512) in the environment caps the
+//    chosen level, for tests and benchmarks of the portable code.
+//
+// A kernel for a level is compiled with that level's target attribute below,
+// next to the check that gates it, and called only when the check passed.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace quorvane {
 
-// Which instructions a path with vector variants may use: the processor's
-// vector units where it has them, or none (the reference the vector paths
-// must equal to the bit, for tests).
-enum class VectorUnits { Best, None };
+// Lowest first; each level has every instruction of the ones below it.
+enum class VectorLevel : std::uint8_t {
+    Portable,    // the build's baseline, and the reference the others equal
+    Avx2,        // AVX2 (2013 on)
+    Avx512,      // AVX-512 F, BW, VL and DQ: every processor with AVX-512 since 2017
+    Avx512Vbmi,  // the above and the byte permutes (VBMI): 2019 on
+};
 
-#if defined(__x86_64__)
-inline bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
-
-// AVX-512 Foundation with its byte/word, vector-length and doubleword/quadword
-// extensions, which every processor with AVX-512 since 2017 has.
-inline bool HasAvx512() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-}
-
-// The above and the byte permutes (VBMI).
-inline bool HasAvx512Vbmi() { return HasAvx512() && __builtin_cpu_supports("avx512vbmi"); }
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUORVANE_VECTOR_KERNELS 1
+#define QUORVANE_TARGET_AVX2 __attribute__((target("avx2")))
+#define QUORVANE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
+#define QUORVANE_TARGET_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")))
 #else
-inline bool HasAvx2() { return false; }
-inline bool HasAvx512() { return false; }
-inline bool HasAvx512Vbmi() { return false; }
+#define QUORVANE_VECTOR_KERNELS 0
 #endif
+
+// The highest level both the processor and the system (which must save the
+// wider registers) run; Portable on other processors.
+VectorLevel ProcessorVectorLevel();
+
+// ProcessorVectorLevel capped by QUORVANE_VECTORS, read once per process.
+VectorLevel ChosenVectorLevel();
+
+// Every level up to ProcessorVectorLevel, Portable first.
+std::vector<VectorLevel> RunnableVectorLevels();
+
+std::string_view VectorLevelName(VectorLevel level);
+std::optional<VectorLevel> VectorLevelNamed(std::string_view name);
+
+// The highest row of `rows` (each with a `level` member, sorted upwards, the
+// first Portable) whose level is at most `level`.
+template <class Row, std::size_t N>
+const Row& RowForLevel(const Row (&rows)[N], VectorLevel level) {
+    static_assert(N > 0);
+    const Row* chosen = &rows[0];
+    for (const Row& row : rows)
+        if (row.level <= level) chosen = &row;
+    return *chosen;
+}
 
 }  // namespace quorvane

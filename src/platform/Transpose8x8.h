@@ -5,9 +5,11 @@
 
 #include <immintrin.h>
 
+#include "platform/ProcessorFeatures.h"
+
 namespace quorvane {
 
-__attribute__((target("avx2"), always_inline)) inline void Transpose8x8(__m256 r[8]) {
+QUORVANE_TARGET_AVX2 __attribute__((always_inline)) inline void Transpose8x8(__m256 r[8]) {
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
     const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
@@ -27,7 +29,7 @@ __attribute__((target("avx2"), always_inline)) inline void Transpose8x8(__m256 r
 }
 
 // The same for integer lanes: the moves do not look at the bits.
-__attribute__((target("avx2"), always_inline)) inline void Transpose8x8(__m256i r[8]) {
+QUORVANE_TARGET_AVX2 __attribute__((always_inline)) inline void Transpose8x8(__m256i r[8]) {
     __m256 lanes[8];
     for (int i = 0; i < 8; ++i) lanes[i] = _mm256_castsi256_ps(r[i]);
     Transpose8x8(lanes);

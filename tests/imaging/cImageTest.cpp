@@ -184,8 +184,8 @@ TEST(Resampler, VectorPathsEqualThePortableOne) {
         for (int y = 0; y < c.sh; ++y)
             for (int x = 0; x < c.sw; ++x) source.SetPixel(x, y, {next(), next(), next()});
         DibBitmap best(c.dw, c.dh, 24), portable(c.dw, c.dh, 24);
-        ResampleSmooth(rows(source), rows(best), VectorUnits::Best);
-        ResampleSmooth(rows(source), rows(portable), VectorUnits::None);
+        ResampleSmooth(rows(source), rows(best), ChosenVectorLevel());
+        ResampleSmooth(rows(source), rows(portable), VectorLevel::Portable);
         ASSERT_TRUE(std::equal(best.bits(), best.bits() + best.sizeInBytes(), portable.bits()))
             << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
     }

@@ -90,8 +90,6 @@ TEST(ForwardDct, FastPathIsBitIdenticalToTheReference) {
 }
 
 TEST(ForwardDct, EveryInteriorBlockPathIsBitIdentical) {
-    const std::vector<InteriorBlockFunction> paths = InteriorBlockFunctions();
-    EXPECT_EQ(paths.back(), SelectInteriorBlockFunction());
     std::mt19937 random(99);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_real_distribution<float> multiplier(0.001f, 0.2f);
@@ -104,16 +102,16 @@ TEST(ForwardDct, EveryInteriorBlockPathIsBitIdentical) {
         std::int16_t expected[64], actual[64];
         const std::uint64_t expectedMask = InteriorBlockPortable(pixels.data(), 30, colour, multipliers, expected);
         ASSERT_EQ(expectedMask, NonzeroMask(expected));
-        for (std::size_t path = 1; path < paths.size(); ++path) {
-            const std::uint64_t mask = paths[path](pixels.data(), 30, colour, multipliers, actual);
-            ASSERT_TRUE(std::equal(expected, expected + 64, actual)) << "path " << path << ", trial " << trial;
-            ASSERT_EQ(mask, expectedMask) << "path " << path << ", trial " << trial;
+        for (VectorLevel level : RunnableVectorLevels()) {
+            const std::uint64_t mask = BlockKernelsFor(level).block(pixels.data(), 30, colour, multipliers, actual);
+            ASSERT_TRUE(std::equal(expected, expected + 64, actual)) << VectorLevelName(level) << ", trial " << trial;
+            ASSERT_EQ(mask, expectedMask) << VectorLevelName(level) << ", trial " << trial;
         }
     }
 }
 
 TEST(ForwardDct, ThePairPathIsBitIdenticalToTwoSingleBlocks) {
-    const InteriorPairFunction pair = SelectInteriorPairFunction();
+    const InteriorPairFunction pair = BlockKernelsFor(ProcessorVectorLevel()).pair;
     if (!pair) GTEST_SKIP() << "no pair implementation on this processor";
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -143,9 +141,10 @@ TEST(ForwardDct, EveryInteriorBlockPathRefusesAnOverflow) {
     float multipliers[64];
     std::fill(std::begin(multipliers), std::end(multipliers), 1000.0f);
     std::int16_t out[64];
-    for (InteriorBlockFunction path : InteriorBlockFunctions())
-        EXPECT_THROW(path(pixels.data(), 24, kColourRows[0], multipliers, out), NumberedError);
-    if (const InteriorPairFunction pair = SelectInteriorPairFunction()) {
+    for (VectorLevel level : RunnableVectorLevels())
+        EXPECT_THROW(BlockKernelsFor(level).block(pixels.data(), 24, kColourRows[0], multipliers, out), NumberedError)
+            << VectorLevelName(level);
+    if (const InteriorPairFunction pair = BlockKernelsFor(ProcessorVectorLevel()).pair) {
         std::vector<std::uint8_t> wide(8 * 48, 255);
         std::int16_t pairOut[128];
         std::uint64_t masks[2];

@@ -48,7 +48,7 @@ std::string Name(Sampling sampling) {
 }
 
 Sampled SampleAndReconstruct(DibBitmap picture, Sampling sampling, int quality, bool releases = false,
-                             VectorUnits units = VectorUnits::Best) {
+                             VectorLevel level = ChosenVectorLevel()) {
     DrawingSurface surface;
     surface.SelectBitmap(&picture);
     cJpeg encoder;
@@ -59,7 +59,7 @@ Sampled SampleAndReconstruct(DibBitmap picture, Sampling sampling, int quality, 
     EXPECT_EQ(encoder.SampleHDC(&surface, picture.width(), picture.height(), 0, 0), cJpeg::kSampled);
     Sampled result;
     result.jpeg = encoder.EncodeStream();
-    result.reconstructs = encoder.ReconstructPicture(result.reconstructed, units);
+    result.reconstructs = encoder.ReconstructPicture(result.reconstructed, level);
     return result;
 }
 
@@ -123,16 +123,20 @@ TEST(cJpegReconstruction, GivingBackCoefficientsChangesNoPixel) {
 }
 #endif
 
-TEST(cJpegReconstruction, VectorPathsEqualThePortableOne) {
+TEST(cJpegReconstruction, EveryVectorLevelEqualsThePortableCode) {
     for (const Case& c : kCases) {
         for (int scale : {1, 7}) {  // wide enough for the vector loops too
             const int width = c.width * scale, height = c.height;
-            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + Name(c.sampling));
             const DibBitmap picture = Noisy(width, height, 99);
-            const Sampled best = SampleAndReconstruct(picture, c.sampling, c.quality, false, VectorUnits::Best);
-            const Sampled portable = SampleAndReconstruct(picture, c.sampling, c.quality, false, VectorUnits::None);
-            ASSERT_TRUE(best.reconstructs && portable.reconstructs);
-            EXPECT_EQ(FirstDifferentRow(best.reconstructed, portable.reconstructed), -1);
+            const Sampled portable = SampleAndReconstruct(picture, c.sampling, c.quality, false, VectorLevel::Portable);
+            ASSERT_TRUE(portable.reconstructs);
+            for (VectorLevel level : RunnableVectorLevels()) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + Name(c.sampling) + ", " +
+                             std::string(VectorLevelName(level)));
+                const Sampled vector = SampleAndReconstruct(picture, c.sampling, c.quality, false, level);
+                ASSERT_TRUE(vector.reconstructs);
+                EXPECT_EQ(FirstDifferentRow(vector.reconstructed, portable.reconstructed), -1);
+            }
         }
     }
 }
