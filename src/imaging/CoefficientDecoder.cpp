@@ -554,7 +554,9 @@ void DecodeCoefficients(const CoefficientFrame& frame, DibBitmap& pixels, bool r
     };
 
     using Bytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
-    ParallelFor(mcuRows, 4, [&](long firstMcu, long endMcu, int) {
+    // Each part decodes the chroma rows at its edges again, so parts are not too small.
+    constexpr long kMcuRowsPerPart = 4;
+    ParallelFor(mcuRows, kMcuRowsPerPart, [&](long firstMcu, long endMcu, int) {
         const std::ptrdiff_t lumaStep = std::ptrdiff_t(luma.blocksWide) * 8;
         Bytes lumaRows(std::size_t(lumaStep) * rowsPerMcu);
         // Three chroma block rows in turn: an MCU row's own and, for the

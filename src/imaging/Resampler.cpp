@@ -221,7 +221,7 @@ void HalveRowPortable(const std::uint8_t* upper, const std::uint8_t* lower, std:
 // Eight outputs of one plane, saturated to 16 bits and stored.
 AVX2 inline void StoreWords(std::uint16_t* at, __m256i values) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0xD8)));
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), _MM_SHUFFLE(3, 1, 2, 0))));
 }
 
 // The horizontal pass, eight output pixels at a time for [0, vectorEnd):
@@ -310,6 +310,9 @@ void ResampleRows(const PixelRows& source, const PixelRows& band, const Taps& ac
     }
 }
 
+// Enough rows per thread to pay for starting it.
+constexpr long kRowsPerPart = 32;
+
 // Rows [first, end) of `destination` as a band of their own.
 PixelRows Band(const PixelRows& destination, int first, int end) {
     return {destination.row(first), destination.step, destination.width, end - first};
@@ -317,7 +320,7 @@ PixelRows Band(const PixelRows& destination, int first, int end) {
 
 void Resample(const PixelRows& source, const PixelRows& destination, const Taps& across, const Taps& down,
               const Kernels& kernels) {
-    ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
+    ParallelFor(destination.height, kRowsPerPart, [&](long firstRow, long endRow, int) {
         const int first = static_cast<int>(firstRow), end = static_cast<int>(endRow);
         ResampleRows(source, Band(destination, first, end), across, down, first, end, kernels);
     });
@@ -352,13 +355,18 @@ AVX512_ENTRY void HalveRowAvx512(const std::uint8_t* upper, const std::uint8_t* 
     const std::uint8_t *const upperStart = upper, *const lowerStart = lower;
     std::uint8_t* const outStart = out;
     static const __m512i even = MakePixelIndexes(0), odd = MakePixelIndexes(1);
-    constexpr __mmask64 kSixteenPixels = 0x0000FFFFFFFFFFFFull;
+    constexpr __mmask64 kSixteenPixels = 0x0000FFFFFFFFFFFFull;  // 48 bytes
+    constexpr int kPairsReadByAFullLoad = (64 + 5) / 6;  // 6 source bytes an output pixel
+    // Eight output pixels' source bytes (48 a row) ahead, and more: measured on 4K pictures.
+    constexpr int kPrefetchBytes = 512;
     const __m512i two = _mm512_set1_epi16(2);
     int x = 0;
     for (; x + 8 <= pairs; x += 8, upper += 48, lower += 48, out += 24) {
-        _mm_prefetch(reinterpret_cast<const char*>(upper) + 512, _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(lower) + 512, _MM_HINT_T0);
-        const bool roomForAFullLoad = x + 11 <= pairs;
+        _mm_prefetch(reinterpret_cast<const char*>(upper) + kPrefetchBytes, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(lower) + kPrefetchBytes, _MM_HINT_T0);
+        // A full 64-byte load reads 16 bytes past the sixteen pixels; it stays
+        // in the row while 64 bytes, 11 output pixels' source, remain.
+        const bool roomForAFullLoad = x + kPairsReadByAFullLoad <= pairs;
         const __m512i up = roomForAFullLoad ? _mm512_loadu_si512(upper) : _mm512_maskz_loadu_epi8(kSixteenPixels, upper);
         const __m512i down = roomForAFullLoad ? _mm512_loadu_si512(lower) : _mm512_maskz_loadu_epi8(kSixteenPixels, lower);
         const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(Widened(up, even), Widened(up, odd)),
@@ -429,7 +437,7 @@ void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> dest
         const Taps across = MakeTaps(source.width, width);
         const std::size_t rowValues = 3 * std::size_t(width);
         std::vector<std::uint16_t, UninitialisedAllocator<std::uint16_t>> acrossRows(rowValues * std::size_t(source.height));
-        ParallelFor(source.height, 32, [&](long first, long end, int) {
+        ParallelFor(source.height, kRowsPerPart, [&](long first, long end, int) {
             for (long y = first; y < end; ++y)
                 kernels.resampleRow(source.row(static_cast<int>(y)), across,
                                     acrossRows.data() + rowValues * std::size_t(y));
@@ -438,7 +446,7 @@ void ResampleSmoothOnto(const PixelRows& source, std::span<const PixelRows> dest
             const PixelRows& destination = destinations[e];
             if (destination.height <= 0) continue;
             const Taps down = MakeTaps(source.height, destination.height);
-            ParallelFor(destination.height, 32, [&](long first, long end, int) {
+            ParallelFor(destination.height, kRowsPerPart, [&](long first, long end, int) {
                 std::vector<const std::uint16_t*> rows(static_cast<std::size_t>(down.maxCount));
                 for (long y = first; y < end; ++y) {
                     const int count = down.count[y];
@@ -482,7 +490,7 @@ void ResampleOnGrid(const PixelRows& source, const PixelRows& destination, Ratio
                     VectorLevel level) {
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0) return;
     const GridReduction reduction(source, destination.width, destination.height, across, down, level);
-    ParallelFor(destination.height, 32, [&](long firstRow, long endRow, int) {
+    ParallelFor(destination.height, kRowsPerPart, [&](long firstRow, long endRow, int) {
         const int first = static_cast<int>(firstRow), end = static_cast<int>(endRow);
         reduction.Rows(first, end, Band(destination, first, end));
     });

@@ -42,6 +42,10 @@ std::uint64_t InteriorBlockPortable(const std::uint8_t* topLeft, std::ptrdiff_t 
 #if QUORVANE_VECTOR_KERNELS
 namespace {
 
+// How far ahead of the row being read the next blocks' pixels are fetched:
+// four blocks of 24 bytes a row, then some, measured best on 4K pictures.
+constexpr int kPrefetchBytes = 256;
+
 #define AVX2 QUORVANE_TARGET_AVX2 __attribute__((always_inline))
 #define AVX2_ENTRY QUORVANE_TARGET_AVX2
 
@@ -78,7 +82,7 @@ AVX2 inline void ConvertAndTransform(const std::uint8_t* topLeft, std::ptrdiff_t
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
         const std::uint8_t* p = topLeft + step * j;
-        _mm_prefetch(reinterpret_cast<const char*>(p) + 256, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchBytes, _MM_HINT_T0);
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
         const __m256 r = Channel(first, second, red), g = Channel(first, second, green), b = Channel(first, second, blue);
@@ -107,7 +111,7 @@ AVX2_ENTRY std::uint64_t InteriorBlockAvx2(const std::uint8_t* topLeft, std::ptr
         outOfRange = _mm256_or_si256(outOfRange, _mm256_or_si256(_mm256_cmpgt_epi32(a, high), _mm256_cmpgt_epi32(low, a)));
         outOfRange = _mm256_or_si256(outOfRange, _mm256_or_si256(_mm256_cmpgt_epi32(b, high), _mm256_cmpgt_epi32(low, b)));
         // packs works within 128-bit lanes; the permute restores row order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
         _mm256_store_si256(reinterpret_cast<__m256i*>(values + 8 * r), packed);
     }
     if (!_mm256_testz_si256(outOfRange, outOfRange)) throw OverflowError();
@@ -226,8 +230,9 @@ AVX512_PAIR_ENTRY void InteriorPairAvx512(const std::uint8_t* topLeft, std::ptrd
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
         const std::uint8_t* p = topLeft + step * j;
-        _mm_prefetch(reinterpret_cast<const char*>(p) + 256, _MM_HINT_T0);
-        const __m512i pixels = _mm512_maskz_loadu_epi8(0x0000FFFFFFFFFFFFull, p);  // sixteen pixels, 48 bytes
+        _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchBytes, _MM_HINT_T0);
+        constexpr __mmask64 kSixteenPixels = 0x0000FFFFFFFFFFFFull;  // 48 bytes
+        const __m512i pixels = _mm512_maskz_loadu_epi8(kSixteenPixels, p);
         const __m512 r = ChannelOf16(pixels, red), g = ChannelOf16(pixels, green), b = ChannelOf16(pixels, blue);
         rows[j] = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(r, cr), _mm512_mul_ps(g, cg)),
                                               _mm512_mul_ps(b, cb)), offset);
