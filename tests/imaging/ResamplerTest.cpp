@@ -118,8 +118,8 @@ TEST(Resampler, VectorPathsEqualThePortableOne) {
         for (int y = 0; y < c.sh; ++y)
             for (int x = 0; x < c.sw; ++x) source.SetPixel(x, y, {next(), next(), next()});
         DibBitmap best(c.dw, c.dh, 24), portable(c.dw, c.dh, 24);
-        ResampleSmooth(Rows(source), Rows(best), VectorUnits::Best);
-        ResampleSmooth(Rows(source), Rows(portable), VectorUnits::None);
+        ResampleSmooth(Rows(source), Rows(best), ChosenVectorLevel());
+        ResampleSmooth(Rows(source), Rows(portable), VectorLevel::Portable);
         ASSERT_TRUE(std::equal(best.bits(), best.bits() + best.sizeInBytes(), portable.bits()))
             << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
     }
