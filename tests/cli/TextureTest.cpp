@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <sstream>
 
 #include "generate/OzjContainer.h"
 #include "generate/TextureContainer.h"
@@ -27,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::LineWith;
 using testing::Qvn;
 using testing::QvnRun;
 using testing::ReadBytes;
@@ -34,14 +34,6 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 std::string Text(const fs::path& path) { return PathText(path); }
-
-// The first line of `text` that contains `part`, or an empty string.
-std::string LineWith(const std::string& text, std::string_view part) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(part) != std::string::npos) return line;
-    return {};
-}
 
 // How the game client reads an .ozt: width, height and bits per pixel at
 // bytes 16, 18 and 20 (32 or nothing), then BGRA pixels from byte 22, rows

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/Qvn.h"
@@ -20,6 +21,14 @@ inline QvnRun Qvn(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = RunQvn(args, out, err);
     return {status, out.str(), err.str()};
+}
+
+// The first line of `text` that contains `part`, or an empty string.
+inline std::string LineWith(const std::string& text, std::string_view part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos) return line;
+    return {};
 }
 
 }  // namespace quorvane::testing

@@ -3,6 +3,7 @@
 #include "generate/OzjContainer.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
+#include "jpeg/cJpeg.h"
 #include "support/TempFolder.h"
 
 namespace quorvane::testing {
@@ -21,6 +22,13 @@ DibBitmap SolidColourPicture(int width, int height, Rgb colour) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) picture.SetPixel(x, y, colour);
     return picture;
+}
+
+std::vector<std::uint8_t> RealJpeg(int width) {
+    DibBitmap picture(width, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < width; ++x) picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 5), 100, static_cast<std::uint8_t>(y * 20)});
+    return EncodeJpeg(picture, 75);
 }
 
 void WritePictureFile(const std::filesystem::path& file, const DibBitmap& picture) {

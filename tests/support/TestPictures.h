@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "imaging/Dib.h"
 
@@ -14,6 +15,10 @@ namespace quorvane::testing {
 DibBitmap RampPicture(int width, int height, std::uint8_t blue);
 
 DibBitmap SolidColourPicture(int width, int height, Rgb colour);
+
+// A small JPEG file that decodes (8 rows of `width` pixels), different for
+// every width: what a client loads, where FakeJpeg only looks like a JPEG.
+std::vector<std::uint8_t> RealJpeg(int width);
 
 // Writes `picture` as a 24-bit BMP file.
 void WritePictureFile(const std::filesystem::path& file, const DibBitmap& picture);
