@@ -17,6 +17,8 @@ namespace {
 
 using namespace jpeg;
 
+// Kept: the second comment of every JPEG we write, CR LF and all; a changed
+// byte changes every game file a run writes.
 constexpr std::string_view kCreditComment =
     "Quorvane baseline JPEG encoder, optimised Huffman tables\r\n"
     "Part of Quorvane, the MU Online interface builder\r\n"
@@ -278,7 +280,7 @@ void WriteComment(ByteBuffer& out, std::string_view utf8) {
 
 void WriteQuantTable(ByteBuffer& out, const QuantTable& table, int number) {
     for (std::int16_t value : table.values)
-        // Spelt "precission" on purpose: the text is part of the error callers see and report.
+        // Kept: "precission", misspelt: the text is part of the error callers see and report.
         if (value > 255) throw NumberedError(1, "Illegal precission in Quantization Table");
     SegmentWriter segment(out);
     segment.Begin(0xDB);

@@ -29,6 +29,7 @@ void PrepareQuantTable(jpeg::QuantTable& table) {
 void ScaleTable(const std::array<std::uint8_t, 64>& base, int scale, jpeg::QuantTable& table) {
     for (int n = 0; n < 64; ++n) {
         // (base·S + 50) / 100 exactly, ties to even: compare twice the remainder.
+        // Kept: not libjpeg's truncation; the tables, and every file, stay as they were.
         const long numerator = long(base[n]) * scale + 50;
         long value = numerator / 100;
         const long twiceRemainder = 2 * (numerator % 100);
@@ -57,6 +58,7 @@ void cJpeg::SetReleasesSampledRows(bool releases) { state_->releasesSampledRows 
 void cJpeg::SetQuality(std::int32_t vData) {
     if (vData < 1 || vData > 100) return;
     state_->quality = vData;
+    // Kept: 5000 / q rounded ties to even, where libjpeg truncates; see ScaleTable.
     const int scale = vData < 50 ? static_cast<int>(std::nearbyint(5000.0 / vData)) : 200 - 2 * vData;
     ScaleTable(jpeg::kLuminanceBase, scale, state_->quant[0]);
     ScaleTable(jpeg::kChrominanceBase, scale, state_->quant[1]);
