@@ -17,6 +17,7 @@
 #include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#include "support/TestPictures.h"
 
 namespace quorvane {
 namespace {
@@ -82,19 +83,11 @@ std::map<std::string, std::vector<std::uint8_t>> Snapshot(const fs::path& folder
     return entries;
 }
 
-DibBitmap Gradient(int width, int height) {
-    DibBitmap picture(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y), 90});
-    return picture;
-}
-
 TEST(QvnHostileInput, RefusesWithAMessageAndLeavesTheClientFolderAsItWas) {
     TempFolder folder;
     const fs::path client = folder / "client";
     fs::create_directory(client);
-    WriteBytes(folder / "pic.bmp", WriteBmp24(Gradient(160, 120)));
+    WriteBytes(folder / "pic.bmp", WriteBmp24(testing::RampPicture(160, 120, 90)));
     const Outcome made = RunQvnProcess({"make", "all", PathText(folder / "pic.bmp"), "-o", PathText(client)},
                                        std::chrono::seconds(60));
     ASSERT_EQ(made.status, 0) << made.err;

@@ -185,14 +185,7 @@ TEST(InterfaceBuilder, TheWorkingPictureIsTheDecodeOfTheWorkingImage) {
         TileJpegSettings settings;
         settings.fullChroma = fullChroma;
         f.builder.SetJpegSettings(settings);
-        DibBitmap picture(301, 157, 24);
-        std::uint32_t state = 1;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                state = state * 1103515245u + 12345u;
-                picture.SetPixel(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(x ^ y),
-                                        static_cast<std::uint8_t>(state >> 16)});
-            }
+        const DibBitmap picture = testing::NoisePicture(301, 157, 1);
         ASSERT_TRUE(f.builder.ChoosePicture(f.SavePictureFile("noise.bmp", picture)));
         const DibBitmap decoded = DecodePictureWeMade(ReadBytes(f.builder.WorkImagePath()));
         const DibBitmap& working = f.builder.WorkingPicture();
@@ -479,14 +472,7 @@ TEST(InterfaceBuilder, FitModesCropOrPadInsteadOfStretching) {
 // widths are shared (the picture is then resampled across once for them) or
 // not, reduced or enlarged, for every fit.
 TEST(InterfaceBuilder, CanvasesMadeTogetherAreThoseMadeAlone) {
-    DibBitmap picture(1601, 911, 24);
-    std::uint32_t state = 3;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            state = state * 1103515245u + 12345u;
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x / 7), static_cast<std::uint8_t>(state >> 24),
-                                    static_cast<std::uint8_t>(y / 4)});
-        }
+    const DibBitmap picture = testing::NoisePicture(1601, 911, 3);
     const std::pair<int, int> sizes[] = {{800, 69}, {1280, 735}, {800, 100}, {800, 600}, {1280, 1024}, {2000, 50}, {2000, 1500}};
     for (FitMode fit : {FitMode::Stretch, FitMode::Pad, FitMode::Crop}) {
         std::vector<DibBitmap> together, alone;

@@ -7,6 +7,7 @@
 
 #include "imaging/Dib.h"
 #include "jpeg/cJpeg.h"
+#include "support/TestPictures.h"
 #ifdef QUORVANE_HAVE_LIBJPEG
 #include "support/Libjpeg.h"
 #endif
@@ -15,18 +16,7 @@ namespace quorvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-DibBitmap Noise(int width, int height) {
-    DibBitmap picture(width, height, 24);
-    unsigned state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
-                                    static_cast<std::uint8_t>(x ^ y)});
-        }
-    return picture;
-}
+using testing::NoisePicture;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -40,7 +30,7 @@ const Bytes kHandMade = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F',  0xFF, 0x
                          0x00, 0x00, 0x3F, 0x00, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0xD9};
 
 TEST(JpegStreamEnd, FindsTheEndMarkerByTheStructure) {
-    const Bytes ours = EncodeJpeg(Noise(64, 48), 99);
+    const Bytes ours = EncodeJpeg(NoisePicture(64, 48), 99);
     // Noise at quality 99 codes many 0xFF bytes, which the data stuffs.
     Bytes stuffed = {0xFF, 0x00};
     ASSERT_NE(std::search(ours.begin(), ours.end(), stuffed.begin(), stuffed.end()), ours.end());
@@ -57,7 +47,7 @@ TEST(JpegStreamEnd, FindsTheEndMarkerByTheStructure) {
         {"stuffing, restart and fill bytes", kHandMade, kHandMade.size()},
         {"an end marker inside a segment", Concat({fakeEnd, Bytes{0xFF, 0xD9, 7}}), fakeEnd.size() + 2},
 #ifdef QUORVANE_HAVE_LIBJPEG
-        {"progressive", testing::EncodeWithLibjpeg(Noise(64, 48), 90, testing::LibjpegVariant::Progressive), 0},
+        {"progressive", testing::EncodeWithLibjpeg(NoisePicture(64, 48), 90, testing::LibjpegVariant::Progressive), 0},
 #endif
     };
     for (const auto& c : cases) {
@@ -67,7 +57,7 @@ TEST(JpegStreamEnd, FindsTheEndMarkerByTheStructure) {
 }
 
 TEST(JpegStreamEnd, NothingWhenTheStreamIsCutShortOrBroken) {
-    const Bytes ours = EncodeJpeg(Noise(32, 32), 90);
+    const Bytes ours = EncodeJpeg(NoisePicture(32, 32), 90);
     Bytes badLength = ours;
     badLength[4] = 0xFF, badLength[5] = 0xFF;  // the APP0 segment runs past the end
     Bytes noMarker = kHandMade;

@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ParallelFor.h"
 #include "support/TempFolder.h"
+#include "support/TestPictures.h"
 #ifdef QUORVANE_HAVE_LIBJPEG
 #include "support/Libjpeg.h"
 #endif
@@ -24,6 +25,8 @@ namespace quorvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::NoisePicture;
+using testing::RampPicture;
 
 // 2×1 RGBA: opaque red, then white at half opacity.
 const Bytes kPngWithAlpha = {
@@ -43,14 +46,6 @@ const Bytes kGifWithTransparency = {
 
 Bytes Copy(const BmpFile& file) { return Bytes(file.begin(), file.end()); }
 
-DibBitmap Sample(int width, int height) {
-    DibBitmap picture(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 50), 77});
-    return picture;
-}
-
 void ExpectSamePixels(const DibBitmap& a, const DibBitmap& b) {
     ASSERT_EQ(a.width(), b.width());
     ASSERT_EQ(a.height(), b.height());
@@ -59,7 +54,7 @@ void ExpectSamePixels(const DibBitmap& a, const DibBitmap& b) {
 }
 
 TEST(PictureLoader, BmpRoundTripIsExact) {
-    const DibBitmap picture = Sample(5, 3);
+    const DibBitmap picture = RampPicture(5, 3, 77);
     ExpectSamePixels(DecodePicture(WriteBmp24(picture)), picture);
 }
 
@@ -156,12 +151,12 @@ TEST(PictureLoader, PlatformFormatsAndTransparencyOntoBlack) {
 }
 
 TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
-    Bytes truncatedJpeg = EncodeJpeg(Sample(64, 64), 75);
+    Bytes truncatedJpeg = EncodeJpeg(RampPicture(64, 64, 77), 75);
     truncatedJpeg.resize(truncatedJpeg.size() / 3);
-    Bytes bmpTooLarge = Copy(WriteBmp24(Sample(2, 2)));
+    Bytes bmpTooLarge = Copy(WriteBmp24(RampPicture(2, 2, 77)));
     const std::int32_t side = 40000;
     std::memcpy(&bmpTooLarge[18], &side, 4);
-    Bytes bmpTruncated = Copy(WriteBmp24(Sample(50, 50)));
+    Bytes bmpTruncated = Copy(WriteBmp24(RampPicture(50, 50, 77)));
     bmpTruncated.resize(200);
     Bytes bmpRle = HandMadeBmp(2, 2, 8, 1, {0, 0, 0, 0}, {{2, 0, 0, 0}});  // no end: the data stops
     const std::vector<std::pair<const char*, Bytes>> cases = {
@@ -171,19 +166,6 @@ TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
     };
     for (const auto& [what, bytes] : cases) EXPECT_THROW(DecodePicture(bytes), PictureError) << what;
     EXPECT_THROW(DecodePicture(truncatedJpeg), PictureError);
-}
-
-// A picture with detail everywhere, so its scan data is long.
-DibBitmap Noisy(int width, int height) {
-    DibBitmap picture(width, height, 24);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            picture.SetPixel(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(x + y),
-                                    static_cast<std::uint8_t>(state >> 16)});
-        }
-    return picture;
 }
 
 #ifdef _WIN32
@@ -200,7 +182,7 @@ TEST(PictureLoader, APlainColourJpegDecodesStraightToTheSamePixels) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         TileJpegSettings settings;
         settings.fullChroma = c.fullChroma;
-        const Bytes jpeg = EncodeCanvasAsJpeg(Noisy(c.width, c.height), settings);
+        const Bytes jpeg = EncodeCanvasAsJpeg(NoisePicture(c.width, c.height), settings);
         const DibBitmap straight = DecodePicture(jpeg);
         const PremultipliedPixels general = DecodePremultiplied(jpeg);
         ASSERT_EQ(straight.width(), general.width);
@@ -230,7 +212,7 @@ TEST(PictureLoader, AJpegDecodedInBandsGivesTheWholeDecodesPixels) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         TileJpegSettings settings;
         settings.fullChroma = c.fullChroma;
-        const Bytes jpeg = EncodeCanvasAsJpeg(Noisy(c.width, c.height), settings);
+        const Bytes jpeg = EncodeCanvasAsJpeg(NoisePicture(c.width, c.height), settings);
         const std::optional<DibBitmap> banded = DecodeJpegInBands(jpeg);
         ASSERT_TRUE(banded);
         const DibBitmap whole = DecodeWithPlatform(jpeg);
@@ -258,7 +240,7 @@ TEST(PictureLoader, AProgressiveJpegDecodedOnEveryCoreGivesTheScanlineDecode) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.lumaH) + "x" +
                      std::to_string(c.lumaV));
         const Bytes jpeg =
-            testing::EncodeWithLibjpeg(Noisy(c.width, c.height), 85, testing::LibjpegVariant::Progressive, c.lumaH, c.lumaV);
+            testing::EncodeWithLibjpeg(NoisePicture(c.width, c.height), 85, testing::LibjpegVariant::Progressive, c.lumaH, c.lumaV);
         const std::optional<DibBitmap> made = DecodeJpegOnCores(jpeg);
         ASSERT_TRUE(made);
         const DibBitmap scanlines = testing::DecodeJpeg(jpeg).pixels;
@@ -269,7 +251,7 @@ TEST(PictureLoader, AProgressiveJpegDecodedOnEveryCoreGivesTheScanlineDecode) {
         const DibBitmap loaded = DecodePicture(jpeg);
         EXPECT_EQ(std::memcmp(loaded.bits(), made->bits(), made->sizeInBytes()), 0);
     }
-    const DibBitmap picture = Noisy(1100, 1000);
+    const DibBitmap picture = NoisePicture(1100, 1000);
     EXPECT_FALSE(DecodeJpegOnCores(testing::EncodeWithLibjpeg(picture, 85, testing::LibjpegVariant::Progressive, 2, 2, 5)));
     EXPECT_FALSE(DecodeJpegOnCores(testing::EncodeWithLibjpeg(picture, 85)));
     // Cut short, it is refused as damaged, whichever of the check and the decoder speaks first.
@@ -294,7 +276,7 @@ std::size_t ScanStart(const Bytes& jpeg) {
 }
 
 TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
-    const Bytes baseline = EncodeJpeg(Noisy(320, 240), 75);
+    const Bytes baseline = EncodeJpeg(NoisePicture(320, 240), 75);
     Bytes truncatedBaseline(baseline.begin(), baseline.begin() + baseline.size() * 2 / 5);
     const Bytes progressive = testing::ReadBytes(std::filesystem::path(QUORVANE_TEST_FIXTURES) / "dusk-progressive.jpg");
     Bytes truncatedProgressive(progressive.begin(), progressive.begin() + progressive.size() / 2);
@@ -307,7 +289,7 @@ TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
     truncatedPng.resize(50);  // inside the pixel data
     Bytes truncatedGif = kGifWithTransparency;
     truncatedGif.resize(truncatedGif.size() - 5);
-    Bytes truncatedBmp = Copy(WriteBmp24(Sample(50, 50)));
+    Bytes truncatedBmp = Copy(WriteBmp24(RampPicture(50, 50, 77)));
     truncatedBmp.resize(truncatedBmp.size() - 100);
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"truncated baseline JPEG", truncatedBaseline}, {"truncated progressive JPEG", truncatedProgressive},
@@ -480,7 +462,7 @@ TEST(PictureLoader, EmbeddedColourProfilesBecomeSrgb) {
 
 TEST(PictureLoader, FilesAreReadAndWritten) {
     testing::TempFolder folder;
-    const DibBitmap picture = Sample(7, 5);
+    const DibBitmap picture = RampPicture(7, 5, 77);
     SavePicture(picture, folder / "picture.bmp");
     ExpectSamePixels(LoadPicture(folder / "picture.bmp"), picture);
     EXPECT_THROW(LoadPicture(folder / "missing.bmp"), FileError);

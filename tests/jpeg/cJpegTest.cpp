@@ -16,6 +16,7 @@
 #include "platform/ParallelFor.h"
 #include "support/Psnr.h"
 #include "support/TempFolder.h"
+#include "support/TestPictures.h"
 
 #ifdef QUORVANE_HAVE_LIBJPEG
 #include "support/Libjpeg.h"
@@ -25,16 +26,7 @@ namespace quorvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-DibBitmap Pattern(int width, int height) {
-    DibBitmap bitmap(width, height, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, {static_cast<std::uint8_t>(x * 255 / std::max(1, width - 1)),
-                                   static_cast<std::uint8_t>(y * 255 / std::max(1, height - 1)),
-                                   static_cast<std::uint8_t>(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.07))});
-    return bitmap;
-}
+using testing::PatternPicture;
 
 Bytes Encode(const DibBitmap& pixels, const std::function<void(cJpeg&)>& configure = {}) {
     cImage image;
@@ -78,7 +70,7 @@ std::vector<std::uint8_t> Markers(const std::vector<Segment>& segments) {
 }
 
 TEST(cJpegStream, DefaultColourLayout) {
-    const Bytes jpeg = Encode(Pattern(100, 69));
+    const Bytes jpeg = Encode(PatternPicture(100, 69));
     const Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46,
                         0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
     EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 20), head);
@@ -102,7 +94,7 @@ TEST(cJpegStream, DefaultColourLayout) {
 }
 
 TEST(cJpegStream, CallerCommentComesFirstAndGreyscaleIsOneComponent) {
-    const Bytes jpeg = Encode(Pattern(16, 16), [](cJpeg& encoder) {
+    const Bytes jpeg = Encode(PatternPicture(16, 16), [](cJpeg& encoder) {
         encoder.SetComment("Creado por Quorvane ( TARNWICK )");
         encoder.SetSamplingFrequencies(1, 1, 0, 0, 0, 0);
     });
@@ -115,13 +107,13 @@ TEST(cJpegStream, CallerCommentComesFirstAndGreyscaleIsOneComponent) {
 }
 
 TEST(cJpegStream, LargeFactorsSplitIntoTwoScans) {
-    const Bytes jpeg = Encode(Pattern(70, 70), [](cJpeg& e) { e.SetSamplingFrequencies(4, 4, 1, 1, 1, 1); });
+    const Bytes jpeg = Encode(PatternPicture(70, 70), [](cJpeg& e) { e.SetSamplingFrequencies(4, 4, 1, 1, 1, 1); });
     std::size_t scans = 0;
     for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) ++scans;
     EXPECT_EQ(scans, 2u);
 #ifdef QUORVANE_HAVE_LIBJPEG
-    EXPECT_GT(testing::Psnr(testing::DecodeJpeg(jpeg).pixels, Pattern(70, 70)), 28.0);
+    EXPECT_GT(testing::Psnr(testing::DecodeJpeg(jpeg).pixels, PatternPicture(70, 70)), 28.0);
 #endif
 }
 
@@ -132,7 +124,7 @@ TEST(cJpegStream, PartsCodedSideBySideGiveTheSameFile) {
         [](cJpeg& e) { e.SetSamplingFrequencies(4, 4, 1, 1, 1, 1); },
         [](cJpeg& e) { e.SetSamplingFrequencies(2, 1, 1, 1, 1, 1); },
         [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 1, 2, 2, 1); }};
-    for (const DibBitmap& picture : {Pattern(700, 517), Pattern(37, 190), Pattern(1, 300)})
+    for (const DibBitmap& picture : {PatternPicture(700, 517), PatternPicture(37, 190), PatternPicture(1, 300)})
         for (std::size_t i = 0; i < std::size(settings); ++i) {
             ParallelPartsOverride() = 1;
             const Bytes serial = Encode(picture, settings[i]);
@@ -154,7 +146,7 @@ TEST(cJpegStream, GivingBackSampledRowsChangesNothingInTheStream) {
         [](cJpeg& e) { e.SetSamplingFrequencies(1, 1, 1, 2, 2, 1); },
         [](cJpeg& e) { e.SetSamplingFrequencies(3, 3, 2, 2, 2, 2); }};
     // Large enough for several huge pages, the unit memory is given back in.
-    const DibBitmap original = Pattern(2000, 1501);
+    const DibBitmap original = PatternPicture(2000, 1501);
     for (std::size_t i = 0; i < std::size(settings); ++i)
         for (int parts : {1, 2}) {
             ParallelPartsOverride() = parts;
@@ -179,7 +171,7 @@ TEST(cJpegStream, GivingBackSampledRowsChangesNothingInTheStream) {
 // A thread the system cannot start leaves its part to the calling thread:
 // the same file, no abort.
 TEST(cJpegStream, AThreadThatCannotStartChangesNothing) {
-    const DibBitmap picture = Pattern(700, 517);
+    const DibBitmap picture = PatternPicture(700, 517);
     ParallelPartsOverride() = 1;
     const Bytes serial = Encode(picture, {});
     ParallelPartsOverride() = 4;
@@ -231,7 +223,7 @@ TEST(cJpegSaveFile, StatusesAndNoReplacement) {
     testing::TempFolder folder;
     cImage image;
     std::int16_t bits = 0;
-    ASSERT_TRUE(image.CopyStdPicture(Pattern(40, 30), bits));
+    ASSERT_TRUE(image.CopyStdPicture(PatternPicture(40, 30), bits));
     cJpeg encoder;
     ASSERT_EQ(encoder.SampleHDC(image.hDC(), 40, 30, 0, 0), cJpeg::kSampled);
 
@@ -267,7 +259,7 @@ TEST(cJpegDecodes, OddSizesAndGreyscale) {
                           {33, 47, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const DibBitmap source = Pattern(c.width, c.height);
+        const DibBitmap source = PatternPicture(c.width, c.height);
         const Bytes jpeg = Encode(source, [&](cJpeg& e) {
             if (c.greyscale) e.SetSamplingFrequencies(1, 1, 0, 0, 0, 0);
         });
@@ -349,7 +341,7 @@ TEST(cJpegDecodes, ThroughWicAtOddSizesAndEverySampling) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.width) + "x" + std::to_string(c.height));
-        DibBitmap source = Pattern(c.width, c.height);
+        DibBitmap source = PatternPicture(c.width, c.height);
         if (c.factors[2] == 0)  // greyscale: compare with the grey the encoder keeps
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {

@@ -16,6 +16,17 @@ DibBitmap RampPicture(int width, int height, std::uint8_t blue);
 
 DibBitmap SolidColourPicture(int width, int height, Rgb colour);
 
+// Noise in every channel, the same for the same seed: each sample the top
+// byte of the next number of a linear congruential sequence. Nothing in it
+// repeats or is flat, so every block of a JPEG has work in it and every
+// vector lane of a filter sees different values.
+DibBitmap NoisePicture(int width, int height, std::uint32_t seed = 12345);
+
+// Smooth in two channels and wavy in the third: red grows to the right and
+// green downwards, both reaching 255 at the last column and row; blue is a
+// product of a sine across and a cosine down.
+DibBitmap PatternPicture(int width, int height);
+
 // A small JPEG file that decodes (8 rows of `width` pixels), different for
 // every width: what a client loads, where FakeJpeg only looks like a JPEG.
 std::vector<std::uint8_t> RealJpeg(int width);
