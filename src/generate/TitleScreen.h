@@ -35,9 +35,6 @@ std::optional<TitleScreenBand> TitleScreenBandOf(const InterfaceKind& kind);
 // `picture` placed by `fit` on a screen of width × height, as a player with a
 // window of that size sees it.
 DibBitmap FitOntoScreen(const DibBitmap& picture, const PictureFit& fit, int width, int height);
-inline DibBitmap FitOntoTitleScreen(const DibBitmap& picture, const PictureFit& fit) {
-    return FitOntoScreen(picture, fit, kTitleScreenWidth, kTitleScreenHeight);
-}
 
 // The canvas of `kind` cut from `screen` (any size): the region the client
 // covers with the kind on a window of the screen's size, scaled into the
