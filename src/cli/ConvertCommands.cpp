@@ -169,8 +169,9 @@ ContainerKind KindForPicture(const fs::path& input) {
     return ContainerKind::Ozt;
 }
 
-// The container kind of a container file by its extension; any other name
-// is taken as an .ozj, as it always was.
+// The container kind of a container file by its extension.
+// Kept: any other name is taken as an .ozj, as unwrap took every file before
+// it knew .ozt and .ozb.
 ContainerKind KindOfContainer(const fs::path& input) {
     return ContainerKindOfExtension(PathText(input.extension())).value_or(ContainerKind::Ozj);
 }

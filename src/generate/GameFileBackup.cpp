@@ -24,6 +24,7 @@ std::string StampFor(std::chrono::system_clock::time_point now) {
     const year_month_day date{day};
     const hh_mm_ss time{second - day};
     char text[32];
+    // Kept: the backups' names, by which users restore one and the newest is found.
     std::snprintf(text, sizeof text, "%04d-%02u-%02u_%02d-%02d-%02d", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                   static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),

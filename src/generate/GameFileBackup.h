@@ -16,7 +16,7 @@
 
 namespace quorvane {
 
-inline constexpr std::string_view kBackupFolderName = ".quorvane-backup";
+inline constexpr std::string_view kBackupFolderName = ".quorvane-backup";  // Kept: users' backups are under it
 
 struct Backup {
     std::string name;                          // "2025-01-05_14-03-22", or with a suffix "-2" ...

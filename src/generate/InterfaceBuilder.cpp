@@ -172,7 +172,7 @@ void ScaleOntoCanvases(const DibBitmap& picture, std::span<DibBitmap* const> can
 
 InterfaceBuilder::InterfaceBuilder(fs::path programFolder, BuilderServices& services)
     : programFolder_(std::move(programFolder)),
-      workImagePath_(programFolder_ / "Data" / "imgtemp.tkw"),
+      workImagePath_(programFolder_ / "Data" / "imgtemp.tkw"),  // Kept: a JPEG despite .tkw, as users see it
       scratchFolder_(programFolder_),
       services_(services) {}
 

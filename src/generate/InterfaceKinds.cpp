@@ -5,6 +5,8 @@
 namespace quorvane {
 namespace {
 
+// Kept: every base name in these tables is a file the game client loads, in
+// the letter case it asks for (New_lo_back, lo_back_s5, LSBg).
 constexpr std::array kHeadboardTiles{
     Tile{0, 0, 400, 69, "New_lo_back_01", "New_lo_back_01(copia).jpg"},
     Tile{400, 0, 400, 69, "New_lo_back_02", "New_lo_back_02(copia).jpg"},
@@ -14,19 +16,19 @@ constexpr std::array kHeadboardTiles{
 // users' client folders hold copies under these names, which a run replaces.
 // The cleanup finds either spelling because names match without regard to case.
 constexpr std::array kLoading1Tiles{
-    Tile{0, 0, 512, 512, "lo_back_im01", "lo_back_im01(Copia).jpg"},
+    Tile{0, 0, 512, 512, "lo_back_im01", "lo_back_im01(Copia).jpg"},  // Kept: "(Copia)"
     Tile{512, 0, 512, 512, "lo_back_im02", "lo_back_im02(copia).jpg"},
     Tile{1024, 0, 256, 512, "lo_back_im03", "lo_back_im03(copia).jpg"},
-    Tile{0, 512, 512, 223, "lo_back_im04", "lo_back_im04(Copia).jpg"},
+    Tile{0, 512, 512, 223, "lo_back_im04", "lo_back_im04(Copia).jpg"},  // Kept: "(Copia)"
     Tile{512, 512, 512, 223, "lo_back_im05", "lo_back_im05(copia).jpg"},
     Tile{1024, 512, 256, 223, "lo_back_im06", "lo_back_im06(copia).jpg"},
 };
 
 constexpr std::array kLoading2Tiles{
-    Tile{0, 0, 512, 512, "lo_back_s5_im01", "lo_back_s5_im01(Copia).jpg"},
+    Tile{0, 0, 512, 512, "lo_back_s5_im01", "lo_back_s5_im01(Copia).jpg"},  // Kept: "(Copia)"
     Tile{512, 0, 512, 512, "lo_back_s5_im02", "lo_back_s5_im02(copia).jpg"},
     Tile{1024, 0, 256, 512, "lo_back_s5_im03", "lo_back_s5_im03(copia).jpg"},
-    Tile{0, 512, 512, 223, "lo_back_s5_im04", "lo_back_s5_im04(Copia).jpg"},
+    Tile{0, 512, 512, 223, "lo_back_s5_im04", "lo_back_s5_im04(Copia).jpg"},  // Kept: "(Copia)"
     Tile{512, 512, 512, 223, "lo_back_s5_im05", "lo_back_s5_im05(copia).jpg"},
     Tile{1024, 512, 256, 223, "lo_back_s5_im06", "lo_back_s5_im06(copia).jpg"},
 };
@@ -48,6 +50,8 @@ constexpr std::array kLoadTiles{
 // 800 × 600 basis, the loading picture (1280 × 735 in six pieces at y 119) on
 // a 1280 × 1024 basis, and the load screen (800 × 600 in four pieces) over the
 // whole of an 800 × 600 basis.
+// Kept: the folder prompts' titles ("Saving 2 headers parts", "Saving 6
+// Loadings parts" ...) read word for word as users have always seen them.
 const std::array kKinds{
     InterfaceKind{"headboard", "Headboard", "Cabecera", RunProcedure::MakeHeadboard, 10,
                   "Saving 2 headers parts", 800, 69, kHeadboardTiles, false, {800, 600, 0, true}},

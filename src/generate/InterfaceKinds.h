@@ -20,6 +20,8 @@ struct Tile {
     std::string_view baseName;
     std::string_view copyName;  // the tile copy written into the destination folder
 
+    // Kept: ".Jpg", the intermediate JPEG's name beside the program; a run
+    // removes one left there under this name.
     std::string JpegName() const { return std::string(baseName) + ".Jpg"; }
     std::string ContainerName() const { return std::string(baseName) + ".ozj"; }
     // The name the end-of-run cleanup deletes; it matches copyName without

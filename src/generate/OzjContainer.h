@@ -13,7 +13,9 @@
 
 namespace quorvane {
 
-inline constexpr std::size_t kOzjHeadLength = 24;
+inline constexpr std::size_t kOzjHeadLength = 24;  // Kept: the client reads the JPEG at offset 24
+// Kept: 24 zero bytes after the JPEG, in every container we have written; the
+// client never reads them, and a run that writes the same bytes replaces nothing.
 inline constexpr std::size_t kOzjTailLength = 24;
 
 // Throws std::invalid_argument when `jpeg` is not a JPEG stream of more than

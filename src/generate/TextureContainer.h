@@ -16,7 +16,7 @@
 
 namespace quorvane {
 
-inline constexpr std::size_t kTextureHeadLength = 4;
+inline constexpr std::size_t kTextureHeadLength = 4;  // Kept: the client reads the picture at offset 4
 
 enum class ContainerKind {
     Ozj,  // a JPEG

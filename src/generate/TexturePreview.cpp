@@ -15,6 +15,7 @@ namespace {
 // The client's fields sit at fixed offsets of the container: the TGA's own
 // width, height and depth fields behind the 4-byte head, and its pixels
 // right after an 18-byte header.
+// Kept: these offsets, whatever the TGA header says, as the client reads them.
 constexpr std::size_t kWidthAt = 16, kHeightAt = 18, kDepthAt = 20, kPixelsAt = 22;
 
 BgraPicture ShownOzt(std::span<const std::uint8_t> ozt) {

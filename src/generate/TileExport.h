@@ -1,6 +1,6 @@
 // Exporting a canvas as a JPEG file: quality 75 unless asked otherwise, the
-// program's comment, the canvas's own size. Every export also leaves the canvas as a BMP file, the
-// scratch bitmap "qvntemp.tkw", in the program folder.
+// program's comment, the canvas's own size. An export given a scratch folder
+// also leaves the canvas there as a BMP file, the scratch bitmap.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,10 @@
 
 namespace quorvane {
 
+// Kept: the comment every JPEG we write carries, spaces inside the brackets
+// and all; changing a byte of it changes every game file a run writes.
 inline constexpr std::string_view kJpegComment = "Creado por Quorvane ( TARNWICK )";
-inline constexpr std::string_view kScratchBitmapName = "qvntemp.tkw";
+inline constexpr std::string_view kScratchBitmapName = "qvntemp.tkw";  // Kept: a BMP despite .tkw
 
 enum class ExportResult { Written, FileExists };
 

@@ -155,9 +155,10 @@ std::vector<std::uint8_t> WriteTextureTga(const BgraPicture& picture) {
     file[2] = 2;  // uncompressed true colour
     PutLe16(file, 12, picture.width);
     PutLe16(file, 14, picture.height);
-    file[16] = 32;
-    file[17] = 8;  // 8 alpha bits; origin bottom left
+    file[16] = 32;  // Kept: the client takes 32-bit pixels and nothing else
+    file[17] = 8;   // 8 alpha bits; origin bottom left
     std::uint8_t* out = file.data() + kTgaHeaderLength;
+    // Kept: rows bottom-up, the order the client reads whatever the origin bit says.
     for (int y = picture.height - 1; y >= 0; --y, out += rowBytes) std::memcpy(out, picture.row(y), rowBytes);
     // No extension or developer area: both offsets stay zero.
     std::memcpy(file.data() + file.size() - sizeof kFooterSignature, kFooterSignature, sizeof kFooterSignature);

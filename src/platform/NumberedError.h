@@ -18,6 +18,8 @@ private:
     int number_;
 };
 
+// Kept: users report failures by these numbers (a skinned window shows one
+// alone), and the answers they find are filed under them.
 inline constexpr int kErrorOverflow = 6;
 inline constexpr int kErrorSubscriptOutOfRange = 9;
 

@@ -9,7 +9,7 @@
 namespace quorvane {
 namespace {
 
-constexpr char kMagic[4] = {'Q', 'V', 'P', 'B'};
+constexpr char kMagic[4] = {'Q', 'V', 'P', 'B'};  // Kept: stored in skin files and saved settings
 constexpr std::size_t kFontRecordSize = 61;
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -27,6 +27,7 @@ public:
 
 class PropertyBag {
 public:
+    // Kept: the numbers stored files give each type.
     enum class Type : std::uint8_t { Integer = 1, Colour = 2, Boolean = 3, Text = 4, Font = 5, Picture = 6 };
 
     void WriteInteger(std::string_view name, std::int32_t value);
