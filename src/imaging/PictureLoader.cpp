@@ -15,6 +15,9 @@ namespace quorvane {
 
 namespace {
 
+// Below a megapixel the threads of a banded decode cost more than they save.
+constexpr std::int64_t kPixelsWorthBands = 1 << 20;
+
 bool IsJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
@@ -72,7 +75,10 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     DamageCheck check(bytes);
     DibBitmap decoded;
     try {
-        decoded = DecodeWithPlatform(bytes);
+        // A plain JPEG is decoded in two bands side by side, which share the
+        // cores with the check.
+        if (std::optional<DibBitmap> banded = DecodeJpegInBands(bytes, kPixelsWorthBands)) decoded = std::move(*banded);
+        else decoded = DecodeWithPlatform(bytes);
     } catch (const std::exception&) {
         if (!check.Damage().empty()) throw PictureError("damaged or incomplete JPEG file (" + check.Damage() + ")");
         throw;
@@ -83,8 +89,6 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
 
 DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg) {
     if (!IsJpeg(jpeg)) throw PictureError("not a JPEG file");
-    // Below a megapixel the threads cost more than they save.
-    constexpr std::int64_t kPixelsWorthBands = 1 << 20;
     if (std::optional<DibBitmap> banded = DecodeJpegInBands(jpeg, kPixelsWorthBands)) return std::move(*banded);
     return Upright(DecodeWithPlatform(jpeg), ExifOrientation(jpeg));
 }

@@ -166,6 +166,20 @@ TEST(PictureLoader, BrokenAndOversizedPicturesAreRefused) {
     };
     for (const auto& [what, bytes] : cases) EXPECT_THROW(DecodePicture(bytes), PictureError) << what;
     EXPECT_THROW(DecodePicture(truncatedJpeg), PictureError);
+    // A plain JPEG whose frame claims 60000 × 60000 is refused by its size,
+    // before memory for it is taken.
+    Bytes hugeJpeg = EncodeJpeg(RampPicture(64, 64, 77), 75);
+    for (std::size_t i = 0; i + 8 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+            hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xEA, hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0x60;  // 60000
+            break;
+        }
+    try {
+        DecodePicture(hugeJpeg);
+        ADD_FAILURE() << "a 60000x60000 JPEG was decoded";
+    } catch (const PictureError& error) {
+        EXPECT_NE(std::string(error.what()).find("picture too large (60000x60000"), std::string::npos) << error.what();
+    }
 }
 
 #ifdef _WIN32
@@ -291,9 +305,19 @@ TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
     truncatedGif.resize(truncatedGif.size() - 5);
     Bytes truncatedBmp = Copy(WriteBmp24(RampPicture(50, 50, 77)));
     truncatedBmp.resize(truncatedBmp.size() - 100);
+    // Above a megapixel a plain JPEG is decoded in two bands: damage in
+    // either band, or below the split, is refused as well.
+    const Bytes large = EncodeJpeg(NoisePicture(1300, 900), 75);
+    Bytes truncatedLarge(large.begin(), large.begin() + large.size() * 4 / 5);
+    Bytes flippedLarge = large, flippedLargeEarly = large;
+    const std::size_t lateInLarge = ScanStart(large) + (large.size() - ScanStart(large)) * 9 / 10;
+    const std::size_t earlyInLarge = ScanStart(large) + (large.size() - ScanStart(large)) / 10;
+    for (std::size_t i = 0; i < 48; ++i) flippedLarge[lateInLarge + i] ^= 0xFF, flippedLargeEarly[earlyInLarge + i] ^= 0xFF;
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"truncated baseline JPEG", truncatedBaseline}, {"truncated progressive JPEG", truncatedProgressive},
         {"flipped scan bytes", flipped},                {"JPEG scan of no component", noComponents},
+        {"truncated large JPEG", truncatedLarge},       {"flipped scan bytes late in a large JPEG", flippedLarge},
+        {"flipped scan bytes early in a large JPEG", flippedLargeEarly},
         {"truncated PNG", truncatedPng},
         {"truncated GIF", truncatedGif},                {"truncated BMP", truncatedBmp},
     };
@@ -303,7 +327,7 @@ TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
             ADD_FAILURE() << what << " was decoded";
         } catch (const PictureError& error) {
             const std::string name = what;
-            if (name.find("JPEG") != std::string::npos || name == "flipped scan bytes") {
+            if (name.find("JPEG") != std::string::npos || name.find("flipped scan bytes") == 0) {
                 EXPECT_NE(std::string(error.what()).find("damaged or incomplete"), std::string::npos)
                     << what << ": " << error.what();
             }
@@ -316,6 +340,7 @@ TEST(PictureLoader, DamagedOrIncompletePicturesAreRefused) {
     padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(afterApp0), {0x00, 0x00, 0x00});
     const DibBitmap clean = DecodePicture(baseline), tolerated = DecodePicture(padded);
     ExpectSamePixels(tolerated, clean);
+    ExpectSamePixels(DecodePicture(large), DecodeWithPlatform(large));
     // Whole files in other codings pass: progressive, and progressive with a
     // restart marker after every row of blocks; the latter cut in half does not.
     EXPECT_EQ(DecodePicture(progressive).width(), 1280);

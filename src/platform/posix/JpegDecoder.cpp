@@ -291,6 +291,7 @@ std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, s
 std::optional<DibBitmap> DecodeJpegInBands(std::span<const std::uint8_t> jpeg, std::int64_t fromPixels) {
     const std::optional<JpegSize> size = PlainJpegSize(jpeg);
     if (!size || std::int64_t(size->width) * size->height < fromPixels || ParallelParts() < 2) return std::nullopt;
+    CheckPictureSize(size->width, size->height);  // before the picture's memory is taken
     DibBitmap picture(size->width, size->height, 24, DibBitmap::Uninitialised);
     // The band below skips the band above without making its pixels (only
     // its coded data is read), so the upper band is the larger one.
