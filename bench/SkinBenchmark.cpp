@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "HostileSkins.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/MessageBoxes.h"
 #include "platform/win32/MessagePump.h"
@@ -25,6 +24,7 @@
 #include "skin/ClsSkinner.h"
 #include "skin/FramePainter.h"
 #include "skin/SkinResources.h"
+#include "support/HostileSkins.h"
 
 namespace {
 

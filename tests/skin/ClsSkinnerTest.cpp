@@ -1,7 +1,6 @@
 #include "skin/ClsSkinner.h"
 #include "skin/FramePainter.h"
 #include "skin/SkinFile.h"
-#include "HostileSkins.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/win32/MessageBoxes.h"
+#include "support/HostileSkins.h"
 #include "support/TempFolder.h"
 #include "support/Win32.h"
 
@@ -283,22 +283,8 @@ std::filesystem::path VariantSkin(const testing::TempFolder& folder, const char*
 // A skin whose top-left frame piece and close button are a 1000 x 1000
 // checkerboard of the key colour: half a million runs each.
 void Checkerboard(Skin& skin) {
-    DibBitmap bigger(1100, 1200, 24);
-    for (int y = 0; y < skin.picture.height(); ++y)
-        for (int x = 0; x < skin.picture.width(); ++x) {
-            const std::uint8_t* p = skin.picture.row(y) + 3 * x;
-            std::uint8_t* q = bigger.row(y) + 3 * x;
-            q[0] = p[0], q[1] = p[1], q[2] = p[2];
-        }
-    for (int y = 200; y < 1200; ++y)
-        for (int x = 100; x < 1100; ++x) {
-            std::uint8_t* q = bigger.row(y) + 3 * x;
-            const bool key = (x + y) % 2 == 0;
-            q[0] = key ? 255 : 40, q[1] = key ? 0 : 50, q[2] = key ? 255 : 60;
-        }
-    skin.picture = std::move(bigger);
-    skin.record.frameActive.left.first = {100, 200, 1000, 1000};
-    skin.record.buttons[3].states[0] = {100, 200, 1000, 1000};
+    skin = WidenedSkin(skin, 1100, 1200);
+    skin.record.frameActive.left.first = skin.record.buttons[3].states[0] = PaintCheckerboard(skin, 100, 200, 1000, 1000);
 }
 
 // A new title shows in the skinned caption at once, drawn into the frame.

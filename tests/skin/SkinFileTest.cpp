@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
-#include "HostileSkins.h"
 #include "platform/PropertyBag.h"
 #include "skin/FrameGeometry.h"
+#include "support/HostileSkins.h"
 
 namespace quorvane {
 namespace {
