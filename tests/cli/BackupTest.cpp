@@ -20,15 +20,11 @@ namespace quorvane {
 namespace {
 
 using testing::FakeJpeg;
-using testing::LineWith;
 using testing::Qvn;
 using testing::QvnRun;
-using testing::RampPicture;
 using testing::ReadBytes;
-using testing::RealJpeg;
 using testing::TempFolder;
 using testing::WriteBytes;
-using testing::WritePictureFile;
 
 std::string Text(const std::filesystem::path& path) { return PathText(path); }
 
@@ -43,7 +39,7 @@ int BackupCount(const std::filesystem::path& folder) {
 // changes them does.
 TEST(QvnBackup, ARunThatChangesNothingKeepsNoBackup) {
     TempFolder folder;
-    WritePictureFile(folder / "pic.bmp", RampPicture(120, 90, 90));
+    testing::WritePictureFile(folder / "pic.bmp", testing::RampPicture(120, 90, 90));
     const std::vector<std::string> make = {"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "client")};
     ASSERT_EQ(Qvn(make).status, kExitOk);
     const QvnRun again = Qvn(make);
@@ -63,7 +59,7 @@ TEST(QvnBackup, ARunThatChangesNothingKeepsNoBackup) {
 // back and can itself be undone.
 TEST(QvnBackup, BackupAndRestore) {
     enum Step { Wrap, WrapNoBackup, Restore };
-    const auto older = WrapJpegInOzj(RealJpeg(16)), newer = WrapJpegInOzj(RealJpeg(32));
+    const auto older = WrapJpegInOzj(testing::RealJpeg(16)), newer = WrapJpegInOzj(testing::RealJpeg(32));
     const struct {
         const char* name;
         bool earlierFile;     // the client folder holds the older container
@@ -86,7 +82,7 @@ TEST(QvnBackup, BackupAndRestore) {
         const std::filesystem::path client = folder / "client";
         std::filesystem::create_directories(client);
         std::filesystem::create_directories(folder / "new");
-        WriteBytes(folder / "new" / "LSBg01.jpg", RealJpeg(32));
+        WriteBytes(folder / "new" / "LSBg01.jpg", testing::RealJpeg(32));
         if (c.earlierFile) WriteBytes(client / "LSBg01.ozj", older);
         if (c.backupBlocked) WriteBytes(client / ".quorvane-backup", std::vector<std::uint8_t>{0});
 
@@ -97,7 +93,7 @@ TEST(QvnBackup, BackupAndRestore) {
             if (step == WrapNoBackup) args.push_back("--no-backup");
             last = Qvn(args);
             if (step == Restore && last.status == kExitOk) {
-                EXPECT_NE(LineWith(last.out, "LSBg01.ozj"), "") << c.name << ": restore lists no file\n" << last.out;
+                EXPECT_NE(testing::LineWith(last.out, "LSBg01.ozj"), "") << c.name << ": restore lists no file\n" << last.out;
             }
         }
         EXPECT_EQ(last.status, c.lastStatus) << c.name << ": " << last.err;
@@ -114,7 +110,7 @@ TEST(QvnBackup, BackupAndRestore) {
 // it before it writes anything.
 TEST(QvnBackup, MakeBacksUpWhatItReplaces) {
     TempFolder folder;
-    WritePictureFile(folder / "pic.bmp", RampPicture(200, 100, 90));
+    testing::WritePictureFile(folder / "pic.bmp", testing::RampPicture(200, 100, 90));
     const auto oldContainer = WrapJpegInOzj(FakeJpeg(300)), oldCopy = FakeJpeg(400);
     for (const char* name : {"client", "blocked"}) {
         std::filesystem::create_directory(folder / name);
@@ -132,8 +128,8 @@ TEST(QvnBackup, MakeBacksUpWhatItReplaces) {
     ASSERT_EQ(restored.status, kExitOk) << restored.err;
     EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_01.ozj"), oldContainer);
     EXPECT_EQ(ReadBytes(folder / "client" / "New_lo_back_02(COPIA).jpg"), oldCopy);
-    EXPECT_NE(LineWith(restored.out, "New_lo_back_01.ozj"), "") << restored.out;
-    EXPECT_NE(LineWith(restored.out, "New_lo_back_02(COPIA).jpg"), "") << restored.out;
+    EXPECT_NE(testing::LineWith(restored.out, "New_lo_back_01.ozj"), "") << restored.out;
+    EXPECT_NE(testing::LineWith(restored.out, "New_lo_back_02(COPIA).jpg"), "") << restored.out;
 
     const QvnRun blocked = Qvn({"make", "headboard", Text(folder / "pic.bmp"), "-o", Text(folder / "blocked")});
     EXPECT_EQ(blocked.status, kExitFailed);
@@ -154,7 +150,7 @@ TEST(QvnBackup, RestoreListsBackupsAndTakesOneByName) {
     const QvnRun listed = Qvn({"restore", Text(folder / "client"), "--list"});
     ASSERT_EQ(listed.status, kExitOk) << listed.err;
     EXPECT_LT(listed.out.find("14-03-22 "), listed.out.find("14-03-22-2 ")) << listed.out;
-    EXPECT_NE(LineWith(listed.out, "14-03-22 ").find("LSBg01.ozj"), std::string::npos) << listed.out;
+    EXPECT_NE(testing::LineWith(listed.out, "14-03-22 ").find("LSBg01.ozj"), std::string::npos) << listed.out;
 
     const QvnRun chosen = Qvn({"restore", Text(folder / "client"), "2025-01-05_14-03-22"});
     ASSERT_EQ(chosen.status, kExitOk) << chosen.err;
@@ -185,7 +181,7 @@ TEST(QvnBackup, BackupAndRestoreFollowNoLinkAndRestoreOnlyGameFiles) {
                                                             std::filesystem::perms::group_read);
     const auto modified = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     std::filesystem::last_write_time(client / "LSBg02.ozj", modified);
-    WritePictureFile(folder / "pic.bmp", RampPicture(200, 100, 90));
+    testing::WritePictureFile(folder / "pic.bmp", testing::RampPicture(200, 100, 90));
 
     // A link under a game file's name is refused before anything is
     // replaced or backed up; moved away, the run goes ahead.
@@ -230,7 +226,7 @@ TEST(QvnBackup, BackupAndRestoreFollowNoLinkAndRestoreOnlyGameFiles) {
     EXPECT_EQ(named.status, kExitFailed);
     EXPECT_EQ(ReadBytes(client / "LSBg03.ozj"), FakeJpeg(50));
     for (const char* stranger : {"notes.txt", "sub", "LSBg04.ozj"})
-        EXPECT_NE(LineWith(named.err, stranger).find("not a game file"), std::string::npos) << stranger << ":\n" << named.err;
+        EXPECT_NE(testing::LineWith(named.err, stranger).find("not a game file"), std::string::npos) << stranger << ":\n" << named.err;
     EXPECT_FALSE(std::filesystem::exists(client / "notes.txt"));
     EXPECT_FALSE(std::filesystem::exists(client / "sub"));
     EXPECT_NE(ReadBytes(client / "LSBg04.ozj"), FakeJpeg(100));
