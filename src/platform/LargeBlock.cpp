@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -43,7 +45,7 @@ void* TakeFromSystem(std::size_t bytes) { return ::operator new(bytes); }
 void GiveToSystem(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
 #endif
 
-// A block and its size rounded as Rounded rounds it. The kept block serves a
+// A block and its size rounded as Rounded rounds it. A kept block serves a
 // request of that same size only, so Free, told the size asked for, always
 // names the size the block has.
 struct Block {
@@ -51,36 +53,67 @@ struct Block {
     std::size_t size = 0;
 };
 
-// The block freed last, kept for the next allocation it can serve. A run
-// frees the decoded picture just before it decodes the working image of the
-// same size, and memory fresh from the system costs a fault and a zeroing of
-// every page. One block only, given back as soon as an allocation it cannot
-// serve comes, so that it never adds to the memory a run needs at its peak.
-// SwapKept puts `block` in its place and returns the one kept before.
-Block SwapKept(Block block) noexcept {
-    static std::mutex mutex;
-    static Block kept;
-    const std::lock_guard lock(mutex);
-    return std::exchange(kept, block);
-}
-
 void GiveBack(Block block) noexcept {
     if (block.at) GiveToSystem(block.at, block.size);
+}
+
+// The blocks freed last, kept for the next allocations they can serve:
+// memory fresh from the system costs a fault and a zeroing of every page. A
+// run frees the decoded picture just before it decodes the working image of
+// the same size; an encoder frees its three coefficient planes, and the
+// next picture of the same size asks for the same three. Kept only until an
+// allocation none of them serves comes, when all go back, so that they never
+// add to the memory a later, different step needs at its peak.
+class KeptBlocks {
+public:
+    // A kept block of `size`, or nothing after giving every kept block back.
+    Block Take(std::size_t size) noexcept {
+        const std::lock_guard lock(mutex_);
+        for (Block& block : blocks_)
+            if (block.at && block.size == size) return std::exchange(block, {});
+        for (Block& block : blocks_) GiveBack(std::exchange(block, {}));
+        return {};
+    }
+    // Keeps `block`, giving back the one kept longest when there is no room.
+    void Keep(Block block) noexcept {
+        const std::lock_guard lock(mutex_);
+        for (Block& slot : blocks_)
+            if (!slot.at) {
+                slot = block;
+                return;
+            }
+        GiveBack(blocks_[0]);
+        std::move(blocks_.begin() + 1, blocks_.end(), blocks_.begin());
+        blocks_.back() = block;
+    }
+    void GiveAllBack() noexcept {
+        const std::lock_guard lock(mutex_);
+        for (Block& block : blocks_) GiveBack(std::exchange(block, {}));
+    }
+
+private:
+    static constexpr std::size_t kBlocks = 4;  // a picture, or a colour picture's planes and one more
+    std::mutex mutex_;
+    std::array<Block, kBlocks> blocks_{};
+};
+
+// Never destroyed: a block may be freed while static objects are.
+KeptBlocks& Kept() {
+    static KeptBlocks* const kept = new KeptBlocks;
+    return *kept;
 }
 
 }  // namespace
 
 void* Allocate(std::size_t bytes) {
     const std::size_t rounded = Rounded(bytes);
-    const Block kept = SwapKept({});
-    if (kept.at && kept.size == rounded) return kept.at;
-    GiveBack(kept);
+    if (const Block kept = Kept().Take(rounded); kept.at) return kept.at;
     return TakeFromSystem(rounded);
 }
 
-void Free(void* block, std::size_t bytes) noexcept { GiveBack(SwapKept({block, Rounded(bytes)})); }
+void Free(void* block, std::size_t bytes) noexcept { Kept().Keep({block, Rounded(bytes)}); }
 
-void ReleaseKept() noexcept { GiveBack(SwapKept({})); }
+void ReleaseKept() noexcept { Kept().GiveAllBack(); }
 
 void Release(const void* begin, std::size_t bytes) noexcept {
 #ifdef __linux__

@@ -15,7 +15,7 @@ namespace large_block {
 inline constexpr std::size_t kThreshold = 1u << 20;
 void* Allocate(std::size_t bytes);
 void Free(void* block, std::size_t bytes) noexcept;
-// Gives back the block kept for reuse (see LargeBlock.cpp), when a program
+// Gives back the blocks kept for reuse (see LargeBlock.cpp), when a program
 // that stays open has finished the work that would have reused it.
 void ReleaseKept() noexcept;
 // Gives the memory of the whole huge pages (2 MiB) inside [begin, begin +
