@@ -8,7 +8,6 @@
 
 namespace quorvane {
 
-// Kept: the exit statuses scripts test.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // something could not be read or written
 inline constexpr int kExitUsage = 2;
