@@ -51,7 +51,8 @@ constexpr std::array kLoadTiles{
 // a 1280 × 1024 basis, and the load screen (800 × 600 in four pieces) over the
 // whole of an 800 × 600 basis.
 // Kept: the folder prompts' titles ("Saving 2 headers parts", "Saving 6
-// Loadings parts" ...) read word for word as users have always seen them.
+// Loadings parts" ...) read word for word as users have always seen them,
+// and only the load screen leaves its tile copies in the client's folder.
 const std::array kKinds{
     InterfaceKind{"headboard", "Headboard", "Cabecera", RunProcedure::MakeHeadboard, 10,
                   "Saving 2 headers parts", 800, 69, kHeadboardTiles, false, {800, 600, 0, true}},
