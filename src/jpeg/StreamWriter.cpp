@@ -50,8 +50,11 @@ std::vector<std::vector<int>> PlanScans(const std::vector<Component>& components
 // The blocks of one scan in coding order (T.81 A.2.3), cut into units that
 // can be walked independently: MCU rows of an interleaved scan, block rows of
 // a single-component one. Walk(first, end, visit) calls visit(component,
-// block) for every block of units [first, end); block is nullptr for a dummy
-// block (outside the image: DC difference 0 and EOB).
+// block) for every block of units [first, end), with the block's number in
+// its component (raster order), or kDummyBlock for a dummy block (outside
+// the image: DC difference 0 and EOB).
+constexpr std::ptrdiff_t kDummyBlock = -1;
+
 class ScanWalk {
 public:
     ScanWalk(const cJpeg::State& s, const std::vector<int>& scan) : s_(s), scan_(scan) {
@@ -64,7 +67,7 @@ public:
         units_ = mcuRows_;
         for (int index : scan) {
             const Component& c = s.components[index];
-            Geometry g{&c, std::size_t(c.blocksWide), 0, c.coefficients.size()};
+            Geometry g{&c, std::size_t(c.blocksWide), 0, c.blockCount()};
             g.lastColumnBlocks = g.rowBlocks % c.h == 0 ? c.h : g.rowBlocks % c.h;
             // Rows can start anywhere only when each MCU row uses exactly one
             // row of blocks per block row of the MCU; otherwise walk it whole.
@@ -89,7 +92,7 @@ public:
         if (scan_.size() == 1) {
             const Component& c = s_.components[scan_[0]];
             for (std::size_t b = std::size_t(first) * c.blocksWide; b < std::size_t(end) * c.blocksWide; ++b)
-                visit(scan_[0], c.coefficients.data() + b * 64);
+                visit(scan_[0], std::ptrdiff_t(b));
             return;
         }
         // A scan that cannot be cut is one unit: all its MCU rows.
@@ -97,7 +100,7 @@ public:
         std::vector<std::array<std::size_t, 4>> position(geometry_.size());
         for (std::size_t i = 0; i < geometry_.size(); ++i)
             for (int v = 0; v < geometry_[i].component->v; ++v)
-                position[i][v] = (std::size_t(first) * geometry_[i].component->v + v) * geometry_[i].rowBlocks * 64;
+                position[i][v] = (std::size_t(first) * geometry_[i].component->v + v) * geometry_[i].rowBlocks;
         for (std::int64_t my = first; my < lastRow; ++my) {
             for (std::int64_t mx = 0; mx < mcuColumns_; ++mx) {
                 const bool lastColumn = mx == mcuColumns_ - 1;
@@ -107,24 +110,24 @@ public:
                         for (int h = 1; h <= g.component->h; ++h) {
                             std::size_t& p = position[i][v];
                             if ((lastColumn && std::size_t(h) > g.lastColumnBlocks) || p >= g.end) {
-                                visit(scan_[i], nullptr);
+                                visit(scan_[i], kDummyBlock);
                             } else {
-                                visit(scan_[i], g.component->coefficients.data() + p);
-                                p += 64;
+                                visit(scan_[i], std::ptrdiff_t(p));
+                                ++p;
                             }
                         }
                 }
             }
             for (std::size_t i = 0; i < geometry_.size(); ++i)
                 for (int v = 0; v < geometry_[i].component->v; ++v)
-                    position[i][v] += (geometry_[i].component->v - 1) * geometry_[i].rowBlocks * 64;
+                    position[i][v] += (geometry_[i].component->v - 1) * geometry_[i].rowBlocks;
         }
     }
 
 private:
     struct Geometry {
         const Component* component;
-        std::size_t rowBlocks, lastColumnBlocks, end;
+        std::size_t rowBlocks, lastColumnBlocks, end;  // in blocks
     };
     const cJpeg::State& s_;
     const std::vector<int>& scan_;
@@ -158,15 +161,18 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
         ParallelFor(walk.Units(), kUnitsPerPart, [&](long first, long end, int part) {
             Counts counts(n);
             std::array<int, 3> predictor{};
-            for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
-            walk.Walk(first, end, [&](int index, const std::int16_t* block) {
-                if (!block) {
+            std::array<const std::int16_t*, 3> dcValues{};
+            for (int index : scan) {
+                predictor[index] = walk.PredictorBefore(index, first);
+                dcValues[index] = s.components[index].dcValues.data();
+            }
+            walk.Walk(first, end, [&](int index, std::ptrdiff_t block) {
+                if (block == kDummyBlock) {
                     ++counts.dc[index][0];
                     ++counts.dummies[index];
                     return;
                 }
-                const Component& c = s.components[index];
-                const int dc = c.dcValues[std::size_t(block - c.coefficients.data()) / 64];
+                const int dc = dcValues[index][block];
                 ++counts.dc[index][Category(dc - predictor[index])];
                 predictor[index] = dc;
             });
@@ -348,12 +354,13 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
             std::array<int, 3> predictor{};
             for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
             std::array<std::int16_t, 64> dummy{};
-            walk.Walk(first, end, [&](int index, const std::int16_t* block) {
+            walk.Walk(first, end, [&](int index, std::ptrdiff_t number) {
                 const Component& c = s.components[index];
-                if (!block) {
+                const std::int16_t* block = dummy.data();
+                if (number != kDummyBlock)
+                    block = c.coefficients.data() + number * 64;
+                else
                     dummy[0] = static_cast<std::int16_t>(predictor[index]);  // DC difference 0
-                    block = dummy.data();
-                }
                 EncodeBlock(bits, block, predictor[index], tables.dc[c.dcTable()], tables.ac[c.acTable()]);
             });
             parts[part] = std::move(bits);
