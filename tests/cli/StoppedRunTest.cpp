@@ -112,11 +112,16 @@ TEST(QvnStoppedRun, LeavesNoWorkingFilesAndNoBackupOfUnreplacedFiles) {
         EXPECT_TRUE(fs::is_empty(temporary)) << "working files left behind";
         // What is backed up differs from what is there now: a file the run
         // did not replace has no copy.
-        for (const Backup& backup : ListBackups(client))
+        const std::vector<Backup> backups = ListBackups(client);
+        for (const Backup& backup : backups)
             for (const fs::path& file : backup.files)
                 EXPECT_FALSE(ReadBytes(backup.folder / file) == ReadBytes(client / file)) << "kept unchanged: " << PathText(file);
+        // The backup folder stays only for a backup of files the run
+        // replaced before the stop (on a busy machine the pause can come
+        // that late).
         for (const fs::directory_entry& entry : fs::directory_iterator(client))
-            EXPECT_EQ(entry.path().extension(), ".ozj") << "left behind: " << PathText(entry.path());
+            if (!(entry.path().filename() == kBackupFolderName && !backups.empty()))
+                EXPECT_EQ(entry.path().extension(), ".ozj") << "left behind: " << PathText(entry.path());
     }
 }
 
