@@ -2,6 +2,7 @@
 // bit writer of the entropy-coded segments.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -106,28 +107,37 @@ private:
 // AppendTo feeds them to the scan's writer, which stuffs them.
 class RawBits {
 public:
-    // `length` is at most 27: a code and its appended bits.
+    // `bits` holds no bit above its `length`, which is at most 27: a code and
+    // its appended bits.
     void Write(std::uint32_t bits, int length) {
-        assert(length >= 0 && length <= 27 && count_ < 32);
-        pending_ = (pending_ << length) | (bits & ((1u << length) - 1));
-        count_ += length;
+        assert(length >= 0 && length <= 27 && count_ < 32 && (length == 27 || bits >> length == 0));
+        pending_ = (pending_ << length) | bits;
+        count_ += static_cast<unsigned>(length);
         if (count_ >= 32) {
             count_ -= 32;
-            words_.push_back(static_cast<std::uint32_t>(pending_ >> count_));
+            if (used_ == words_.size()) Grow();
+            words_[used_++] = static_cast<std::uint32_t>(pending_ >> count_);
         }
     }
     // Room for `bytes` of coded data, so that the writer does not grow
     // (copying and touching fresh memory) as it writes.
-    void Reserve(std::size_t bytes) { words_.reserve(bytes / 4 + 1); }
+    void Reserve(std::size_t bytes) {
+        if (bytes / 4 + 1 > words_.size()) words_.resize(bytes / 4 + 1);
+    }
     void AppendTo(BitWriter& out) const {
-        for (std::uint32_t word : words_) out.Write32(word);
-        if (count_ > 0) out.Write(static_cast<std::uint32_t>(pending_), count_);
+        for (std::size_t i = 0; i < used_; ++i) out.Write32(words_[i]);
+        if (count_ > 0) out.Write(static_cast<std::uint32_t>(pending_), static_cast<int>(count_));
     }
 
 private:
+    void Grow() { words_.resize(std::max<std::size_t>(2 * words_.size(), 1024)); }
+
     std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> words_;
+    std::size_t used_ = 0;
     std::uint64_t pending_ = 0;
-    int count_ = 0;
+    // Not an int: the words written through a pointer to unsigned could then
+    // be this very count, and the compiler would reload it after each one.
+    std::uint64_t count_ = 0;
 };
 
 }  // namespace quorvane::jpeg

@@ -229,7 +229,8 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
 template <class Sink>
 void EncodeBlock(Sink& out, const std::int16_t* block, int& predictor, const HuffmanTable& dc,
                  const HuffmanTable& ac) {
-    auto put = [&](const HuffmanTable& table, int symbol, int value, int size) {
+    // Inlined: a call per symbol would cost more than the symbol's coding.
+    auto put = [&](const HuffmanTable& table, int symbol, int value, int size) __attribute__((always_inline)) {
         const int length = table.length[symbol];
         if (length == 0) throw NumberedError(1, "Bad Huffman Table");
         // The appended bits: the value, or value − 1 when negative (two's complement).
@@ -241,7 +242,9 @@ void EncodeBlock(Sink& out, const std::int16_t* block, int& predictor, const Huf
     const int dcSize = Category(diff);
     put(dc, dcSize, diff, dcSize);
 
-    ForEachAcSymbol(block, [&](int symbol, int value, int size) { put(ac, symbol, value, size); });
+    ForEachAcSymbol(block, [&](int symbol, int value, int size) __attribute__((always_inline)) {
+        put(ac, symbol, value, size);
+    });
 }
 
 class SegmentWriter {
