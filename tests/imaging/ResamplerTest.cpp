@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/Dib.h"
+#include "support/TestPictures.h"
 
 namespace quorvane {
 namespace {
@@ -111,34 +112,79 @@ TEST(Resampler, VectorPathsEqualThePortableOne) {
     } cases[] = {{3840, 2160, 1280, 735}, {3840, 2160, 800, 69}, {1000, 700, 512, 223}, {37, 21, 19, 11},
                  {17, 9, 16, 8},          {9, 9, 8, 3},          {100, 100, 1280, 735}, {5, 5, 5, 17},
                  {300, 7, 41, 90},        {2, 2, 1, 1},          {16148, 3, 69, 2},     {8, 8, 9, 7}};
-    std::uint32_t noise = 12345;
-    auto next = [&] { return static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 24); };
     for (const auto& c : cases) {
-        DibBitmap source(c.sw, c.sh, 24);
-        for (int y = 0; y < c.sh; ++y)
-            for (int x = 0; x < c.sw; ++x) source.SetPixel(x, y, {next(), next(), next()});
-        DibBitmap best(c.dw, c.dh, 24), portable(c.dw, c.dh, 24);
-        ResampleSmooth(Rows(source), Rows(best), ChosenVectorLevel());
+        DibBitmap source = testing::NoisePicture(c.sw, c.sh);
+        DibBitmap portable(c.dw, c.dh, 24);
         ResampleSmooth(Rows(source), Rows(portable), VectorLevel::Portable);
-        ASSERT_TRUE(std::equal(best.bits(), best.bits() + best.sizeInBytes(), portable.bits()))
-            << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+        for (VectorLevel level : RunnableVectorLevels()) {
+            DibBitmap vector(c.dw, c.dh, 24);
+            ResampleSmooth(Rows(source), Rows(vector), level);
+            ASSERT_TRUE(std::equal(vector.bits(), vector.bits() + vector.sizeInBytes(), portable.bits()))
+                << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << ", " << VectorLevelName(level);
+        }
     }
 }
 
 // The 2×2 shortcut must give what the general grid reduction gives.
 TEST(Resampler, HalvingMatchesTheGeneralGridReduction) {
-    for (auto [w, h] : {std::pair{17, 9}, std::pair{64, 48}, std::pair{1, 1}, std::pair{3, 2}, std::pair{101, 5}}) {
+    // Widths around the vector loop's sixteen-pixel loads and its end.
+    for (auto [w, h] : {std::pair{17, 9}, std::pair{64, 48}, std::pair{1, 1}, std::pair{3, 2}, std::pair{101, 5},
+                        std::pair{15, 2}, std::pair{16, 2}, std::pair{22, 3}, std::pair{23, 3}, std::pair{49, 4}}) {
         DibBitmap source(w, h, 24);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 source.SetPixel(x, y, {static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * y),
                                        static_cast<std::uint8_t>(255 - x * 5)});
         const int hw = (w + 1) / 2, hh = (h + 1) / 2;
-        DibBitmap fast(hw, hh, 24), general(hw, hh, 24);
-        ResampleOnGrid(Rows(source), Rows(fast), Ratio{2, 1}, Ratio{2, 1});
-        ResampleOnGrid(Rows(source), Rows(general), Ratio{4, 2}, Ratio{6, 3});  // same ratio, general path
-        for (int y = 0; y < hh; ++y)
-            for (int x = 0; x < hw; ++x) ASSERT_EQ(fast.PixelAt(x, y), general.PixelAt(x, y)) << w << "x" << h;
+        DibBitmap general(hw, hh, 24);
+        ResampleOnGrid(Rows(source), Rows(general), Ratio{4, 2}, Ratio{6, 3}, VectorLevel::Portable);  // same ratio
+        for (VectorLevel level : RunnableVectorLevels()) {
+            DibBitmap fast(hw, hh, 24);
+            ResampleOnGrid(Rows(source), Rows(fast), Ratio{2, 1}, Ratio{2, 1}, level);
+            for (int y = 0; y < hh; ++y)
+                for (int x = 0; x < hw; ++x)
+                    ASSERT_EQ(fast.PixelAt(x, y), general.PixelAt(x, y)) << w << "x" << h << ", " << VectorLevelName(level);
+        }
+    }
+}
+
+// Resampling onto several destinations at once (destinations of one width
+// share the pass across) gives each what resampling onto it alone gives, at
+// every vector level: one width or several, reductions, enlargements, a
+// destination as wide as the source, empty ones.
+TEST(Resampler, OntoSeveralDestinationsEqualsOneAtATime) {
+    const struct {
+        int sw, sh;
+        std::vector<std::pair<int, int>> destinations;
+    } cases[] = {
+        {1600, 900, {{800, 150}, {800, 100}, {800, 600}}},  // one width, as the run's 800-wide kinds
+        {640, 480, {{800, 150}, {1024, 768}, {800, 69}, {640, 100}}},
+        {37, 21, {{19, 11}, {19, 40}, {74, 5}}},
+        {9, 9, {{8, 3}, {8, 8}, {0, 4}, {8, 0}}},
+    };
+    for (const auto& c : cases) {
+        DibBitmap source = testing::NoisePicture(c.sw, c.sh, 777);
+        for (VectorLevel level : RunnableVectorLevels()) {
+            std::vector<DibBitmap> together, alone;
+            std::vector<PixelRows> rows;
+            for (auto [w, h] : c.destinations) {
+                together.emplace_back(std::max(w, 1), std::max(h, 1), 24);
+                alone.emplace_back(std::max(w, 1), std::max(h, 1), 24);
+            }
+            for (std::size_t d = 0; d < together.size(); ++d) {
+                PixelRows r = Rows(together[d]);
+                r.width = c.destinations[d].first, r.height = c.destinations[d].second;
+                rows.push_back(r);
+                PixelRows a = Rows(alone[d]);
+                a.width = r.width, a.height = r.height;
+                ResampleSmooth(Rows(source), a, VectorLevel::Portable);
+            }
+            ResampleSmoothOnto(Rows(source), rows, level);
+            for (std::size_t d = 0; d < together.size(); ++d)
+                ASSERT_TRUE(std::equal(together[d].bits(), together[d].bits() + together[d].sizeInBytes(),
+                                       alone[d].bits()))
+                    << c.sw << "x" << c.sh << " onto destination " << d << ", " << VectorLevelName(level);
+        }
     }
 }
 
