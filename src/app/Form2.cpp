@@ -6,6 +6,7 @@
 #include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
 #include "app/ResourceIds.h"
+#include "platform/win32/MessagePump.h"
 #include "platform/win32/Text.h"
 
 namespace quorvane {
@@ -112,24 +113,13 @@ void Form2::ShowModal() {
     EnableWindow(owner_, FALSE);
     ShowWindow(hwnd(), SW_SHOW);
     UpdateWindow(hwnd());
-    bool quit = false;
-    MSG msg;
-    while (hwnd()) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {  // the program is ending: leave the quit for the main loop
-            quit = true;
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    PumpUntil([this] { return hwnd() == nullptr; });  // or the program is ending
     current = nullptr;
     // The owner takes input again before this window goes, so the system
     // hands the activation back to it.
     EnableWindow(owner_, TRUE);
     if (hwnd()) Destroy();
     SetActiveWindow(owner_);
-    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 void Form2::Close() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }

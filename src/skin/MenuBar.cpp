@@ -1,5 +1,6 @@
 #include "skin/MenuBar.h"
 
+#include "platform/win32/MessagePump.h"
 #include "skin/SkinDrawing.h"
 
 #include <algorithm>
@@ -13,16 +14,12 @@ namespace {
 // Disabled or greyed (MF_DISABLED 2, MF_GRAYED 1; the system's own menus use both).
 bool IsDisabled(UINT state) { return (state & (MF_DISABLED | MF_GRAYED)) != 0; }
 
+// Dispatches what is queued now; the quit message stays for the loop that owns it.
 void ProcessPendingMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that owns it
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    PumpUntil([] {
+        MSG msg;
+        return !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
 }
 
 // The menu under `menu` that holds `popup` as one of its items' popups.
@@ -247,12 +244,13 @@ void SkinMenuBar::Track(int start, TrackFrom from) {
             onBar_ = true;
             continue;
         } else {
-            while (tracking_ && IsWindow(window)) {
+            // Pressed on an item without a popup: held until the mouse leaves
+            // it (or the program ends).
+            const bool going = PumpUntil([&] {
                 GetCursorPos(&cursor);
-                if (ItemAt(cursor) != s) break;
-                WaitMessage();
-                ProcessPendingMessages();
-            }
+                return !tracking_ || !IsWindow(window) || ItemAt(cursor) != s;
+            });
+            if (!going) tracking_ = false;
         }
         if (!IsWindow(window)) break;
         if (tracking_ && escaped_) {

@@ -45,6 +45,19 @@ void PumpMessagesFor(int milliseconds) {
     }
 }
 
+bool PumpUntil(const std::function<bool()>& done) {
+    MSG msg{};
+    while (!done()) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {  // -1, an invalid call, ends it as the quit does
+            PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);
+            return false;
+        }
+        DispatchWithDialogKeys(msg);
+    }
+    return true;
+}
+
 int RunMessageLoop(const std::function<bool(MSG&)>& handled) {
     MSG msg{};
     // GetMessage answers -1 on an invalid call: that ends the loop too.

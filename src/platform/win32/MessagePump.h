@@ -30,6 +30,11 @@ void PumpMessages(int rounds, DWORD pauseMs = 10);
 // Dispatches what is queued until about `milliseconds` have passed.
 void PumpMessagesFor(int milliseconds);
 
+// A modal loop inside the program's loop: waits for and dispatches messages
+// until `done` answers true (asked before each wait). WM_QUIT ends it too,
+// posted again for the loop that owns it; the answer is then false.
+bool PumpUntil(const std::function<bool()>& done);
+
 // Runs until WM_QUIT and returns its exit code. A message for which
 // `handled` answers true (dialog keys, MDI accelerators) is not dispatched.
 int RunMessageLoop(const std::function<bool(MSG&)>& handled = {});
