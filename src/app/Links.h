@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "generate/InterfaceKinds.h"
+#include "platform/ProgramIdentity.h"
 
 namespace quorvane::Links {
 

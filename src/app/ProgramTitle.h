@@ -1,11 +1,12 @@
-// What the program calls itself: the title line of the main window and of
-// its message boxes (shared with the generation runs), the About window's caption, the version and build date.
+// What the program calls itself beyond its title line (platform/ProgramIdentity.h,
+// shared with the generation runs and the skin engine): the About window's
+// caption, the version and build date.
 #pragma once
 
 #include <string_view>
 
 #include "app/Version.h"
-#include "generate/InterfaceKinds.h"
+#include "platform/ProgramIdentity.h"
 
 namespace quorvane {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ProgramIdentity.h"
+
 namespace quorvane {
 
 // The main window's procedures that carry out a run. Loading 1 and Loading 2
@@ -65,14 +67,6 @@ const InterfaceKind* KindForRun(RunProcedure procedure, std::int16_t variantCode
 const InterfaceKind* KindByCliName(std::string_view name);
 
 inline constexpr std::string_view kSuccessMessage = "Your image(s) has been saved to chosen folder";
-
-// The maker's web address, as the program shows it and links to it.
-#define QUORVANE_MAKER_ADDRESS "www.tarnwick.example"
-
-// The program's title line: the main window's caption and the title of its
-// message boxes.
-inline constexpr std::string_view kProgramTitle =
-    "Quorvane - interfaces for MU Online 0.97d to Season 6 - by TARNWICK - " QUORVANE_MAKER_ADDRESS;
 
 // Message-box styles.
 inline constexpr int kMessageWarning = 48;      // exclamation icon
