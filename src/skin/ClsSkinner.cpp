@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "generate/InterfaceKinds.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberedError.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/win32/MessageBoxes.h"
 #include "platform/win32/Text.h"
 #include "skin/FramePainter.h"
@@ -24,14 +24,15 @@ constexpr UINT kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAM
 constexpr UINT kCaptionDrawMessage = 0xAE;  // undocumented: the system draws caption parts
 constexpr std::size_t kMaximumShapeRects = 20000;  // below what X11's shape requests hold
 
-// The menu keeps using the brush: its owner must outlive the menu's use of it.
-void SetMenuBackground(HMENU menu, HBRUSH brush) {
-    if (!menu) return;
-    MENUINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIM_BACKGROUND | MIM_APPLYTOSUBMENUS;
-    info.hbrBack = brush;
-    SetMenuInfo(menu, &info);
+// What the cursor over a caption button is to the system.
+LRESULT HitCode(CaptionButton button) {
+    switch (button) {
+    case CaptionButton::kMinimize: return HTREDUCE;
+    case CaptionButton::kMaximize:
+    case CaptionButton::kRestore: return HTZOOM;
+    case CaptionButton::kClose: return HTCLOSE;
+    }
+    return HTNOWHERE;
 }
 
 }  // namespace
@@ -40,7 +41,6 @@ ClsSkinner::ClsSkinner() : hooks_(*this), timerId_(reinterpret_cast<UINT_PTR>(th
 
 ClsSkinner::~ClsSkinner() {
     if (window_) UnHookForm(window_);
-    ReleaseMenuColours();
 }
 
 // ---- Loading --------------------------------------------------------------
@@ -177,7 +177,7 @@ void ClsSkinner::UnHookForm(HWND hWnd) {
     hooks_.ssc_UnhookAll();
     hooks_.scb_ReleaseAll();
     FreeFrameResources();
-    ReleaseMenuColours();
+    menuColours_.ReleaseAll();
     RestoreWindow(hWnd);
     window_ = nullptr;
     mdiClient_ = nullptr;
@@ -197,7 +197,7 @@ void ClsSkinner::RestoreWindow(HWND hWnd) {
     menuBar_.SetMenu(nullptr);
     menuBar_.Layout(0);
     menuBar_.Reset();
-    buttonState_.fill(kNormal);
+    buttonState_.Fill(CaptionButtonState::kNormal);
     width_ = height_ = 0;
     style_ = exStyle_ = 0;
     active_ = true;
@@ -213,73 +213,30 @@ void ClsSkinner::SetPaintClientArea(bool value) {
     }
 }
 
+// The hooked window's menus take the skin's colour; the skin draws the
+// window's menu bar itself, so the menu comes off the window.
 void ClsSkinner::ApplyMenuColours() {
     if (!window_) return;
-    if (skin_.record.menuBackColour == -1) {
-        ColourMenu(menu_, GetSysColorBrush(COLOR_MENU));
-        ColourMenu(GetSystemMenu(window_, FALSE), GetSysColorBrush(COLOR_MENU));
-        return;
-    }
-    HBRUSH brush = MenuBrush();
-    if (menu_) {
-        ColourMenu(menu_, brush);
+    const std::int32_t colour = skin_.record.menuBackColour;
+    menuColours_.Colour(menu_, colour);
+    if (menu_ && colour != -1) {
         if (GetMenu(window_) == menu_) {
-            SetMenu(window_, nullptr);  // the skin draws its own menu bar
+            SetMenu(window_, nullptr);
             menuTaken_ = true;
         }
         menuBarPresent_ = GetMenuItemCount(menu_) > 0;
     }
-    ColourMenu(GetSystemMenu(window_, FALSE), brush);
-}
-
-// One brush for the skin's menu colour, kept while menus use it.
-HBRUSH ClsSkinner::MenuBrush() {
-    const auto colour = static_cast<COLORREF>(skin_.record.menuBackColour);
-    if (!menuBrush_ || menuBrushColour_ != colour) {
-        gdi::Brush brush(CreateSolidBrush(colour));
-        ForgetDeadMenus();
-        for (HMENU menu : colouredMenus_) SetMenuBackground(menu, brush.get());
-        menuBrush_ = std::move(brush);
-        menuBrushColour_ = colour;
-    }
-    return menuBrush_.get();
-}
-
-// The list holds the menus of the hooked window only (its menu, its system
-// menu): a menu handle outlives nothing, and a destroyed menu's handle may
-// come back as another window's menu, which must not get our brush.
-void ClsSkinner::ColourMenu(HMENU menu, HBRUSH brush) {
-    if (!menu) return;
-    ForgetDeadMenus();
-    SetMenuBackground(menu, brush);
-    if (std::find(colouredMenus_.begin(), colouredMenus_.end(), menu) == colouredMenus_.end())
-        colouredMenus_.push_back(menu);
-}
-
-void ClsSkinner::ForgetDeadMenus() {
-    std::erase_if(colouredMenus_, [](HMENU menu) { return !IsMenu(menu); });
+    menuColours_.Colour(GetSystemMenu(window_, FALSE), colour);
 }
 
 // The window's menu is replaced (a new one set, the MDI frame's menu
-// switched): the old one gets the system's colour back and leaves the list.
+// switched): the old one gets the system's colour back.
 void ClsSkinner::AdoptMenu(HMENU menu) {
     if (menu_ && menu_ != menu) {
-        const auto listed = std::find(colouredMenus_.begin(), colouredMenus_.end(), menu_);
-        if (listed != colouredMenus_.end()) {
-            if (IsMenu(menu_)) SetMenuBackground(menu_, GetSysColorBrush(COLOR_MENU));
-            colouredMenus_.erase(listed);
-        }
+        menuColours_.Forget(menu_);
         menuTaken_ = false;
     }
     menu_ = menu;
-}
-
-// Menus still alive get the system's brush back before ours is deleted.
-void ClsSkinner::ReleaseMenuColours() {
-    for (HMENU menu : colouredMenus_)
-        if (IsMenu(menu)) SetMenuBackground(menu, GetSysColorBrush(COLOR_MENU));
-    colouredMenus_.clear();
-    menuBrush_.Reset();
 }
 
 // What the skin needs of this window: the caption buttons' places, the
@@ -370,7 +327,7 @@ void ClsSkinner::BuildWindowRegion() {
         // The window keeps the shape it had.
     }
 
-    for (int b = 0; b < 4; ++b) {
+    for (std::size_t b = 0; b < kCaptionButtonCount; ++b) {
         CombineRgn(buttonRegion_[b].get(), resources_->buttonShapes[b].get(), nullptr, RGN_COPY);
         OffsetRgn(buttonRegion_[b].get(), W - skin_.record.buttons[b].offsetX, skin_.record.buttons[b].offsetY);
     }
@@ -391,15 +348,21 @@ int ClsSkinner::HitTestFrame(POINT p, int defaultCode) const {
                                   defaultCode);
 }
 
-int ClsSkinner::HitButton(POINT p) const {
-    if (!HasStyle(WS_SYSMENU)) return -1;
-    const int first = HasStyle(WS_MINIMIZEBOX) || HasStyle(WS_MAXIMIZEBOX) ? 0 : 3;
-    for (int b = first; b < 4; ++b)
-        if (buttonRegion_[b] && PtInRegion(buttonRegion_[b].get(), p.x, p.y)) return b;
-    return -1;
+// A window with neither box has the close button alone.
+std::optional<CaptionButton> ClsSkinner::HitButton(POINT p) const {
+    if (!HasStyle(WS_SYSMENU)) return std::nullopt;
+    const bool boxes = HasStyle(WS_MINIMIZEBOX) || HasStyle(WS_MAXIMIZEBOX);
+    for (CaptionButton button : kCaptionButtons) {
+        if (!boxes && button != CaptionButton::kClose) continue;
+        const gdi::Region& region = buttonRegion_[SkinIndex(button)];
+        if (region && PtInRegion(region.get(), p.x, p.y)) return button;
+    }
+    return std::nullopt;
 }
 
-void ClsSkinner::ResetButtonStates() { buttonState_.fill(active_ ? kNormal : kInactive); }
+void ClsSkinner::ResetButtonStates() {
+    buttonState_.Fill(active_ ? CaptionButtonState::kNormal : CaptionButtonState::kInactive);
+}
 
 POINT ClsSkinner::CursorInWindow(LPARAM lParam) const {
     RECT r{};
@@ -479,11 +442,11 @@ void ClsSkinner::StopHoverTimer() {
 
 // A failure on a timer tick is shown by its number alone, not a text: users
 // report these numbers, and the numbers are what they find answered.
-void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&) {
+LRESULT ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>) {
     int number = 0;
     try {
         HoverTimerProc();
-        return;
+        return 0;
     } catch (const NumberedError& error) {
         number = error.number();
     } catch (const std::bad_alloc&) {
@@ -492,6 +455,7 @@ void ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>, LRESULT&)
         number = 5;  // invalid procedure call
     }
     ShowMessageBox(window_, std::to_string(number), MB_ICONEXCLAMATION, kProgramTitle);
+    return 0;
 }
 
 void ClsSkinner::HoverTimerProc() {
@@ -512,17 +476,11 @@ void ClsSkinner::HoverTimerProc() {
 
 // ---- Messages -------------------------------------------------------------
 
-// The one place where a handler's answer becomes the hook's handled flag and
-// result. An answer before the window's own procedure replaces it (the
-// procedure does not run); after it, an answer replaces its result. No
-// answer lets the procedure run, or keeps its result.
-void ClsSkinner::WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
-                               WPARAM wParam, LPARAM lParam, LONG_PTR&) {
+// Each hooked message to the procedure of the window it came to.
+std::optional<LRESULT> ClsSkinner::WindowHandler(int ordinal, bool before, LRESULT, HWND window, UINT message,
+                                                 WPARAM wParam, LPARAM lParam, LONG_PTR&) {
     const HookCall call{before, window, message, wParam, lParam};
-    const std::optional<LRESULT> answer =
-        ordinal == kMdiClientProcOrdinal ? MdiClientProc(call) : FrameWindowProc(call);
-    handled = answer.has_value();
-    if (answer) result = *answer;
+    return ordinal == kMdiClientProcOrdinal ? MdiClientProc(call) : FrameWindowProc(call);
 }
 
 // Each message of the hooked window to its handler.
@@ -578,7 +536,7 @@ std::optional<LRESULT> ClsSkinner::OnDestroy(const HookCall& c) {
 
 std::optional<LRESULT> ClsSkinner::OnSize(const HookCall&) {
     if (HasStyle(WS_DLGFRAME)) {
-        buttonState_.fill(kNormal);
+        buttonState_.Fill(CaptionButtonState::kNormal);
         MeasureWindow();
         if (menuBarPresent_) menuBar_.Layout(width_);
         BuildWindowRegion();
@@ -685,14 +643,13 @@ std::optional<LRESULT> ClsSkinner::OnNcCalcSize(const HookCall& c) {
 std::optional<LRESULT> ClsSkinner::OnNcHitTest(const HookCall& c) {
     const POINT p = CursorInWindow(c.lParam);
     ResetButtonStates();
-    const int button = HitButton(p);
-    if (button >= 0) {
-        buttonState_[button] = GetKeyState(VK_LBUTTON) < 0 ? kPressed : kHot;
-        if (button == kMaximize) buttonState_[kRestore] = buttonState_[kMaximize];
+    if (const auto button = HitButton(p)) {
+        buttonState_[*button] = GetKeyState(VK_LBUTTON) < 0 ? CaptionButtonState::kPressed : CaptionButtonState::kHot;
+        if (*button == CaptionButton::kMaximize) buttonState_[CaptionButton::kRestore] = buttonState_[*button];
         StopHoverTimer();
         StartHoverTimer();
         PaintFrame();
-        return button == kMinimize ? HTREDUCE : button == kClose ? HTCLOSE : HTZOOM;
+        return HitCode(*button);
     }
     // The skinned bar is where the system's menu bar would be: answer
     // HTMENU, so that the mouse over it comes as non-client messages.
@@ -729,10 +686,9 @@ std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
     const POINT p = CursorInWindow(c.lParam);
     if (HasStyle(WS_SYSMENU)) {
         ResetButtonStates();
-        const int button = HitButton(p);
-        if (button >= 0) {
-            buttonState_[button] = kPressed;
-            if (button == kMaximize) buttonState_[kRestore] = kPressed;
+        if (const auto button = HitButton(p)) {
+            buttonState_[*button] = CaptionButtonState::kPressed;
+            if (*button == CaptionButton::kMaximize) buttonState_[CaptionButton::kRestore] = CaptionButtonState::kPressed;
             PaintFrame();
             return 0;
         }
@@ -770,13 +726,20 @@ void ClsSkinner::ShowWindowMenu(HWND window) {
 std::optional<LRESULT> ClsSkinner::OnNcLButtonUp(const HookCall& c) {
     if (menuBarPresent_) menuBar_.OnNcLButtonUp();
     if (!HasStyle(WS_SYSMENU)) return 0;
-    const int button = HitButton(CursorInWindow(c.lParam));
-    if (button == kMinimize && HasStyle(WS_MINIMIZEBOX))
-        SendMessageW(c.window, WM_SYSCOMMAND, IsIconic(c.window) ? SC_RESTORE : SC_MINIMIZE, 0);
-    else if ((button == kMaximize || button == kRestore) && HasStyle(WS_MAXIMIZEBOX))
-        SendMessageW(c.window, WM_SYSCOMMAND, IsZoomed(c.window) ? SC_RESTORE : SC_MAXIMIZE, 0);
-    else if (button == kClose)
-        SendMessageW(c.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const auto button = HitButton(CursorInWindow(c.lParam));
+    if (!button) return 0;
+    switch (*button) {
+    case CaptionButton::kMinimize:
+        if (HasStyle(WS_MINIMIZEBOX))
+            SendMessageW(c.window, WM_SYSCOMMAND, IsIconic(c.window) ? SC_RESTORE : SC_MINIMIZE, 0);
+        break;
+    case CaptionButton::kMaximize:
+    case CaptionButton::kRestore:
+        if (HasStyle(WS_MAXIMIZEBOX))
+            SendMessageW(c.window, WM_SYSCOMMAND, IsZoomed(c.window) ? SC_RESTORE : SC_MAXIMIZE, 0);
+        break;
+    case CaptionButton::kClose: SendMessageW(c.window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    }
     return 0;
 }
 
@@ -836,7 +799,7 @@ std::optional<LRESULT> ClsSkinner::MdiClientProc(const HookCall& c) {
     } else if (c.message == WM_MDISETMENU) {
         HMENU menu = reinterpret_cast<HMENU>(c.wParam);
         if (menu && GetMenuItemCount(menu) > 0) {
-            if (skin_.record.menuBackColour != -1) ColourMenu(menu, MenuBrush());
+            if (skin_.record.menuBackColour != -1) menuColours_.Colour(menu, skin_.record.menuBackColour);
             AdoptMenu(menu);
             menuBarPresent_ = true;
             SetWindowPos(window_, nullptr, 0, 0, 0, 0, kFrameChanged);

@@ -18,6 +18,7 @@
 #include "platform/win32/Gdi.h"
 #include "skin/FramePainter.h"
 #include "skin/MenuBar.h"
+#include "skin/MenuColours.h"
 #include "skin/MessageHooks.h"
 #include "skin/SkinResources.h"
 #include "skin/SkinFile.h"
@@ -26,11 +27,6 @@ namespace quorvane {
 
 class ClsSkinner : public HookOwner, private MenuBarHost {
 public:
-    static constexpr int kMinimize = kMinimizeButton, kMaximize = kMaximizeButton, kRestore = kRestoreButton,
-                         kClose = kCloseButton;
-    static constexpr int kNormal = kButtonNormal, kHot = kButtonHot, kPressed = kButtonPressed,
-                         kInactive = kButtonInactive;
-
     ClsSkinner();
     ClsSkinner(const ClsSkinner&) = delete;
     ClsSkinner& operator=(const ClsSkinner&) = delete;
@@ -61,12 +57,12 @@ public:
     bool HasHookedWindow() const { return window_ != nullptr; }
     bool MenuBarPresent() const { return menuBarPresent_; }
     // The menus given the skin's popup colour: those of the hooked window.
-    std::size_t ColouredMenuCount() const { return colouredMenus_.size(); }
+    std::size_t ColouredMenuCount() const { return menuColours_.Count(); }
     const SkinMenuBar& MenuBar() const { return menuBar_; }
     SkinMenuBar& MenuBar() { return menuBar_; }
     const Skin& LoadedSkin() const { return skin_; }
-    int ButtonState(int button) const { return buttonState_.at(static_cast<std::size_t>(button)); }
-    HRGN ButtonRegion(int button) const { return buttonRegion_.at(static_cast<std::size_t>(button)).get(); }
+    CaptionButtonState ButtonState(CaptionButton button) const { return buttonState_[button]; }
+    HRGN ButtonRegion(CaptionButton button) const { return buttonRegion_[SkinIndex(button)].get(); }
 
     // HookOwner.
     const char* ClassName() const override { return "ClsSkinner"; }
@@ -75,10 +71,10 @@ public:
     bool HasWindowHandler(int ordinal) const override {
         return ordinal == kFrameWindowProcOrdinal || ordinal == kMdiClientProcOrdinal;
     }
-    void WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
-                       WPARAM wParam, LPARAM lParam, LONG_PTR& userValue) override;
+    std::optional<LRESULT> WindowHandler(int ordinal, bool before, LRESULT result, HWND window, UINT message,
+                                         WPARAM wParam, LPARAM lParam, LONG_PTR& userValue) override;
     bool HasCallbackHandler(int ordinal) const override { return ordinal == kHoverTimerProcOrdinal; }
-    void CallbackHandler(int ordinal, std::span<const std::uintptr_t> parameters, LRESULT& result) override;
+    LRESULT CallbackHandler(int ordinal, std::span<const std::uintptr_t> parameters) override;
 
 private:
     // MenuBarHost.
@@ -139,11 +135,7 @@ private:
     void FreeFrameResources();
     void ApplyMenuColours();
     void RestoreWindow(HWND hWnd);
-    HBRUSH MenuBrush();
-    void ColourMenu(HMENU menu, HBRUSH brush);
-    void ForgetDeadMenus();
     void AdoptMenu(HMENU menu);
-    void ReleaseMenuColours();
     void ReadCaption();
     void CopyWindowIcon();
     void HookMdiClient();
@@ -152,7 +144,7 @@ private:
     void PaintFrame();
     void CalcClientRect(LPARAM lParam) const;
     int HitTestFrame(POINT p, int defaultCode) const;
-    int HitButton(POINT p) const;  // −1 when none
+    std::optional<CaptionButton> HitButton(POINT p) const;
     void ResetButtonStates();
     bool PaintClient(HWND window);
     void StartHoverTimer();
@@ -160,14 +152,11 @@ private:
     POINT CursorInWindow(LPARAM lParam) const;
 
     bool HasStyle(LONG bits) const { return (style_ & bits) != 0; }
-    const FrameSet& FrameInUse() const { return active_ ? skin_.record.frameActive : skin_.record.frameInactive; }
 
     MessageHooks hooks_;
     Skin skin_;
     std::unique_ptr<SkinResources> resources_;
-    gdi::Brush menuBrush_;
-    COLORREF menuBrushColour_ = 0;
-    std::vector<HMENU> colouredMenus_;
+    MenuColours menuColours_;
     std::string loadError_;
 
     HWND window_ = nullptr, mdiClient_ = nullptr;
@@ -179,8 +168,8 @@ private:
     std::wstring caption_;
     gdi::Icon icon_;
     std::optional<ULONG_PTR> savedClassStyle_;
-    std::array<gdi::Region, 4> buttonRegion_;  // the caption buttons where the window has them
-    std::array<int, 4> buttonState_{};
+    std::array<gdi::Region, kCaptionButtonCount> buttonRegion_;  // the caption buttons where the window has them
+    CaptionButtonStates buttonState_;
     SkinMenuBar menuBar_{*this};
     WPARAM lastHitCode_ = 0;
     UINT_PTR timerId_;

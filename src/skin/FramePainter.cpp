@@ -5,7 +5,6 @@
 namespace quorvane {
 namespace {
 
-
 // A side of the frame: the middle piece tiled down the column, the end
 // pieces placed over it, then drawn without the key colour.
 void PaintColumn(HDC target, const SkinResources& resources, int scratch, const FrameGroup& g, int x, int width,
@@ -62,19 +61,21 @@ void PaintSkinFrame(HDC target, const SkinRecord& r, const SkinResources& resour
         // Buttons are placed from the window's right edge, and the bar starts
         // after the left piece: the right piece's width is taken off (the
         // skin format's own reckoning).
-        auto drawButton = [&](int imageOf, int state, int placedAs) {
-            const SkinRect& image = r.buttons[imageOf].states[state];
-            const CaptionButtonSkin& place = r.buttons[placedAs];
+        auto drawButton = [&](CaptionButton imageOf, CaptionButtonState state, CaptionButton placedAs) {
+            const SkinRect& image = r.buttons[SkinIndex(imageOf)].states[SkinIndex(state)];
+            const CaptionButtonSkin& place = r.buttons[SkinIndex(placedAs)];
             GdiTransparentBlt(bar, W - place.offsetX - f.right.first.width, place.offsetY, image.width,
                               image.height, skin, image.x, image.y, image.width, image.height, kSkinKey);
         };
+        using enum CaptionButton;
         if (look.minimizeBox || look.maximizeBox) {
-            drawButton(look.minimized ? kRestoreButton : kMinimizeButton,
-                       look.minimizeBox ? look.buttonState[kMinimizeButton] : kButtonInactive, kMinimizeButton);
-            const int maxImage = look.maximized ? kRestoreButton : kMaximizeButton;
-            drawButton(maxImage, look.maximizeBox ? look.buttonState[maxImage] : kButtonInactive, maxImage);
+            drawButton(look.minimized ? kRestore : kMinimize,
+                       look.minimizeBox ? look.buttonState[kMinimize] : CaptionButtonState::kInactive, kMinimize);
+            const CaptionButton maxImage = look.maximized ? kRestore : kMaximize;
+            drawButton(maxImage, look.maximizeBox ? look.buttonState[maxImage] : CaptionButtonState::kInactive,
+                       maxImage);
         }
-        drawButton(kCloseButton, look.buttonState[kCloseButton], kCloseButton);
+        drawButton(kClose, look.buttonState[kClose], kClose);
     }
     if (look.icon)
         DrawIconEx(bar, r.iconBox.x - f.right.first.width, r.iconBox.y, look.icon, r.iconBox.width,

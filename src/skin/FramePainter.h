@@ -7,6 +7,9 @@
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "skin/SkinFile.h"
@@ -14,9 +17,29 @@
 
 namespace quorvane {
 
-// The caption buttons, and the states each is drawn in.
-inline constexpr int kMinimizeButton = 0, kMaximizeButton = 1, kRestoreButton = 2, kCloseButton = 3;
-inline constexpr int kButtonNormal = 0, kButtonHot = 1, kButtonPressed = 2, kButtonInactive = 3;
+// The caption buttons, in the order the skin file lists their pictures and
+// places, and the states each is drawn in, in the order of a button's pictures.
+enum class CaptionButton : std::uint8_t { kMinimize, kMaximize, kRestore, kClose };
+enum class CaptionButtonState : std::uint8_t { kNormal, kHot, kPressed, kInactive };
+
+inline constexpr CaptionButton kCaptionButtons[] = {CaptionButton::kMinimize, CaptionButton::kMaximize,
+                                                   CaptionButton::kRestore, CaptionButton::kClose};
+inline constexpr std::size_t kCaptionButtonCount = std::size(kCaptionButtons);
+
+// Where a button or state stands in the skin's lists.
+constexpr std::size_t SkinIndex(CaptionButton button) { return static_cast<std::size_t>(button); }
+constexpr std::size_t SkinIndex(CaptionButtonState state) { return static_cast<std::size_t>(state); }
+
+// The state of each caption button.
+class CaptionButtonStates {
+public:
+    CaptionButtonState& operator[](CaptionButton button) { return states_[SkinIndex(button)]; }
+    CaptionButtonState operator[](CaptionButton button) const { return states_[SkinIndex(button)]; }
+    void Fill(CaptionButtonState state) { states_.fill(state); }
+
+private:
+    std::array<CaptionButtonState, kCaptionButtonCount> states_{};
+};
 
 struct FrameLook {
     int width = 0, height = 0;
@@ -24,7 +47,7 @@ struct FrameLook {
     bool sysMenu = true, minimizeBox = true, maximizeBox = true;
     std::wstring_view caption;
     HICON icon = nullptr;
-    std::array<int, 4> buttonState{};  // minimize, maximize, restore, close: normal, hot, pressed, inactive
+    CaptionButtonStates buttonState;
 };
 
 void PaintSkinFrame(HDC target, const SkinRecord& skin, const SkinResources& resources, const FrameLook& look);

@@ -42,7 +42,10 @@ namespace {
 using hooks_detail::CallbackSlot;
 using hooks_detail::WindowHook;
 
-// The outermost hook of every hooked window of this thread.
+// The outermost hook of every hooked window, whoever hooked it: one registry
+// for the whole process, as a window procedure is one for all windows of its
+// class. Unguarded: windows are hooked and their messages come on the one
+// thread that runs the program's windows.
 std::unordered_map<HWND, WindowHook*>& OutermostHooks() {
     static std::unordered_map<HWND, WindowHook*> hooks;
     return hooks;
@@ -87,37 +90,41 @@ void FreeHook(WindowHook* hook) {
     delete hook;
 }
 
-// The hook's boundary: an owner's failure is reported and counts as "not
-// handled", so the window's own procedure still runs and the nesting count
+// The hook's boundary: an owner's failure is reported and counts as no
+// answer, so the window's own procedure still runs and the nesting count
 // stays right.
-void CallOwner(WindowHook* hook, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
-               WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> CallOwner(WindowHook* hook, bool before, LRESULT result, HWND window, UINT message,
+                                 WPARAM wParam, LPARAM lParam) {
     try {
-        hook->owner->WindowHandler(hook->ordinal, before, handled, result, window, message, wParam, lParam,
-                                   hook->userValue);
+        return hook->owner->WindowHandler(hook->ordinal, before, result, window, message, wParam, lParam,
+                                          hook->userValue);
     } catch (...) {
-        handled = false;
         const std::string where = std::string(hook->owner->ClassName()) + ".WindowHandler";
         ReportWindowError(nullptr, where.c_str(), std::current_exception());
+        return std::nullopt;
     }
 }
 
+// The one place where an owner's answer decides what runs. An answer before
+// the window's own procedure replaces it; after it, an answer replaces its
+// result. WM_DESTROY reaches the procedure whatever the answer before it.
+//
 // A hook is freed when the outermost of its running invocations ends with a
 // release pending: after WM_DESTROY (the window gets its own procedure back
 // before WM_NCDESTROY), after an unhook requested from inside a handler, and
 // after a window destroyed from inside a handler of one of its own messages.
 LRESULT Dispatch(WindowHook* hook, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ++hook->nesting;
-    bool handled = false;
-    LRESULT result = 0;
+    std::optional<LRESULT> answer;
     if (hook->owner && Matches(hook->before, message))
-        CallOwner(hook, true, handled, result, window, message, wParam, lParam);
+        answer = CallOwner(hook, true, 0, window, message, wParam, lParam);
     if (message == WM_DESTROY) hook->releasePending = true;
-    if (!handled || message == WM_DESTROY) {
+    LRESULT result = answer.value_or(0);
+    if (!answer || message == WM_DESTROY) {
         result = CallInner(hook, message, wParam, lParam);
         // The owner hears of WM_DESTROY afterwards too, while the window still exists.
         if (hook->owner && Matches(hook->after, message))
-            CallOwner(hook, false, handled, result, window, message, wParam, lParam);
+            result = CallOwner(hook, false, result, window, message, wParam, lParam).value_or(result);
     }
     if (--hook->nesting == 0 && hook->releasePending) FreeHook(hook);
     return result;
@@ -134,7 +141,9 @@ LRESULT CALLBACK HookedWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return Dispatch(found->second, window, message, wParam, lParam);
 }
 
-// Callback entry points: compiled trampolines, each bound to one slot.
+// Callback entry points: compiled trampolines, each bound to one slot. The
+// slots are one table for the whole process, shared by every registry (a
+// trampoline is a fixed function, so its slot cannot belong to an owner).
 constexpr std::size_t kCallbackSlots = 64;
 std::array<CallbackSlot, kCallbackSlots>& CallbackSlots() {
     static std::array<CallbackSlot, kCallbackSlots> slots;
@@ -148,14 +157,13 @@ LRESULT CALLBACK CallbackTrampoline(std::uintptr_t a, std::uintptr_t b, std::uin
     const CallbackSlot& slot = CallbackSlots()[Slot];
     if (!slot.used || !slot.owner) return 0;
     const std::uintptr_t parameters[4] = {a, b, c, d};
-    LRESULT result = 0;
     try {
-        slot.owner->CallbackHandler(slot.ordinal, std::span<const std::uintptr_t>(parameters, slot.paramCount), result);
+        return slot.owner->CallbackHandler(slot.ordinal, std::span<const std::uintptr_t>(parameters, slot.paramCount));
     } catch (...) {
         const std::string where = std::string(slot.owner->ClassName()) + ".CallbackHandler";
         ReportWindowError(nullptr, where.c_str(), std::current_exception());
+        return 0;
     }
-    return result;
 }
 
 template <std::size_t... Slots>

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,10 +31,16 @@ public:
     virtual ~HookOwner() = default;
     virtual const char* ClassName() const = 0;
     virtual bool HasWindowHandler(int ordinal) const = 0;
-    virtual void WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND window, UINT message,
-                               WPARAM wParam, LPARAM lParam, LONG_PTR& userValue) = 0;
+    // The answer to a hooked message, or nothing. Before the window's own
+    // procedure (`before`), an answer replaces it: the procedure does not
+    // run. After it, `result` is what the procedure answered and an answer
+    // replaces that. Nothing lets the procedure run, or keeps its result.
+    virtual std::optional<LRESULT> WindowHandler(int ordinal, bool before, LRESULT result, HWND window,
+                                                 UINT message, WPARAM wParam, LPARAM lParam,
+                                                 LONG_PTR& userValue) = 0;
     virtual bool HasCallbackHandler(int ordinal) const = 0;
-    virtual void CallbackHandler(int ordinal, std::span<const std::uintptr_t> parameters, LRESULT& result) = 0;
+    // What the platform's callback returns.
+    virtual LRESULT CallbackHandler(int ordinal, std::span<const std::uintptr_t> parameters) = 0;
 };
 
 namespace hooks_detail {
@@ -41,11 +48,13 @@ struct WindowHook;
 struct CallbackSlot;
 }  // namespace hooks_detail
 
-// How many windows of this thread are hooked by any owner (for tests).
+// How many windows are hooked by any owner: the process-wide count (for tests).
 std::size_t HookedWindowCount();
 
 // The registries of one owner: its hooked windows (kind 0) and its callbacks
-// (kind 2). Kind 1 is reserved and never filled.
+// (kind 2). Kind 1 is reserved and never filled. They list what this owner
+// placed; the hooks themselves and the callback slots live in process-wide
+// tables that every owner's registries share.
 class MessageHooks {
 public:
     static constexpr int kSubclass = 0, kReserved = 1, kCallback = 2;

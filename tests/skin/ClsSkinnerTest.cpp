@@ -116,7 +116,7 @@ TEST_F(ClsSkinnerTest, HitTestsFollowTheSkin) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, At(window, c.x, c.y)), c.code) << c.x << "," << c.y;
-    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+    EXPECT_EQ(skinner->ButtonState(CaptionButton::kClose), CaptionButtonState::kNormal);
 }
 
 TEST_F(ClsSkinnerTest, OnlyTheCloseButtonWithoutMinimizeAndMaximizeBoxes) {
@@ -131,7 +131,7 @@ TEST_F(ClsSkinnerTest, CommandsAreSentOnlyOnReleaseOverTheButton) {
     const int W = WindowSize(window).cx;
     const LPARAM close = At(window, W - 28 + 10, 15), caption = At(window, W / 2, 15);
     SendMessageW(window, WM_NCLBUTTONDOWN, HTCLOSE, close);
-    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kPressed);
+    EXPECT_EQ(skinner->ButtonState(CaptionButton::kClose), CaptionButtonState::kPressed);
     SendMessageW(window, WM_NCLBUTTONUP, HTCAPTION, caption);
     Pump();
     EXPECT_TRUE(IsWindow(window));
@@ -204,12 +204,12 @@ TEST_F(ClsSkinnerTest, MinimumTrackingSizeAndActivationFollowTheSkin) {
 
     const int W = WindowSize(window).cx;
     SendMessageW(window, WM_NCACTIVATE, FALSE, 0);
-    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kInactive);
+    EXPECT_EQ(skinner->ButtonState(CaptionButton::kClose), CaptionButtonState::kInactive);
     HDC dc = GetWindowDC(window);
     EXPECT_EQ(GetPixel(dc, W / 2, 28), RGB(110, 112, 118));  // the inactive frame's grey trim
     ReleaseDC(window, dc);
     SendMessageW(window, WM_NCACTIVATE, TRUE, 0);
-    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+    EXPECT_EQ(skinner->ButtonState(CaptionButton::kClose), CaptionButtonState::kNormal);
 }
 
 TEST_F(ClsSkinnerTest, HoverLightsAButtonUntilTheCursorLeaves) {
@@ -219,15 +219,15 @@ TEST_F(ClsSkinnerTest, HoverLightsAButtonUntilTheCursorLeaves) {
     const int W = r.right - r.left;
     SetCursorPos(r.left + W - 28 + 10, r.top + 15);
     SendMessageW(window, WM_NCHITTEST, 0, At(window, W - 28 + 10, 15));
-    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kHot);
+    EXPECT_EQ(skinner->ButtonState(CaptionButton::kClose), CaptionButtonState::kHot);
     HDC dc = GetWindowDC(window);
     const COLORREF hot = GetPixel(dc, W - 28 + 10, 6 + 3);  // the plate's gold top
     ReleaseDC(window, dc);
     EXPECT_GT(GetRValue(hot), 180) << std::hex << hot;
 
     SetCursorPos(r.left + W / 2, r.top + 100);  // into the client area
-    for (int i = 0; i < 100 && skinner->ButtonState(ClsSkinner::kClose) != ClsSkinner::kNormal; ++i) Pump();
-    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+    for (int i = 0; i < 100 && skinner->ButtonState(CaptionButton::kClose) != CaptionButtonState::kNormal; ++i) Pump();
+    EXPECT_EQ(skinner->ButtonState(CaptionButton::kClose), CaptionButtonState::kNormal);
 }
 
 TEST_F(ClsSkinnerTest, AnMdiClientIsHookedAndPaintedFromTheSkin) {
@@ -437,7 +437,7 @@ TEST_F(ClsSkinnerTest, UnhookingGivesBackTheMenuTheShapeAndTheFrame) {
     EXPECT_EQ(client.bottom, expected.bottom - expected.top);
     // A second hook starts afresh.
     ASSERT_TRUE(skinner->HookForm(window));
-    EXPECT_EQ(skinner->ButtonState(ClsSkinner::kClose), ClsSkinner::kNormal);
+    EXPECT_EQ(skinner->ButtonState(CaptionButton::kClose), CaptionButtonState::kNormal);
     skinner->UnHookForm(window);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,20 +49,21 @@ struct Call {
 class TestOwner : public HookOwner {
 public:
     std::vector<Call> calls;
-    std::function<void(bool before, bool& handled, LRESULT& result, UINT message)> react;
+    std::function<std::optional<LRESULT>(bool before, UINT message)> react;
     std::vector<std::vector<std::uintptr_t>> callbacks;
 
     const char* ClassName() const override { return "ClsSkinner"; }
     bool HasWindowHandler(int ordinal) const override { return ordinal == 1 || ordinal == 3; }
-    void WindowHandler(int ordinal, bool before, bool& handled, LRESULT& result, HWND, UINT message, WPARAM,
-                       LPARAM, LONG_PTR&) override {
+    std::optional<LRESULT> WindowHandler(int ordinal, bool before, LRESULT result, HWND, UINT message, WPARAM,
+                                         LPARAM, LONG_PTR&) override {
         calls.push_back({ordinal, before, message, result});
-        if (react) react(before, handled, result, message);
+        if (react) return react(before, message);
+        return std::nullopt;
     }
     bool HasCallbackHandler(int ordinal) const override { return ordinal == 2; }
-    void CallbackHandler(int, std::span<const std::uintptr_t> parameters, LRESULT& result) override {
+    LRESULT CallbackHandler(int, std::span<const std::uintptr_t> parameters) override {
         callbacks.emplace_back(parameters.begin(), parameters.end());
-        result = 5;
+        return 5;
     }
 };
 
@@ -100,12 +102,17 @@ TEST_F(MessageHooksTest, BeforeAndAfterHandlersSurroundThePreviousProcedure) {
     // Handled in the before-call: neither the previous procedure nor the after-call runs.
     owner.calls.clear();
     OriginalSaw().clear();
-    owner.react = [](bool before, bool& handled, LRESULT& result, UINT) {
-        if (before) handled = true, result = 7;
-    };
+    owner.react = [](bool before, UINT) { return before ? std::optional<LRESULT>(7) : std::nullopt; };
     EXPECT_EQ(SendMessageW(window, kAsk, 0, 0), 7);
     EXPECT_EQ(owner.calls.size(), 1u);
     EXPECT_TRUE(OriginalSaw().empty());
+
+    // Answered in the after-call: the previous procedure ran, its result is replaced.
+    owner.calls.clear();
+    owner.react = [](bool before, UINT) { return before ? std::nullopt : std::optional<LRESULT>(9); };
+    EXPECT_EQ(SendMessageW(window, kAsk, 0, 0), 9);
+    EXPECT_EQ(owner.calls.size(), 2u);
+    EXPECT_FALSE(OriginalSaw().empty());
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -113,10 +120,7 @@ TEST_F(MessageHooksTest, AFailingHandlerIsReportedAndTheWindowKeepsItsOwnProcedu
     MessageHooks hooks(owner);
     ASSERT_TRUE(hooks.ssc_Subclass(window, 0, 1));
     hooks.ssc_HookMessage(window, kAsk, WHEN_BEFORE);
-    owner.react = [](bool, bool& handled, LRESULT&, UINT) {
-        handled = true;
-        throw std::runtime_error("broken handler");
-    };
+    owner.react = [](bool, UINT) -> std::optional<LRESULT> { throw std::runtime_error("broken handler"); };
     EXPECT_EQ(SendMessageW(window, kAsk, 0, 0), 42);  // the failure counts as not handled
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Error in ClsSkinner.WindowHandler: broken handler");
@@ -189,9 +193,10 @@ TEST_F(MessageHooksTest, ReleaseRequestedInsideAHandlerWaitsForTheOutermostCall)
     ASSERT_TRUE(hooks.ssc_Subclass(window, 0, 1));
     hooks.ssc_HookMessage(window, kAsk, WHEN_BEFORE);
     bool stillHookedInside = false;
-    owner.react = [&](bool, bool&, LRESULT&, UINT) {
+    owner.react = [&](bool, UINT) {
         hooks.ssc_Unhook(window);
         stillHookedInside = GetWindowLongPtrW(window, GWLP_WNDPROC) != original;
+        return std::nullopt;
     };
     EXPECT_EQ(SendMessageW(window, kAsk, 0, 0), 42);
     EXPECT_TRUE(stillHookedInside);
@@ -202,7 +207,7 @@ TEST_F(MessageHooksTest, DestroyingAHookedWindowGivesBackItsProcedure) {
     MessageHooks hooks(owner);
     ASSERT_TRUE(hooks.ssc_Subclass(window, 0, 1));
     hooks.ssc_HookMessage(window, WM_DESTROY, WHEN_BEFORE);
-    owner.react = [](bool, bool& handled, LRESULT&, UINT) { handled = true; };  // WM_DESTROY runs on regardless
+    owner.react = [](bool, UINT) { return std::optional<LRESULT>(0); };  // WM_DESTROY runs on regardless
     DestroyWindow(window);
     EXPECT_NE(std::find(OriginalSaw().begin(), OriginalSaw().end(), UINT(WM_DESTROY)), OriginalSaw().end());
     // WM_NCDESTROY comes after the hook freed itself: straight to the original procedure.
