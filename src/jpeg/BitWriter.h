@@ -38,10 +38,27 @@ public:
     }
     std::size_t size() const { return size_; }
     std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
-    std::vector<std::uint8_t> Take() { return std::vector<std::uint8_t>(bytes_.begin(), bytes_.begin() + size_); }
+    // The bytes written, leaving the buffer empty. Copied a few huge pages at
+    // a time, each given back once copied, so that a large stream is not held
+    // twice.
+    std::vector<std::uint8_t> Take() {
+        std::vector<std::uint8_t> taken;
+        taken.reserve(size_);
+        constexpr std::size_t kStep = 4u << 20;
+        large_block::ReleaseAsConsumed copied;
+        for (std::size_t at = 0; at < size_; at += kStep) {
+            const std::size_t end = std::min(size_, at + kStep);
+            taken.insert(taken.end(), bytes_.data() + at, bytes_.data() + end);
+            copied.Consumed(bytes_.data(), bytes_.data() + end, end == size_);
+        }
+        bytes_ = {};
+        size_ = 0;
+        return taken;
+    }
 
 private:
-    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes_;
+    // Given back when the stream is taken: no later step asks for its size.
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t, LargeBlockReuse::GivenBack>> bytes_;
     std::size_t size_ = 0;
 };
 
@@ -132,7 +149,8 @@ public:
 private:
     void Grow() { words_.resize(std::max<std::size_t>(2 * words_.size(), 1024)); }
 
-    std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> words_;
+    // Given back as soon as the scan's writer has them.
+    std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t, LargeBlockReuse::GivenBack>> words_;
     std::size_t used_ = 0;
     std::uint64_t pending_ = 0;
     // Not an int: the words written through a pointer to unsigned could then

@@ -113,6 +113,8 @@ void* Allocate(std::size_t bytes) {
 
 void Free(void* block, std::size_t bytes) noexcept { Kept().Keep({block, Rounded(bytes)}); }
 
+void FreeNow(void* block, std::size_t bytes) noexcept { GiveBack({block, Rounded(bytes)}); }
+
 void ReleaseKept() noexcept { Kept().GiveAllBack(); }
 
 void Release(const void* begin, std::size_t bytes) noexcept {

@@ -14,7 +14,11 @@ namespace quorvane {
 namespace large_block {
 inline constexpr std::size_t kThreshold = 1u << 20;
 void* Allocate(std::size_t bytes);
+// Keeps the block for the next allocations of its size (see LargeBlock.cpp).
 void Free(void* block, std::size_t bytes) noexcept;
+// Gives the block straight back: for buffers of a step that is over, whose
+// size no later step asks for.
+void FreeNow(void* block, std::size_t bytes) noexcept;
 // Gives back the blocks kept for reuse (see LargeBlock.cpp), when a program
 // that stays open has finished the work that would have reused it.
 void ReleaseKept() noexcept;
@@ -43,23 +47,27 @@ private:
 };
 }  // namespace large_block
 
-template <class T>
+// What becomes of a large block when it is freed.
+enum class LargeBlockReuse { Kept, GivenBack };
+
+template <class T, LargeBlockReuse kReuse = LargeBlockReuse::Kept>
 struct UninitialisedAllocator : std::allocator<T> {
     template <class U>
     struct rebind {
-        using other = UninitialisedAllocator<U>;
+        using other = UninitialisedAllocator<U, kReuse>;
     };
     UninitialisedAllocator() = default;
     template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    UninitialisedAllocator(const UninitialisedAllocator<U, kReuse>&) noexcept {}
 
     T* allocate(std::size_t n) {
         if (n * sizeof(T) >= large_block::kThreshold) return static_cast<T*>(large_block::Allocate(n * sizeof(T)));
         return std::allocator<T>::allocate(n);
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) >= large_block::kThreshold) large_block::Free(p, n * sizeof(T));
-        else std::allocator<T>::deallocate(p, n);
+        if (n * sizeof(T) < large_block::kThreshold) std::allocator<T>::deallocate(p, n);
+        else if constexpr (kReuse == LargeBlockReuse::Kept) large_block::Free(p, n * sizeof(T));
+        else large_block::FreeNow(p, n * sizeof(T));
     }
 
     template <class U>
