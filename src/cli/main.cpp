@@ -23,15 +23,11 @@ int wmain(int argc, wchar_t** argv) {
     return status;
 }
 #else
-#include <malloc.h>
-
 int main(int argc, char** argv) {
     quorvane::RunStopActionsOnSignals();  // before any thread starts
-    // Keep freed picture-sized buffers for reuse instead of handing them back
-    // to the system: every fresh page costs a fault, and a run allocates
-    // several buffers the size of the picture one after another.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1024 << 20);
+    // No heap tuning: picture-sized buffers come from the large-block
+    // allocator, which keeps them for reuse, and the heap gives its own large
+    // blocks back, so that a big file read early does not stay to the end.
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = quorvane::RunQvn(args, std::cout, std::cerr);
     quorvane::CloseStopHandling();

@@ -237,7 +237,7 @@ std::optional<PictureRefusal> InterfaceBuilder::MakeWorkingImage(bool mayReuse) 
             services_.StepStarted(BuilderStep::DecodingPicture);
             // A game container's picture serves as well: the one inside.
             DibBitmap picture = DecodePicture(PictureInside(pictureBytes));
-            pictureBytes = {};
+            pictureBytes = std::vector<std::uint8_t>();  // its memory, not just its bytes
             WriteScratchBitmap(picture, scratchFolder_);
             services_.StepStarted(BuilderStep::MakingWorkingImage);
             encoded = EncodeCanvasKeepingDecode(std::move(picture), jpegSettings_);

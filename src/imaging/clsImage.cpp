@@ -116,7 +116,7 @@ void clsImage::Recognise() {
     if (fileSize_ >= 30 && HasTag(0, "RIFF") && HasTag(8, "WEBP")) TestWebp();
 
     if (imageType_ != kUnknown) {
-        buffer_ = {};
+        buffer_ = std::vector<std::uint8_t>();
         return;
     }
     SearchJpegFrame();
@@ -226,7 +226,7 @@ void clsImage::SearchJpegFrame() {
             width_ = Be16(i + 7);
             depth_ = static_cast<std::uint8_t>(At(i + 9) * 8);
             fullWidth_ = Unsigned16(width_), fullHeight_ = Unsigned16(height_);
-            buffer_ = {};
+            buffer_ = std::vector<std::uint8_t>();
             return;
         }
         i += 2 + (At(i + 2) << 8 | At(i + 3));  // the length counts its own two bytes

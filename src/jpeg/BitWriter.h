@@ -51,7 +51,7 @@ public:
             taken.insert(taken.end(), bytes_.data() + at, bytes_.data() + end);
             copied.Consumed(bytes_.data(), bytes_.data() + end, end == size_);
         }
-        bytes_ = {};
+        bytes_ = decltype(bytes_)();  // `= {}` would keep the capacity
         size_ = 0;
         return taken;
     }

@@ -32,7 +32,8 @@ bool cJpeg::ReconstructPicture(DibBitmap& pixels, VectorLevel level) {
     }
     DecodeCoefficients(frame, pixels, s.releasesSampledRows, level);
     if (s.releasesSampledRows)  // what is left of them is garbage now
-        for (jpeg::Component& component : s.components) component.coefficients = {}, component.dcValues = {};
+        for (jpeg::Component& component : s.components)
+            component.coefficients = jpeg::CoefficientArray(), component.dcValues = jpeg::CoefficientArray();
     return true;
 }
 
