@@ -1,5 +1,6 @@
 #include "app/Form1Settings.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -12,18 +13,23 @@
 namespace quorvane {
 namespace {
 
+template <class Enumeration>
+void WriteEnumeration(PropertyBag& bag, const char* key, Enumeration value) {
+    bag.WriteInteger(key, static_cast<std::int32_t>(value));
+}
+
 // Both buttons: rounded Glass faces over a horizontal gradient in the Khaki
 // colours, the caption outlined in Tahoma 8.25, the picture on the left. The
 // caption colours are the control's defaults (black, blue when hovered, red
 // when pressed, ringed in white).
 PropertyBag ButtonSettings(const char* caption, int picture) {
     PropertyBag bag;
-    bag.WriteInteger("ButtonShape", shape_button::ButtonShape::kRoundedRectangle);
-    bag.WriteInteger("ButtonStyle", shape_button::ButtonStyle::kGlass);
-    bag.WriteInteger("ButtonStyleColors", shape_button::ButtonStyleColors::kHorizontalGradient);
-    bag.WriteInteger("ButtonTheme", shape_button::ButtonTheme::kKhaki);
-    bag.WriteInteger("CaptionEffect", shape_button::CaptionEffect::kOutlined);
-    bag.WriteInteger("PictureAlignment", shape_button::Alignment::kLeft);
+    WriteEnumeration(bag, "ButtonShape", shape_button::ButtonShape::kRoundedRectangle);
+    WriteEnumeration(bag, "ButtonStyle", shape_button::ButtonStyle::kGlass);
+    WriteEnumeration(bag, "ButtonStyleColors", shape_button::ButtonStyleColors::kHorizontalGradient);
+    WriteEnumeration(bag, "ButtonTheme", shape_button::ButtonTheme::kKhaki);
+    WriteEnumeration(bag, "CaptionEffect", shape_button::CaptionEffect::kOutlined);
+    WriteEnumeration(bag, "PictureAlignment", shape_button::Alignment::kLeft);
     bag.WriteColour("BackColor", 0xABC2C2);
     bag.WriteColour("BackColorPressed", 0xE6EDEE);
     bag.WriteColour("BackColorHover", 0xF2F8F8);
@@ -34,7 +40,7 @@ PropertyBag ButtonSettings(const char* caption, int picture) {
     bag.WriteText("Caption", caption);
     bag.WriteFont("Font", FontDescription{"Tahoma", 8.25, FW_NORMAL}.ToRecord());
     // The program's own hand, as over every clickable control of the window.
-    bag.WriteInteger("MousePointer", 99);
+    bag.WriteInteger("MousePointer", shape_button::kCustomPointer);
     bag.WritePicture("MouseIcon", ResourceBytes(IDR_HAND_POINTER_FILE));
     if (picture) bag.WritePicture("Picture", ResourceBytes(picture));
     return bag;
@@ -44,8 +50,8 @@ PropertyBag ButtonSettings(const char* caption, int picture) {
 // the caption centred in black, the window's font) as a loaded panel reads it.
 PropertyBag PanelSettings(const char* caption) {
     PropertyBag bag;
-    bag.WriteInteger("Style", frame_panel::Style::kGripHeader);
-    bag.WriteInteger("ThemeColor", frame_panel::ThemeColor::kKhaki);
+    WriteEnumeration(bag, "Style", frame_panel::Style::kGripHeader);
+    WriteEnumeration(bag, "ThemeColor", frame_panel::ThemeColor::kKhaki);
     bag.WriteText("Caption", caption);
     return bag;
 }

@@ -28,23 +28,23 @@ const PropertyRow<P> kProperties[] = {
     {"FillColor", Stored::Colour, &P::fillColor},
     {"TextBoxColor", Stored::Colour, &P::textBoxColor},
     {"TxtBoxShadow", Stored::Integer, &P::txtBoxShadow},
-    {"Style", Stored::Integer, &P::style},
+    {"Style", Stored::Enumeration, Enumeration<&P::style>()},
     {"RoundedCorner", Stored::Boolean, &P::roundedCorner},
     {"Enabled", Stored::Boolean, &P::enabled},
     {"RoundedCornerTxtBox", Stored::Boolean, &P::roundedCornerTxtBox},
     {"Caption", Stored::Text, &P::caption},
     {"TextBoxHeight", Stored::Integer, &P::textBoxHeight},
     {"TextColor", Stored::Colour, &P::textColor},
-    {"Alignment", Stored::Integer, &P::alignment},
-    {"IconAlignment", Stored::Integer, &P::iconAlignment},
+    {"Alignment", Stored::Enumeration, Enumeration<&P::alignment>()},
+    {"IconAlignment", Stored::Enumeration, Enumeration<&P::iconAlignment>()},
     {"Font", Stored::Own, {}},
     {"Picture", Stored::Picture, &P::picture},
     {"IconSize", Stored::Integer, &P::iconSize},
-    {"ThemeColor", Stored::Integer, &P::themeColor},
+    {"ThemeColor", Stored::Enumeration, Enumeration<&P::themeColor>()},
     {"ColorFrom", Stored::Colour, &P::colorFrom},
     {"ColorTo", Stored::Colour, &P::colorTo},
-    {"HeaderStyle", Stored::Integer, &P::headerStyle},
-    {"GradientHeaderStyle", Stored::Integer, &P::gradientHeaderStyle},
+    {"HeaderStyle", Stored::Enumeration, Enumeration<&P::headerStyle>()},
+    {"GradientHeaderStyle", Stored::Enumeration, Enumeration<&P::gradientHeaderStyle>()},
 };
 
 const FramePanelProperties kDefaults;
@@ -168,12 +168,12 @@ void FramePanel::SetColorTo(ColourValue value) {
 
 void FramePanel::SetTxtBoxShadow(std::int32_t value) { Change(&P::txtBoxShadow, value); }
 
-void FramePanel::SetStyle(std::int32_t value) {
+void FramePanel::SetStyle(frame_panel::Style value) {
     p_.style = value;
     Notify(KeyOf<P>(kProperties, &P::style));
     struct Preset {
         PanelColour text, frame, textBox;
-        std::int32_t alignment;
+        frame_panel::Alignment alignment;
     };
     static const Preset presets[] = {
         {0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft},
@@ -187,7 +187,7 @@ void FramePanel::SetStyle(std::int32_t value) {
         {0, 0, 0xFFFFFF, Alignment::kCenter},
     };
     if (value >= Style::kGroupBox && value <= Style::kRoundedPanel) {
-        const Preset& preset = presets[value];
+        const Preset& preset = presets[static_cast<std::size_t>(value)];
         p_.textColor = preset.text;
         p_.frameColor = preset.frame;
         p_.textBoxColor = preset.textBox;
@@ -221,7 +221,6 @@ void FramePanel::SetStyle(std::int32_t value) {
             p_.headerStyle = HeaderStyle::kGradient;
             break;
         case Style::kBandedHeader: p_.themeColor = ThemeColor::kBlue; break;
-        default: break;
         }
     }
     w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
@@ -253,14 +252,14 @@ void FramePanel::SetCaption(const std::wstring& value) {
 
 void FramePanel::SetTextBoxHeight(std::int32_t value) { Change(&P::textBoxHeight, value); }
 
-void FramePanel::SetAlignment(std::int32_t value) {
+void FramePanel::SetAlignment(frame_panel::Alignment value) {
     p_.alignment = value;
     Notify(KeyOf<P>(kProperties, &P::alignment));
     w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
     Redraw();
 }
 
-void FramePanel::SetIconAlignment(std::int32_t value) { Change(&P::iconAlignment, value); }
+void FramePanel::SetIconAlignment(frame_panel::Alignment value) { Change(&P::iconAlignment, value); }
 
 void FramePanel::SetFont(const FontDescription& value) {
     FontDescription own = font_;
@@ -280,7 +279,7 @@ void FramePanel::SetPicture(std::shared_ptr<const PictureObject> value) { Change
 
 void FramePanel::SetIconSize(std::int16_t value) { Change(&P::iconSize, value); }
 
-void FramePanel::SetThemeColor(std::int32_t value) {
+void FramePanel::SetThemeColor(frame_panel::ThemeColor value) {
     if (value == p_.themeColor) return;
     p_.themeColor = value;
     ComputeThemeColours(p_, w_);
@@ -288,9 +287,9 @@ void FramePanel::SetThemeColor(std::int32_t value) {
     Notify(KeyOf<P>(kProperties, &P::themeColor));
 }
 
-void FramePanel::SetHeaderStyle(std::int32_t value) { Change(&P::headerStyle, value); }
+void FramePanel::SetHeaderStyle(frame_panel::HeaderStyle value) { Change(&P::headerStyle, value); }
 
-void FramePanel::SetGradientHeaderStyle(std::int32_t value) { Change(&P::gradientHeaderStyle, value); }
+void FramePanel::SetGradientHeaderStyle(frame_panel::GradientHeaderStyle value) { Change(&P::gradientHeaderStyle, value); }
 
 // ---- Drawing ---------------------------------------------------------------
 

@@ -49,8 +49,8 @@ public:
     void SetTextBoxColor(ColourValue value);
     std::int32_t TxtBoxShadow() const { return p_.txtBoxShadow; }
     void SetTxtBoxShadow(std::int32_t value);
-    std::int32_t Style() const { return p_.style; }
-    void SetStyle(std::int32_t value);  // applies the style's preset
+    frame_panel::Style Style() const { return p_.style; }
+    void SetStyle(frame_panel::Style value);  // applies the style's preset
     bool RoundedCorner() const { return p_.roundedCorner; }
     void SetRoundedCorner(bool value);
     bool Enabled() const { return p_.enabled; }
@@ -63,26 +63,26 @@ public:
     void SetTextBoxHeight(std::int32_t value);
     PanelColour TextColor() const { return p_.textColor; }
     void SetTextColor(ColourValue value);
-    std::int32_t Alignment() const { return p_.alignment; }
-    void SetAlignment(std::int32_t value);
-    std::int32_t IconAlignment() const { return p_.iconAlignment; }
-    void SetIconAlignment(std::int32_t value);
+    frame_panel::Alignment Alignment() const { return p_.alignment; }
+    void SetAlignment(frame_panel::Alignment value);
+    frame_panel::Alignment IconAlignment() const { return p_.iconAlignment; }
+    void SetIconAlignment(frame_panel::Alignment value);
     const FontDescription& Font() const { return font_; }
     void SetFont(const FontDescription& value);  // takes its bold, italic, name and size
     std::shared_ptr<const PictureObject> Picture() const { return p_.picture; }
     void SetPicture(std::shared_ptr<const PictureObject> value);
     std::int16_t IconSize() const { return p_.iconSize; }
     void SetIconSize(std::int16_t value);
-    std::int32_t ThemeColor() const { return p_.themeColor; }
-    void SetThemeColor(std::int32_t value);
+    frame_panel::ThemeColor ThemeColor() const { return p_.themeColor; }
+    void SetThemeColor(frame_panel::ThemeColor value);
     PanelColour ColorFrom() const { return p_.colorFrom; }
     void SetColorFrom(ColourValue value);
     PanelColour ColorTo() const { return p_.colorTo; }
     void SetColorTo(ColourValue value);
-    std::int32_t HeaderStyle() const { return p_.headerStyle; }
-    void SetHeaderStyle(std::int32_t value);
-    std::int32_t GradientHeaderStyle() const { return p_.gradientHeaderStyle; }
-    void SetGradientHeaderStyle(std::int32_t value);
+    frame_panel::HeaderStyle HeaderStyle() const { return p_.headerStyle; }
+    void SetHeaderStyle(frame_panel::HeaderStyle value);
+    frame_panel::GradientHeaderStyle GradientHeaderStyle() const { return p_.gradientHeaderStyle; }
+    void SetGradientHeaderStyle(frame_panel::GradientHeaderStyle value);
     const std::string& Name() const { return name_; }
 
     // For tests and tools: the face as last drawn, the theme colours in

@@ -13,30 +13,21 @@
 
 namespace quorvane {
 
-// The values of each enumerated setting, in a namespace of the setting's
-// name inside the control's own (frame_panel::ThemeColor::kBlue is never
-// taken for a shape button's theme).
+// The enumerated settings, each its own type (frame_panel::ThemeColor is
+// never taken for a shape button's theme). A value out of range read from a
+// stored form is kept and written back as it came.
 namespace frame_panel {
-namespace Style {
-enum Value : int {
+enum class Style : std::int32_t {
     kGroupBox, kBandedHeader, kTextBoxHeader, kHeaderBar, kGripHeader, kSlantedTab, kInsetTab, kEtchedLine,
     kRoundedPanel
 };
-}
 // Any value not listed draws as kLavender.
-namespace ThemeColor {
-enum Value : int { kBlue, kLavender, kOlive, kKhaki, kGold, kCustom };
-}
-// Alignment and IconAlignment (which knows only kLeft and kRight).
-namespace Alignment {
-enum Value : int { kLeft, kRight, kCenter };
-}
-namespace HeaderStyle {
-enum Value : int { kPlain, kGradient };
-}
-namespace GradientHeaderStyle {
-enum Value : int { kVertical, kHorizontal, kVerticalMirror, kHorizontalMirror };
-}
+enum class ThemeColor : std::int32_t { kBlue, kLavender, kOlive, kKhaki, kGold, kCustom };
+// Alignment and IconAlignment (which knows only kLeft and kRight: any other
+// value makes no room for the icon beside the caption).
+enum class Alignment : std::int32_t { kLeft, kRight, kCenter };
+enum class HeaderStyle : std::int32_t { kPlain, kGradient };
+enum class GradientHeaderStyle : std::int32_t { kVertical, kHorizontal, kVerticalMirror, kHorizontalMirror };
 }  // namespace frame_panel
 
 using PanelColour = std::int32_t;  // RGB, or -1
@@ -47,22 +38,22 @@ struct FramePanelProperties {
     PanelColour fillColor = 0;
     PanelColour textBoxColor = 0xFFFFFF;
     std::int32_t txtBoxShadow = 0;
-    std::int32_t style = frame_panel::Style::kBandedHeader;
+    frame_panel::Style style = frame_panel::Style::kBandedHeader;
     bool roundedCorner = true;
     bool enabled = true;
     bool roundedCornerTxtBox = false;
     std::wstring caption;
     std::int32_t textBoxHeight = 22;
     PanelColour textColor = 0;
-    std::int32_t alignment = frame_panel::Alignment::kCenter;
-    std::int32_t iconAlignment = frame_panel::Alignment::kLeft;
+    frame_panel::Alignment alignment = frame_panel::Alignment::kCenter;
+    frame_panel::Alignment iconAlignment = frame_panel::Alignment::kLeft;
     std::shared_ptr<const PictureObject> picture;
     std::int16_t iconSize = 16;
-    std::int32_t themeColor = frame_panel::ThemeColor::kBlue;
+    frame_panel::ThemeColor themeColor = frame_panel::ThemeColor::kBlue;
     PanelColour colorFrom = 0x9E9EFF;
     PanelColour colorTo = 0xF0F0FF;
-    std::int32_t headerStyle = frame_panel::HeaderStyle::kPlain;
-    std::int32_t gradientHeaderStyle = frame_panel::GradientHeaderStyle::kVertical;
+    frame_panel::HeaderStyle headerStyle = frame_panel::HeaderStyle::kPlain;
+    frame_panel::GradientHeaderStyle gradientHeaderStyle = frame_panel::GradientHeaderStyle::kVertical;
 };
 
 // One set of drawing colours: the enabled set comes from the settings and

@@ -18,7 +18,7 @@ namespace quorvane {
 void ComputeThemeColours(const FramePanelProperties& properties, FramePanelWorking& working);
 
 // The DrawText flags for the caption: one line or word-wrapped, aligned.
-UINT PanelTextFormat(int style, int alignment);
+UINT PanelTextFormat(frame_panel::Style style, frame_panel::Alignment alignment);
 
 struct PanelFace {
     gdi::Region region;      // the window's shape: the whole face, or rounded for RoundedPanel

@@ -23,6 +23,7 @@ namespace quorvane {
 
 enum class Stored {
     Integer,
+    Enumeration,  // an enum class over a 32-bit integer, stored as that integer: any value survives
     Colour,   // held as given (ColourValue), or resolved to RGB (std::int32_t, -1 for none)
     Boolean,
     Text,     // held as UTF-16, stored as UTF-8
@@ -30,15 +31,43 @@ enum class Stored {
     Own,      // read and written by the control itself, in the table's order
 };
 
+// A member of an enumeration type, seen as its stored integer. Made by
+// Enumeration<&Properties::member>(), which alone knows the member's type;
+// any 32-bit value goes in and comes out unchanged, listed or not.
+template <class Properties>
+struct EnumerationMember {
+    std::int32_t (*get)(const Properties&);
+    void (*set)(Properties&, std::int32_t);
+    const void* (*address)(const Properties&);  // which member it is, for KeyOf
+};
+
 template <class Properties>
 struct PropertyRow {
     using Member = std::variant<std::monostate, std::int32_t Properties::*, std::int16_t Properties::*,
                                 ColourValue Properties::*, bool Properties::*, std::wstring Properties::*,
-                                std::shared_ptr<const PictureObject> Properties::*>;
+                                std::shared_ptr<const PictureObject> Properties::*, EnumerationMember<Properties>>;
     const char* key;
     Stored stored;
     Member member;
 };
+
+// The row member of an enumerated property, {"Key", Stored::Enumeration,
+// Enumeration<&Properties::member>()}: only an enum class over std::int32_t.
+template <auto member>
+struct EnumerationOf;
+template <class Properties, class E, E Properties::*member>
+    requires std::is_enum_v<E> && std::is_same_v<std::underlying_type_t<E>, std::int32_t>
+struct EnumerationOf<member> {
+    static constexpr EnumerationMember<Properties> kMember{
+        [](const Properties& p) { return static_cast<std::int32_t>(p.*member); },
+        [](Properties& p, std::int32_t value) { p.*member = static_cast<E>(value); },
+        [](const Properties& p) -> const void* { return &(p.*member); },
+    };
+};
+template <auto member>
+constexpr auto Enumeration() {
+    return EnumerationOf<member>::kMember;
+}
 
 // The RGB colour of a value as a signed number, -1 when it names no colour.
 inline std::int32_t ResolvedColour(ColourValue value) {
@@ -51,6 +80,19 @@ template <class Properties, class T>
 const char* KeyOf(std::span<const PropertyRow<Properties>> table, T Properties::*member) {
     for (const PropertyRow<Properties>& row : table)
         if (const auto* held = std::get_if<T Properties::*>(&row.member); held && *held == member) return row.key;
+    assert(!"a property missing from its table");
+    return "";
+}
+
+// The key of the row that holds the enumerated `member`.
+template <class Properties, class E>
+    requires std::is_enum_v<E>
+const char* KeyOf(std::span<const PropertyRow<Properties>> table, E Properties::*member) {
+    static const Properties probe{};
+    for (const PropertyRow<Properties>& row : table)
+        if (const auto* held = std::get_if<EnumerationMember<Properties>>(&row.member);
+            held && held->address(probe) == &(probe.*member))
+            return row.key;
     assert(!"a property missing from its table");
     return "";
 }
@@ -88,6 +130,8 @@ void ReadPropertyTable(std::span<const PropertyRow<Properties>> table, const Pro
             p.*member = bag.ReadBoolean(key, defaults.*member);
         } else if constexpr (std::is_same_v<Member, std::wstring Properties::*>) {
             p.*member = WideFromUtf8(bag.ReadText(key, Utf8FromWide(defaults.*member)));
+        } else if constexpr (std::is_same_v<Member, EnumerationMember<Properties>>) {
+            member.set(p, bag.ReadInteger(key, member.get(defaults)));
         } else {
             if (auto bytes = bag.ReadPicture(key)) p.*member = PictureObject::FromFile(*bytes);
         }
@@ -104,6 +148,8 @@ void WritePropertyTable(std::span<const PropertyRow<Properties>> table, Property
         const char* key = row.key;
         if constexpr (std::is_same_v<Member, std::shared_ptr<const PictureObject> Properties::*>) {
             if (p.*member) bag.WritePicture(key, (p.*member)->FileBytes());
+        } else if constexpr (std::is_same_v<Member, EnumerationMember<Properties>>) {
+            if (member.get(p) != member.get(defaults)) bag.WriteInteger(key, member.get(p));
         } else {
             if (p.*member == defaults.*member) return;
             if constexpr (std::is_same_v<Member, std::int32_t Properties::*>) {

@@ -22,7 +22,7 @@ struct ColourPreset {
 };
 
 // The colours that setting ButtonStyle brings with it.
-std::optional<ColourPreset> StylePreset(int style) {
+std::optional<ColourPreset> StylePreset(ButtonStyle style) {
     switch (style) {
     case ButtonStyle::kRaised3D:
     case ButtonStyle::kFlatHighlight:
@@ -32,15 +32,15 @@ std::optional<ColourPreset> StylePreset(int style) {
     case ButtonStyle::kWarmEdge: return ColourPreset{0xD2DEDD, 0xFFFFFF, 0xFFFFFF};
     case ButtonStyle::kGlass: return ColourPreset{0xD8D8D8, 0xEFCE92, 0xF7DBA5};
     case ButtonStyle::kWhiteFade: return ColourPreset{kSystemDesktop, kSystemDesktop, kSystemDesktop};
-    default: return std::nullopt;
     }
+    return std::nullopt;  // a stored value out of range brings no colours
 }
 
 struct ThemePreset {
     ColourValue back, pressed, hover, border;
 };
 
-std::optional<ThemePreset> ThemeColours(int theme) {
+std::optional<ThemePreset> ThemeColours(ButtonTheme theme) {
     switch (theme) {
     case ButtonTheme::kBlue: return ThemePreset{0xF1B39A, 0xFAE6DD, 0xFDF7F4, 0xF1B39A};
     case ButtonTheme::kOlive: return ThemePreset{0x3DB4A2, 0xB8E7E0, 0xDFF4F2, 0x3DB4A2};
@@ -50,8 +50,9 @@ std::optional<ThemePreset> ThemeColours(int theme) {
     case ButtonTheme::kRed: return ThemePreset{0x26368B, 0x425CEE, 0x4763FF, 0x0000FF};
     case ButtonTheme::kGreen: return ThemePreset{0x578B2E, 0x80CD43, 0x9FFF54, 0x00FF00};
     case ButtonTheme::kNavy: return ThemePreset{0x8B4027, 0xCD5F3A, 0xFF7648, 0xFF0000};
-    default: return std::nullopt;
+    case ButtonTheme::kNone: break;
     }
+    return std::nullopt;  // none, or a stored value out of range
 }
 
 // The system cursors behind the MousePointer values 1 to 15.
@@ -104,16 +105,16 @@ using P = ShapeButtonProperties;
 // The stored properties kept in the property struct, in the stored order;
 // Enabled, Font, MouseIcon and MousePointer follow them.
 const PropertyRow<P> kProperties[] = {
-    {"ButtonShape", Stored::Integer, &P::buttonShape},
-    {"ButtonStyle", Stored::Integer, &P::buttonStyle},
-    {"ButtonStyleColors", Stored::Integer, &P::buttonStyleColors},
-    {"ButtonTheme", Stored::Integer, &P::buttonTheme},
-    {"ButtonType", Stored::Integer, &P::buttonType},
-    {"CaptionAlignment", Stored::Integer, &P::captionAlignment},
-    {"CaptionEffect", Stored::Integer, &P::captionEffect},
-    {"CaptionStyle", Stored::Integer, &P::captionStyle},
-    {"DropDown", Stored::Integer, &P::dropDown},
-    {"PictureAlignment", Stored::Integer, &P::pictureAlignment},
+    {"ButtonShape", Stored::Enumeration, Enumeration<&P::buttonShape>()},
+    {"ButtonStyle", Stored::Enumeration, Enumeration<&P::buttonStyle>()},
+    {"ButtonStyleColors", Stored::Enumeration, Enumeration<&P::buttonStyleColors>()},
+    {"ButtonTheme", Stored::Enumeration, Enumeration<&P::buttonTheme>()},
+    {"ButtonType", Stored::Enumeration, Enumeration<&P::buttonType>()},
+    {"CaptionAlignment", Stored::Enumeration, Enumeration<&P::captionAlignment>()},
+    {"CaptionEffect", Stored::Enumeration, Enumeration<&P::captionEffect>()},
+    {"CaptionStyle", Stored::Enumeration, Enumeration<&P::captionStyle>()},
+    {"DropDown", Stored::Enumeration, Enumeration<&P::dropDown>()},
+    {"PictureAlignment", Stored::Enumeration, Enumeration<&P::pictureAlignment>()},
     {"BackColor", Stored::Colour, &P::backColor},
     {"BackColorPressed", Stored::Colour, &P::backColorPressed},
     {"BackColorHover", Stored::Colour, &P::backColorHover},
@@ -172,8 +173,8 @@ void ShapeButton::Change(T ShapeButtonProperties::*member, const T& value) {
     Repaint();
 }
 
-void ShapeButton::SetButtonShape(int value) { Change(&P::buttonShape, value); }
-void ShapeButton::SetButtonStyle(int value) {
+void ShapeButton::SetButtonShape(shape_button::ButtonShape value) { Change(&P::buttonShape, value); }
+void ShapeButton::SetButtonStyle(shape_button::ButtonStyle value) {
     p_.buttonStyle = value;
     if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonStyle));
     if (const auto preset = StylePreset(value)) {
@@ -187,8 +188,8 @@ void ShapeButton::SetButtonStyle(int value) {
     }
     Repaint();
 }
-void ShapeButton::SetButtonStyleColors(int value) { Change(&P::buttonStyleColors, value); }
-void ShapeButton::SetButtonTheme(int value) {
+void ShapeButton::SetButtonStyleColors(shape_button::ButtonStyleColors value) { Change(&P::buttonStyleColors, value); }
+void ShapeButton::SetButtonTheme(shape_button::ButtonTheme value) {
     p_.buttonTheme = value;
     if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonTheme));
     if (const auto preset = ThemeColours(value)) {
@@ -199,12 +200,12 @@ void ShapeButton::SetButtonTheme(int value) {
     }
     Repaint();
 }
-void ShapeButton::SetButtonType(int value) { Change(&P::buttonType, value); }
-void ShapeButton::SetCaptionAlignment(int value) { Change(&P::captionAlignment, value); }
-void ShapeButton::SetCaptionEffect(int value) { Change(&P::captionEffect, value); }
-void ShapeButton::SetCaptionStyle(int value) { Change(&P::captionStyle, value); }
-void ShapeButton::SetDropDown(int value) { Change(&P::dropDown, value); }
-void ShapeButton::SetPictureAlignment(int value) { Change(&P::pictureAlignment, value); }
+void ShapeButton::SetButtonType(shape_button::ButtonType value) { Change(&P::buttonType, value); }
+void ShapeButton::SetCaptionAlignment(shape_button::Alignment value) { Change(&P::captionAlignment, value); }
+void ShapeButton::SetCaptionEffect(shape_button::CaptionEffect value) { Change(&P::captionEffect, value); }
+void ShapeButton::SetCaptionStyle(shape_button::CaptionStyle value) { Change(&P::captionStyle, value); }
+void ShapeButton::SetDropDown(shape_button::DropDown value) { Change(&P::dropDown, value); }
+void ShapeButton::SetPictureAlignment(shape_button::Alignment value) { Change(&P::pictureAlignment, value); }
 void ShapeButton::SetBackColor(ColourValue value) { Change(&P::backColor, value); }
 void ShapeButton::SetBackColorPressed(ColourValue value) { Change(&P::backColorPressed, value); }
 void ShapeButton::SetBackColorHover(ColourValue value) { Change(&P::backColorHover, value); }
@@ -499,7 +500,7 @@ LRESULT ShapeButton::OnKeyUp(WPARAM key) {
 LRESULT ShapeButton::OnSetCursor(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(lParam) != HTCLIENT) return Default(WM_SETCURSOR, wParam, lParam);
     if (ShapeButtonWantsHand(p_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
-    else if (mousePointer_ == 99 && mouseIcon_ && mouseIcon_->Cursor()) SetCursor(mouseIcon_->Cursor());
+    else if (mousePointer_ == kCustomPointer && mouseIcon_ && mouseIcon_->Cursor()) SetCursor(mouseIcon_->Cursor());
     else SetCursor(StandardCursor(mousePointer_));
     return TRUE;
 }

@@ -71,26 +71,26 @@ public:
 
     ShapeButtonEvents events;
 
-    int ButtonShape() const { return p_.buttonShape; }
-    void SetButtonShape(int value);
-    int ButtonStyle() const { return p_.buttonStyle; }
-    void SetButtonStyle(int value);  // applies the style's colour preset
-    int ButtonStyleColors() const { return p_.buttonStyleColors; }
-    void SetButtonStyleColors(int value);
-    int ButtonTheme() const { return p_.buttonTheme; }
-    void SetButtonTheme(int value);  // applies the theme's colour preset
-    int ButtonType() const { return p_.buttonType; }
-    void SetButtonType(int value);
-    int CaptionAlignment() const { return p_.captionAlignment; }
-    void SetCaptionAlignment(int value);
-    int CaptionEffect() const { return p_.captionEffect; }
-    void SetCaptionEffect(int value);
-    int CaptionStyle() const { return p_.captionStyle; }
-    void SetCaptionStyle(int value);
-    int DropDown() const { return p_.dropDown; }
-    void SetDropDown(int value);
-    int PictureAlignment() const { return p_.pictureAlignment; }
-    void SetPictureAlignment(int value);
+    shape_button::ButtonShape ButtonShape() const { return p_.buttonShape; }
+    void SetButtonShape(shape_button::ButtonShape value);
+    shape_button::ButtonStyle ButtonStyle() const { return p_.buttonStyle; }
+    void SetButtonStyle(shape_button::ButtonStyle value);  // applies the style's colour preset
+    shape_button::ButtonStyleColors ButtonStyleColors() const { return p_.buttonStyleColors; }
+    void SetButtonStyleColors(shape_button::ButtonStyleColors value);
+    shape_button::ButtonTheme ButtonTheme() const { return p_.buttonTheme; }
+    void SetButtonTheme(shape_button::ButtonTheme value);  // applies the theme's colour preset
+    shape_button::ButtonType ButtonType() const { return p_.buttonType; }
+    void SetButtonType(shape_button::ButtonType value);
+    shape_button::Alignment CaptionAlignment() const { return p_.captionAlignment; }
+    void SetCaptionAlignment(shape_button::Alignment value);
+    shape_button::CaptionEffect CaptionEffect() const { return p_.captionEffect; }
+    void SetCaptionEffect(shape_button::CaptionEffect value);
+    shape_button::CaptionStyle CaptionStyle() const { return p_.captionStyle; }
+    void SetCaptionStyle(shape_button::CaptionStyle value);
+    shape_button::DropDown DropDown() const { return p_.dropDown; }
+    void SetDropDown(shape_button::DropDown value);
+    shape_button::Alignment PictureAlignment() const { return p_.pictureAlignment; }
+    void SetPictureAlignment(shape_button::Alignment value);
     ColourValue BackColor() const { return p_.backColor; }
     void SetBackColor(ColourValue value);
     ColourValue BackColorPressed() const { return p_.backColorPressed; }
@@ -185,7 +185,8 @@ private:
     std::optional<Canvas> backdrop_;
     std::int16_t buttonsDown_ = 0;  // pressed on this control, for Click
     struct RegionKey {
-        int shape = -1, width = 0, height = 0;
+        shape_button::ButtonShape shape{-1};
+        int width = 0, height = 0;
         bool operator==(const RegionKey&) const = default;
     } regionKey_;  // what the window's region was last made for
     bool repainting_ = false;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,59 +15,47 @@
 
 namespace quorvane {
 
-// The values of each enumerated property, in a namespace of the property's
-// name inside the control's own (shape_button::ButtonTheme::kNone is never
-// taken for a frame panel's theme). The properties hold them as plain
-// integers: a value out of range is kept and drawn as "nothing".
+// The enumerated properties, each its own type (a frame panel's theme is
+// never taken for a shape button's). They hold the stored integer as it was
+// read: a value out of range is kept, written back as it came and drawn as
+// "nothing".
 namespace shape_button {
-namespace ButtonShape {
-enum Value : int {
+enum class ButtonShape : std::int32_t {
     kRectangle, kRoundedRectangle, kDiamond, kTriangleUp, kTriangleLeft, kTriangleRight, kTriangleDown,
     kArrowUp, kArrowLeft, kArrowRight, kArrowDown
 };
-}
-namespace ButtonStyle {
-enum Value : int { kRaised3D = 1, kFlatHighlight, kHoverEdge, kEtched, kHoverGradient, kWarmEdge, kGlass, kWhiteFade };
-}
-namespace ButtonStyleColors {
-enum Value : int {
+enum class ButtonStyle : std::int32_t {
+    kRaised3D = 1, kFlatHighlight, kHoverEdge, kEtched, kHoverGradient, kWarmEdge, kGlass, kWhiteFade
+};
+enum class ButtonStyleColors : std::int32_t {
     kTransparent, kSolid, kHorizontalGradient, kVerticalGradient, kVerticalMirror, kVerticalMirrorInverse,
     kHorizontalMirror, kHorizontalMirrorInverse
 };
-}
-namespace ButtonTheme {
-enum Value : int { kNone, kBlue, kOlive, kSlate, kKhaki, kAmber, kRed, kGreen, kNavy };
-}
-namespace ButtonType {
-enum Value : int { kPushButton, kToggleButton };
-}
+enum class ButtonTheme : std::int32_t { kNone, kBlue, kOlive, kSlate, kKhaki, kAmber, kRed, kGreen, kNavy };
+enum class ButtonType : std::int32_t { kPushButton, kToggleButton };
 // CaptionAlignment and PictureAlignment.
-namespace Alignment {
-enum Value : int { kTop, kLeft, kCenter, kRight, kBottom };
-}
-namespace CaptionEffect {
-enum Value : int { kNone, kEmbossed, kShadowed, kOutlined };
-}
-namespace CaptionStyle {
-enum Value : int { kPlain, kGradientAcross, kGradientDown };
-}
-namespace DropDown {
-enum Value : int { kNone, kLeft, kRight };
-}
+enum class Alignment : std::int32_t { kTop, kLeft, kCenter, kRight, kBottom };
+enum class CaptionEffect : std::int32_t { kNone, kEmbossed, kShadowed, kOutlined };
+enum class CaptionStyle : std::int32_t { kPlain, kGradientAcross, kGradientDown };
+enum class DropDown : std::int32_t { kNone, kLeft, kRight };
+
+// The MousePointer that shows the MouseIcon's cursor (1 to 15 are the
+// system's cursors).
+inline constexpr std::int16_t kCustomPointer = 99;
 }  // namespace shape_button
 
 // The control's own fields, with their defaults.
 struct ShapeButtonProperties {
-    int buttonShape = shape_button::ButtonShape::kRectangle;
-    int buttonStyle = shape_button::ButtonStyle::kRaised3D;
-    int buttonStyleColors = shape_button::ButtonStyleColors::kSolid;
-    int buttonTheme = shape_button::ButtonTheme::kNone;
-    int buttonType = shape_button::ButtonType::kPushButton;
-    int captionAlignment = shape_button::Alignment::kCenter;
-    int captionEffect = shape_button::CaptionEffect::kNone;
-    int captionStyle = shape_button::CaptionStyle::kPlain;
-    int dropDown = shape_button::DropDown::kNone;
-    int pictureAlignment = shape_button::Alignment::kCenter;
+    shape_button::ButtonShape buttonShape = shape_button::ButtonShape::kRectangle;
+    shape_button::ButtonStyle buttonStyle = shape_button::ButtonStyle::kRaised3D;
+    shape_button::ButtonStyleColors buttonStyleColors = shape_button::ButtonStyleColors::kSolid;
+    shape_button::ButtonTheme buttonTheme = shape_button::ButtonTheme::kNone;
+    shape_button::ButtonType buttonType = shape_button::ButtonType::kPushButton;
+    shape_button::Alignment captionAlignment = shape_button::Alignment::kCenter;
+    shape_button::CaptionEffect captionEffect = shape_button::CaptionEffect::kNone;
+    shape_button::CaptionStyle captionStyle = shape_button::CaptionStyle::kPlain;
+    shape_button::DropDown dropDown = shape_button::DropDown::kNone;
+    shape_button::Alignment pictureAlignment = shape_button::Alignment::kCenter;
     ColourValue backColor = kSystemButtonFace;
     ColourValue backColorPressed = kSystemButtonFace;
     ColourValue backColorHover = kSystemButtonFace;

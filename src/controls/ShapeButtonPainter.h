@@ -22,7 +22,7 @@ struct FaceRegion {
 
 // The size the face takes for a window of the given size: at least 25
 // pixels each way, and square for every shape but the two rectangles.
-SIZE ShapeButtonFaceSize(int buttonShape, int width, int height);
+SIZE ShapeButtonFaceSize(shape_button::ButtonShape buttonShape, int width, int height);
 
 // Whether the hand cursor shows for this state.
 bool ShapeButtonWantsHand(const ShapeButtonProperties& properties, const ShapeButtonState& state);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,13 +127,13 @@ TEST(FramePanelFaceTest, MainWindowPanelPixelByPixel) {
 
 TEST(FramePanelFaceTest, EveryStyleInTwoThemes) {
     struct Theme {
-        int value;
+        ThemeColor value;
         COLORREF from, to, dark;
     };
     const Theme themes[] = {{ThemeColor::kBlue, RGB(129, 169, 226), RGB(221, 236, 254), RGB(0, 0, 128)},
                             {ThemeColor::kGold, RGB(217, 172, 1), RGB(255, 239, 165), RGB(117, 91, 30)}};
     for (const Theme& theme : themes) {
-        auto draw = [&](int style, auto adjust) {
+        auto draw = [&](Style style, auto adjust) {
             PanelDrawing d;
             FramePanelProperties& p = d.properties;
             p.style = style;
@@ -143,7 +144,7 @@ TEST(FramePanelFaceTest, EveryStyleInTwoThemes) {
             return d;
         };
         const COLORREF body = BlendWithWhite(theme.from);
-        SCOPED_TRACE(theme.value);
+        SCOPED_TRACE(static_cast<int>(theme.value));
         {
             const auto d = draw(Style::kGroupBox, [](FramePanelProperties& p) { p.frameColor = RGB(195, 195, 195); });
             EXPECT_EQ(Hex(d.At(0, 50)), Hex(RGB(195, 195, 195)));
@@ -355,7 +356,7 @@ TEST_F(FramePanelTest, SavedInTheirOrderAndLoadedBack) {
     panel.SetBackColor(0x102030);
     panel.SetCaption(L"1\u00B0 Seleccione la Imagen");
     panel.SetTextBoxHeight(24);
-    panel.SetIconAlignment(1);
+    panel.SetIconAlignment(Alignment::kRight);
     panel.SetPicture(testing::SolidPicture(16, 16, RGB(1, 2, 3)));
     panel.SetIconSize(20);
     panel.SetColorFrom(0x111111);
@@ -389,6 +390,21 @@ TEST_F(FramePanelTest, SavedInTheirOrderAndLoadedBack) {
     EXPECT_EQ(plain.HeaderStyle(), HeaderStyle::kPlain);
     EXPECT_EQ(plain.Caption(), L"FramePanel3");
     EXPECT_EQ(plain.Font().name, "MS Sans Serif");
+
+    // Values out of range, as another version's stored form may hold them,
+    // are kept and written back as they came.
+    PropertyBag odd;
+    odd.WriteInteger("Style", 40);
+    odd.WriteInteger("ThemeColor", -7);
+    odd.WriteInteger("IconAlignment", 2);
+    FramePanel oddOne(parent, 13, "FramePanel4", odd, 10, 300, 233, 121, &host);
+    EXPECT_EQ(oddOne.Style(), Style{40});
+    EXPECT_EQ(oddOne.ThemeColor(), ThemeColor{-7});
+    PropertyBag oddAgain;
+    oddOne.WriteProperties(oddAgain);
+    EXPECT_EQ(oddAgain.ReadInteger("Style", 0), 40);
+    EXPECT_EQ(oddAgain.ReadInteger("ThemeColor", 0), -7);
+    EXPECT_EQ(oddAgain.ReadInteger("IconAlignment", 0), 2);
 }
 
 TEST_F(FramePanelTest, DisablingReachesEverythingInside) {
@@ -448,26 +464,28 @@ TEST_F(FramePanelTest, ControlsInsideShowTheFaceAndReportToTheWindow) {
 
 TEST_F(FramePanelTest, EveryStyleBringsItsPreset) {
     const PanelColour host = static_cast<PanelColour>(Face());
+    constexpr auto kKept = std::nullopt;  // left as it was
     struct Preset {
-        int style;
+        Style style;
         PanelColour text, frame, textBox;
-        int alignment;
+        Alignment alignment;
         PanelColour fill;  // -2: left as it was
-        int theme;         // -2: left as it was
-        int headerStyle, gradientHeaderStyle;  // -2: left as they were
-        int roundedTxtBox;                     // -2: left as it was
+        std::optional<ThemeColor> theme;
+        std::optional<HeaderStyle> headerStyle;
+        std::optional<GradientHeaderStyle> gradientHeaderStyle;
+        int roundedTxtBox;  // -2: left as it was
     };
     const Preset presets[] = {
-        {Style::kGroupBox, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft, host, -2, -2, -2, -2},
-        {Style::kBandedHeader, 0, 0, 0xFFFFFF, Alignment::kCenter, -2, ThemeColor::kBlue, -2, -2, -2},
-        {Style::kTextBoxHeader, 0, 0x6A6A6A, 0xB0EFF0, Alignment::kCenter, host, -2, -2, -2, 1},
-        {Style::kHeaderBar, 0, 0, 0xB0EFF0, Alignment::kCenter, 0xE0FFFF, -2, HeaderStyle::kPlain,
+        {Style::kGroupBox, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft, host, kKept, kKept, kKept, -2},
+        {Style::kBandedHeader, 0, 0, 0xFFFFFF, Alignment::kCenter, -2, ThemeColor::kBlue, kKept, kKept, -2},
+        {Style::kTextBoxHeader, 0, 0x6A6A6A, 0xB0EFF0, Alignment::kCenter, host, kKept, kKept, kKept, 1},
+        {Style::kHeaderBar, 0, 0, 0xB0EFF0, Alignment::kCenter, 0xE0FFFF, kKept, HeaderStyle::kPlain,
          GradientHeaderStyle::kHorizontal, 0},
         {Style::kGripHeader, 0, 0, 0xFFFFFF, Alignment::kCenter, -2, ThemeColor::kBlue, HeaderStyle::kPlain,
          GradientHeaderStyle::kVertical, -2},
-        {Style::kSlantedTab, 0xFFFFFF, 0x0000C0, 0x0000C0, Alignment::kLeft, host, -2, -2, -2, -2},
-        {Style::kInsetTab, 0xFFFFFF, 0xA60000, 0xA60000, Alignment::kLeft, host, -2, -2, -2, -2},
-        {Style::kEtchedLine, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft, host, -2, -2, -2, -2},
+        {Style::kSlantedTab, 0xFFFFFF, 0x0000C0, 0x0000C0, Alignment::kLeft, host, kKept, kKept, kKept, -2},
+        {Style::kInsetTab, 0xFFFFFF, 0xA60000, 0xA60000, Alignment::kLeft, host, kKept, kKept, kKept, -2},
+        {Style::kEtchedLine, 0xCF3603, RGB(195, 195, 195), 0xFFFFFF, Alignment::kLeft, host, kKept, kKept, kKept, -2},
         {Style::kRoundedPanel, 0, 0, 0xFFFFFF, Alignment::kCenter, -2, ThemeColor::kBlue, HeaderStyle::kGradient,
          GradientHeaderStyle::kVerticalMirror, -2},
     };
@@ -475,21 +493,21 @@ TEST_F(FramePanelTest, EveryStyleBringsItsPreset) {
         FramePanel& panel = NewPanel();
         panel.SetFillColor(0x010203);
         panel.SetThemeColor(ThemeColor::kGold);
-        panel.SetHeaderStyle(7);
-        panel.SetGradientHeaderStyle(7);
+        panel.SetHeaderStyle(HeaderStyle{7});  // out of range, kept
+        panel.SetGradientHeaderStyle(GradientHeaderStyle{7});
         panel.SetRoundedCornerTxtBox(false);
         panel.SetTextBoxHeight(40);
         panel.SetStyle(p.style);
-        SCOPED_TRACE(p.style);
+        SCOPED_TRACE(static_cast<int>(p.style));
         EXPECT_EQ(Hex(panel.TextColor()), Hex(p.text));
         EXPECT_EQ(Hex(panel.FrameColor()), Hex(p.frame));
         EXPECT_EQ(Hex(panel.TextBoxColor()), Hex(p.textBox));
         EXPECT_EQ(panel.TextBoxHeight(), 22);
         EXPECT_EQ(panel.Alignment(), p.alignment);
         EXPECT_EQ(Hex(panel.FillColor()), Hex(p.fill == -2 ? 0x010203 : p.fill));
-        EXPECT_EQ(panel.ThemeColor(), p.theme == -2 ? ThemeColor::kGold : p.theme);
-        EXPECT_EQ(panel.HeaderStyle(), p.headerStyle == -2 ? 7 : p.headerStyle);
-        EXPECT_EQ(panel.GradientHeaderStyle(), p.gradientHeaderStyle == -2 ? 7 : p.gradientHeaderStyle);
+        EXPECT_EQ(panel.ThemeColor(), p.theme.value_or(ThemeColor::kGold));
+        EXPECT_EQ(panel.HeaderStyle(), p.headerStyle.value_or(HeaderStyle{7}));
+        EXPECT_EQ(panel.GradientHeaderStyle(), p.gradientHeaderStyle.value_or(GradientHeaderStyle{7}));
         EXPECT_EQ(panel.RoundedCornerTxtBox(), p.roundedTxtBox == 1);
         EXPECT_EQ(panel.Working().textFormat, p.style == Style::kRoundedPanel
                                                   ? 20u + (p.alignment == Alignment::kCenter ? 1 : 0)
@@ -498,7 +516,7 @@ TEST_F(FramePanelTest, EveryStyleBringsItsPreset) {
     FramePanel& right = NewPanel();
     right.SetAlignment(Alignment::kRight);
     EXPECT_EQ(right.Working().textFormat, 38u);
-    right.SetStyle(42);  // no preset for an unknown style
+    right.SetStyle(Style{42});  // no preset for an unknown style
     EXPECT_EQ(right.Alignment(), Alignment::kRight);
 }
 
@@ -510,8 +528,8 @@ TEST_F(FramePanelTest, NothingIsLeftBehind) {
     (void)label;
     // A thousand redraws of every style, enabled and disabled.
     auto everyStyle = [&](int redraws) {
-        for (int style = 0; style <= 8; ++style) {
-            panel.SetStyle(style);
+        for (int style = 0; style <= static_cast<int>(Style::kRoundedPanel); ++style) {
+            panel.SetStyle(Style{style});
             for (int i = 0; i < redraws; ++i) {
                 if (i % 100 == 0) panel.SetEnabled(!panel.Enabled());
                 else panel.SetCaption(i % 2 ? L"Paso" : L"1\u00B0 Seleccione la Imagen");

@@ -170,7 +170,7 @@ TEST(ShapeButtonFaceTest, CaptionsAreCentredAsDrawn) {
 
 TEST(ShapeButtonFaceTest, EveryShapeHasItsWindowRegion) {
     struct Case {
-        int shape;
+        ButtonShape shape;
         POINT inside[3], outside[3];
     };
     // A 60 x 60 face.
@@ -190,16 +190,16 @@ TEST(ShapeButtonFaceTest, EveryShapeHasItsWindowRegion) {
         Face face;
         face.properties.buttonShape = c.shape;
         const FaceRegion region = face.Paint(60, 60);
-        ASSERT_EQ(region.change, FaceRegion::Set) << "shape " << c.shape;
+        ASSERT_EQ(region.change, FaceRegion::Set) << "shape " << static_cast<int>(c.shape);
         for (const POINT& p : c.inside)
-            EXPECT_TRUE(PtInRegion(region.region.get(), p.x, p.y)) << "shape " << c.shape << " " << p.x << "," << p.y;
+            EXPECT_TRUE(PtInRegion(region.region.get(), p.x, p.y)) << "shape " << static_cast<int>(c.shape) << " " << p.x << "," << p.y;
         for (const POINT& p : c.outside)
-            EXPECT_FALSE(PtInRegion(region.region.get(), p.x, p.y)) << "shape " << c.shape << " " << p.x << "," << p.y;
+            EXPECT_FALSE(PtInRegion(region.region.get(), p.x, p.y)) << "shape " << static_cast<int>(c.shape) << " " << p.x << "," << p.y;
     }
     Face rectangle;
     EXPECT_EQ(rectangle.Paint(60, 60).change, FaceRegion::Remove);
     Face unknown;
-    unknown.properties.buttonShape = 11;
+    unknown.properties.buttonShape = ButtonShape{11};
     EXPECT_EQ(unknown.Paint(60, 60).change, FaceRegion::Keep);
 }
 
@@ -231,7 +231,8 @@ TEST(ShapeButtonFaceTest, StyleEdgesFollowEachShapesOwnOutline) {
 
 TEST(ShapeButtonFaceTest, FaceSizeGrowsToTwentyFivePixelsAndSquaresTheShapes) {
     struct Case {
-        int shape, width, height, expectedWidth, expectedHeight;
+        ButtonShape shape;
+        int width, height, expectedWidth, expectedHeight;
     };
     const Case cases[] = {
         {ButtonShape::kRectangle, 20, 20, 25, 25}, {ButtonShape::kRoundedRectangle, 185, 10, 185, 25},
@@ -240,8 +241,8 @@ TEST(ShapeButtonFaceTest, FaceSizeGrowsToTwentyFivePixelsAndSquaresTheShapes) {
     };
     for (const Case& c : cases) {
         const SIZE size = ShapeButtonFaceSize(c.shape, c.width, c.height);
-        EXPECT_EQ(size.cx, c.expectedWidth) << c.shape;
-        EXPECT_EQ(size.cy, c.expectedHeight) << c.shape;
+        EXPECT_EQ(size.cx, c.expectedWidth) << static_cast<int>(c.shape);
+        EXPECT_EQ(size.cy, c.expectedHeight) << static_cast<int>(c.shape);
     }
 }
 
@@ -316,7 +317,7 @@ TEST(ShapeButtonFaceTest, BackgroundModesAndStyleRules) {
 
     // An unknown caption effect draws no caption.
     Face silent = MainWindowButton();
-    silent.properties.captionEffect = 5;
+    silent.properties.captionEffect = CaptionEffect{5};
     silent.Paint(185, 33);
     const FaceBox& box = silent.state.captionBox;
     EXPECT_EQ(PixelsOf(silent, 0x000000, box.x, box.y, box.x + box.width, box.y + box.height).count, 0);

@@ -106,13 +106,13 @@ TEST_F(ShapeButtonTest, PresetsOfStyleAndTheme) {
     EXPECT_EQ(Hex(b.BorderColorPressed()), Hex(0x5C411D));
     EXPECT_EQ(Hex(b.BorderColorHover()), Hex(0xB17F3C));
 
-    b.SetButtonStyle(42);  // stored, no preset, no style colours
-    EXPECT_EQ(b.ButtonStyle(), 42);
+    b.SetButtonStyle(ButtonStyle{42});  // stored, no preset, no style colours
+    EXPECT_EQ(b.ButtonStyle(), ButtonStyle{42});
     EXPECT_EQ(Hex(b.BackColor()), Hex(0xABC2C2));
     b.SetButtonTheme(ButtonTheme::kRed);
     EXPECT_EQ(Hex(b.BorderColor()), Hex(0x0000FF));  // no style overwrites it
     EXPECT_EQ(Hex(b.BackColorHover()), Hex(0x4763FF));
-    b.SetButtonTheme(0);
+    b.SetButtonTheme(ButtonTheme::kNone);
     EXPECT_EQ(Hex(b.BackColor()), Hex(0x26368B));
 
     EXPECT_EQ(host.changed.back(), "ButtonTheme");
@@ -146,7 +146,8 @@ TEST_F(ShapeButtonTest, SettingsRoundTripThroughThePropertyBag) {
     b.SetEnabled(false);
     PropertyBag saved;
     b.WriteProperties(saved);
-    EXPECT_EQ(saved.ReadInteger("buttonshape", -1), ButtonShape::kRoundedRectangle);  // keys without regard to case
+    EXPECT_EQ(saved.ReadInteger("buttonshape", -1),
+              static_cast<std::int32_t>(ButtonShape::kRoundedRectangle));  // keys without regard to case
     EXPECT_EQ(saved.ReadText("Caption", "?"), "Buscar");
     EXPECT_FALSE(saved.ReadBoolean("Enabled", true));
     EXPECT_EQ(saved.ReadInteger("DropDown", -1), -1);  // defaults are left out
@@ -161,6 +162,21 @@ TEST_F(ShapeButtonTest, SettingsRoundTripThroughThePropertyBag) {
     EXPECT_FALSE(loaded.Enabled());
     EXPECT_FALSE(IsWindowEnabled(loaded.hWnd()));
     EXPECT_EQ(loaded.MousePointer(), 99);
+
+    // Values out of range, as another version's stored form may hold them,
+    // are kept and written back as they came.
+    PropertyBag odd;
+    odd.WriteInteger("ButtonShape", 77);
+    odd.WriteInteger("CaptionEffect", -3);
+    odd.WriteInteger("PictureAlignment", 1000);
+    ShapeButton oddOne(parent, 10, "Odd", odd, 10, 140, 185, 33, &host);
+    EXPECT_EQ(oddOne.ButtonShape(), ButtonShape{77});
+    EXPECT_EQ(oddOne.CaptionEffect(), CaptionEffect{-3});
+    PropertyBag oddAgain;
+    oddOne.WriteProperties(oddAgain);
+    EXPECT_EQ(oddAgain.ReadInteger("ButtonShape", 0), 77);
+    EXPECT_EQ(oddAgain.ReadInteger("CaptionEffect", 0), -3);
+    EXPECT_EQ(oddAgain.ReadInteger("PictureAlignment", 0), 1000);
 
     // Without a "Caption" key the control shows its name; without a font
     // it takes the host's ambient font.
@@ -287,9 +303,9 @@ TEST_F(ShapeButtonTest, NothingIsLeftBehind) {
     // focused, disabled, toggled.
     auto everyState = [&] {
         for (int i = 0; i < 1000; ++i) {
-            b.SetButtonShape(i % 11);
-            b.SetButtonStyle(1 + i % 8);
-            b.SetButtonStyleColors(i % 8);
+            b.SetButtonShape(ButtonShape{i % 11});
+            b.SetButtonStyle(ButtonStyle{1 + i % 8});
+            b.SetButtonStyleColors(ButtonStyleColors{i % 8});
             b.SetEnabled(i % 5 != 0);
             b.SetValue(i % 3 == 0);
             if (i % 2) testing::MoveCursorTo(b.hWnd(), 10, 10);
@@ -308,7 +324,7 @@ TEST_F(ShapeButtonTest, NothingIsLeftBehind) {
     auto lifetimes = [&](int count) {
         for (int i = 0; i < count; ++i) {
             ShapeButton other(parent, 900, "Other", L"Other", 200, 100, &host);
-            other.SetButtonShape(i % 11);
+            other.SetButtonShape(ButtonShape{i % 11});
             other.SetPicture(testing::SolidPicture(8, 8, RGB(i, 0, 0)));
         }
     };

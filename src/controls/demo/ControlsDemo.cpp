@@ -191,24 +191,25 @@ private:
         static const wchar_t* modeNames[] = {L"Transparent", L"Solid", L"Horizontal", L"Vertical",
                                              L"VMirror", L"VMirrorInv", L"HMirror", L"HMirrorInv"};
         Label(L"Eleven shapes (styles and themes vary)", 16, 10);
-        for (int shape = 0; shape <= shape_button::ButtonShape::kArrowDown; ++shape) {
+        for (int shape = 0; shape <= static_cast<int>(shape_button::ButtonShape::kArrowDown); ++shape) {
             ShapeButton& b = Button(shape < 2 ? L"Go" : L"", 16 + shape * 74, 30, 64, 64);
-            b.SetButtonShape(shape);
+            b.SetButtonShape(shape_button::ButtonShape{shape});
             b.SetButtonStyle(shape % 2 ? shape_button::ButtonStyle::kGlass : shape_button::ButtonStyle::kRaised3D);
             b.SetButtonStyleColors(shape % 2 ? shape_button::ButtonStyleColors::kVerticalGradient
                                              : shape_button::ButtonStyleColors::kSolid);
-            b.SetButtonTheme(1 + shape % 8);
+            b.SetButtonTheme(shape_button::ButtonTheme{1 + shape % 8});
         }
         Label(L"Eight styles (rounded, themes Blue to Navy)", 16, 104);
         for (int style = 1; style <= 8; ++style) {
             ShapeButton& b = Button(styleNames[style - 1], 16 + (style - 1) * 102, 124, 96, 33);
             b.SetButtonShape(style % 2 ? shape_button::ButtonShape::kRectangle
                                        : shape_button::ButtonShape::kRoundedRectangle);
-            b.SetButtonStyle(style);
-            if (style != shape_button::ButtonStyle::kWarmEdge && style != shape_button::ButtonStyle::kEtched)
+            const shape_button::ButtonStyle buttonStyle{style};
+            b.SetButtonStyle(buttonStyle);
+            if (buttonStyle != shape_button::ButtonStyle::kWarmEdge && buttonStyle != shape_button::ButtonStyle::kEtched)
                 b.SetButtonStyleColors(shape_button::ButtonStyleColors::kVerticalGradient);
-            b.SetButtonTheme(style);
-            b.SetCaptionEffect(style % 4);
+            b.SetButtonTheme(shape_button::ButtonTheme{style});
+            b.SetCaptionEffect(shape_button::CaptionEffect{style % 4});
         }
         Label(L"Eight background modes (FlatHighlight, Amber)", 16, 170);
         for (int mode = 0; mode <= 7; ++mode) {
@@ -216,7 +217,7 @@ private:
             b.SetButtonStyle(shape_button::ButtonStyle::kFlatHighlight);
             b.SetButtonTheme(shape_button::ButtonTheme::kAmber);
             b.SetBackColorPressed(0x40E0FF);
-            b.SetButtonStyleColors(mode);
+            b.SetButtonStyleColors(shape_button::ButtonStyleColors{mode});
         }
 
         Label(L"The main window's buttons: idle, hovered, pressed, focused", 16, 240);
@@ -292,9 +293,10 @@ private:
             for (int style = 0; style <= 8; ++style) {
                 FramePanel& panel = Panel(std::wstring(styleNames[style]) + L" " + themeNames[theme],
                                           16 + style * 124, 460 + theme * 64, 120, 60);
-                panel.SetStyle(style);
-                panel.SetThemeColor(theme);
-                if (style == frame_panel::Style::kHeaderBar || style == frame_panel::Style::kRoundedPanel)
+                const frame_panel::Style panelStyle{style};
+                panel.SetStyle(panelStyle);
+                panel.SetThemeColor(frame_panel::ThemeColor{theme});
+                if (panelStyle == frame_panel::Style::kHeaderBar || panelStyle == frame_panel::Style::kRoundedPanel)
                     panel.SetPicture(icon);
             }
 
