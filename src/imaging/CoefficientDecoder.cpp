@@ -218,6 +218,9 @@ constexpr int kScaleBits = 16;
 constexpr std::int32_t Fix16(double x) { return static_cast<std::int32_t>(x * (1 << kScaleBits) + 0.5); }
 constexpr std::int32_t kCrToRed = Fix16(1.40200), kCbToBlue = Fix16(1.77200), kCrToGreen = Fix16(0.71414),
                        kCbToGreen = Fix16(0.34414), kHalf = 1 << (kScaleBits - 1);
+// The vector conversion's 32-bit lanes hold every product and sum: chroma
+// less its centre lies in [-128, 127].
+static_assert(std::int64_t(128) * (kCbToBlue + kCrToRed + kCbToGreen + kCrToGreen) + kHalf + 255 < (std::int64_t(1) << 31));
 
 inline std::uint8_t Clamp255(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 
@@ -362,6 +365,11 @@ AVX2_ENTRY void InverseRowAvx2(const std::int16_t* blocks, std::int32_t count, c
 }
 
 namespace {
+
+// The smoothing's 16-bit lanes: a column sum 3·near + far of samples is at
+// most 1020, and 3·sum + sum + 8 of those stays below 2^15.
+constexpr int kLargestColumnSum = 4 * 255;
+static_assert(4 * kLargestColumnSum + 8 < (1 << 15));
 
 // Two output samples from each of `width` values (sum[-1] and sum[width]
 // repeat the ends): (3·sum[i] + sum[i−1] + evenRound) >> shift, then the same
