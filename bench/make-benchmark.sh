@@ -6,6 +6,8 @@
 # mate-backgrounds, the same re-encoded baseline at quality 75, and a
 # 12000x8000 baseline picture made from it.
 #   bench/make-benchmark.sh [ROUNDS]   (default 7)
+# With QVN_BEFORE=path/to/another/qvn, that build runs in the same rounds
+# too, and its figures are printed beside this build's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-7}
@@ -58,10 +60,11 @@ ms() {  # wall time of a command in milliseconds
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-run() {  # run COMMAND PICTURE
+before=${QVN_BEFORE:-}
+run() {  # run COMMAND PICTURE [QVN]
   case $1 in
     decode) ms djpeg -outfile /dev/null "$2" ;;
-    *) rm -rf "$work/out"; ms "$qvn" make "$1" "$2" -o "$work/out" --no-backup ;;
+    *) rm -rf "$work/out"; ms "${3:-$qvn}" make "$1" "$2" -o "$work/out" --no-backup ;;
   esac
 }
 for ((round = 0; round < rounds; round++)); do
@@ -69,26 +72,35 @@ for ((round = 0; round < rounds; round++)); do
     for c in "${commands[@]}"; do
       [ "$p" = 2 ] && [ "$c" = loading1 ] && continue
       times[$p,$c]+="$(run "$c" "${pictures[$p]}") "
+      [ -n "$before" ] && [ "$c" != decode ] && times[$p,before-$c]+="$(run "$c" "${pictures[$p]}" "$before") "
     done
   done
 done
 median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-peak_mib() {
+peak_mib() {  # peak_mib COMMAND PICTURE [QVN]
   case $1 in
     decode) /usr/bin/time -f '%M' djpeg -outfile /dev/null "$2" 2>&1 >/dev/null | tail -n 1 ;;
-    *) rm -rf "$work/out"; /usr/bin/time -f '%M' "$qvn" make "$1" "$2" -o "$work/out" --no-backup 2>&1 >/dev/null | tail -n 1 ;;
+    *) rm -rf "$work/out"; /usr/bin/time -f '%M' "${3:-$qvn}" make "$1" "$2" -o "$work/out" --no-backup 2>&1 >/dev/null | tail -n 1 ;;
   esac | awk '{ printf "%.0f", $1 / 1024 }'
 }
 
 echo "Medians of $rounds interleaved rounds; ratio: time / djpeg's decode of the same file."
-printf '%-26s %-10s %8s %7s %10s\n' picture work ms ratio "peak MiB"
+header=$(printf '%-26s %-10s %8s %7s %10s' picture work ms ratio "peak MiB")
+[ -n "$before" ] && header+=$(printf ' | before: %8s %7s %10s' ms ratio "peak MiB")
+echo "$header"
 for p in 0 1 2; do
   decode=$(median "${times[$p,decode]}")
   for c in "${commands[@]}"; do
     [ -z "${times[$p,$c]:-}" ] && continue
     t=$(median "${times[$p,$c]}")
-    printf '%-26s %-10s %8s %7s %10s\n' "${names[$p]}" "$c" "$t" "$(awk "BEGIN{printf \"%.2fx\", $t / $decode}")" \
-      "$(peak_mib "$c" "${pictures[$p]}")"
+    line=$(printf '%-26s %-10s %8s %7s %10s' "${names[$p]}" "$c" "$t" "$(awk "BEGIN{printf \"%.2fx\", $t / $decode}")" \
+      "$(peak_mib "$c" "${pictures[$p]}")")
+    if [ -n "$before" ] && [ -n "${times[$p,before-$c]:-}" ]; then
+      b=$(median "${times[$p,before-$c]}")
+      line+=$(printf ' | before: %8s %7s %10s' "$b" "$(awk "BEGIN{printf \"%.2fx\", $b / $decode}")" \
+        "$(peak_mib "$c" "${pictures[$p]}" "$before")")
+    fi
+    echo "$line"
   done
 done
 echo "(the decoded 12000x8000 picture is $(awk 'BEGIN{printf "%.0f", 12000 * 8000 * 3 / 1048576}') MiB)"
