@@ -53,32 +53,43 @@ class BitReader {
 public:
     BitReader(std::span<const std::uint8_t> data, std::size_t position) : data_(data), position_(position) {}
 
-    int Bit() {
+    // The common cases are inlined into the block loop, the rest is not:
+    // a call per symbol would cost as much as the symbol's decoding.
+    [[gnu::always_inline]] int Bit() {
         if (count_ == 0) Fill();
         --count_;
         return (buffer_ >> count_) & 1;
     }
-    int Bits(int n) {
+    [[gnu::always_inline]] int Bits(int n) {
         if (count_ < n) FillAhead();
-        if (count_ >= n) {
+        if (count_ >= n) [[likely]] {
             count_ -= n;
             return static_cast<int>((buffer_ >> count_) & ((std::uint64_t(1) << n) - 1));
         }
-        int value = 0;  // the data's last bits: bit by bit
-        for (int i = 0; i < n; ++i) value = value << 1 | Bit();
-        return value;
+        return BitsOneByOne(n);
     }
-    int Decode(const HuffmanTable& table) {
-        if (!table.present) throw Damage{"a scan uses a Huffman table the file does not define"};
+    [[gnu::always_inline]] int Decode(const HuffmanTable& table) {
         if (count_ < 8) FillAhead();
-        if (count_ >= 8) {
+        if (count_ >= 8) [[likely]] {
+            // Zero for a table the file does not define, as for a long code.
             const std::uint16_t entry = table.lookahead[(buffer_ >> (count_ - 8)) & 0xFF];
-            if (entry) {
+            if (entry) [[likely]] {
                 count_ -= entry >> 8;
                 return entry & 0xFF;
             }
         }
-        // A code longer than 8 bits, none at all, or the data's last bits: bit by bit.
+        return DecodeBitByBit(table);
+    }
+
+    // The data's last bits.
+    [[gnu::noinline]] int BitsOneByOne(int n) {
+        int value = 0;
+        for (int i = 0; i < n; ++i) value = value << 1 | Bit();
+        return value;
+    }
+    // A code longer than 8 bits, none at all, or the data's last bits.
+    [[gnu::noinline]] int DecodeBitByBit(const HuffmanTable& table) {
+        if (!table.present) throw Damage{"a scan uses a Huffman table the file does not define"};
         std::int32_t code = Bit();
         for (int length = 1; length <= 16; ++length) {
             if (code <= table.maxCode[length]) {
