@@ -77,6 +77,11 @@ public:
     }
 
     std::int64_t Units() const { return units_; }
+    std::int64_t McuColumns() const { return mcuColumns_; }
+    // Whether an interleaved scan is walked by MCU rows; block (row, column)
+    // of a component is then a dummy exactly when it lies outside the
+    // component's blocks.
+    bool InterleavedByMcuRows() const { return scan_.size() > 1 && units_ == mcuRows_; }
 
     // The DC predictor of a component when the walk starts at `first`: the DC
     // of the last real block coded before it.
@@ -143,6 +148,54 @@ struct Tables {
     std::uint64_t estimatedBytes = 0;
 };
 
+struct DcCounts {
+    explicit DcCounts(std::size_t components) : dc(components), dummies(components, 0) {}
+    std::vector<std::array<std::uint32_t, 12>> dc;
+    std::vector<std::uint32_t> dummies;
+};
+
+// The DC categories of MCU rows [first, end) of an interleaved scan walked
+// by MCU rows, read straight from the DC values: the coding order of
+// ScanWalk::Walk without its general bookkeeping, which costs more than the
+// counting here.
+void CountDcByMcuRows(const cJpeg::State& s, const ScanWalk& walk, const std::vector<int>& scan, long first,
+                      long end, std::array<int, 3>& predictor, DcCounts& counts) {
+    struct Member {
+        const std::int16_t* dc;
+        std::int32_t h, v, blocksWide, blocksHigh;
+        std::array<std::uint32_t, 12>* categories;
+        std::uint32_t* dummies;
+        int predictor;
+    };
+    std::array<Member, 3> members{};
+    const std::size_t count = scan.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Component& c = s.components[scan[i]];
+        members[i] = {c.dcValues.data(), c.h, c.v, c.blocksWide, c.blocksHigh, &counts.dc[scan[i]],
+                      &counts.dummies[scan[i]], predictor[scan[i]]};
+    }
+    const std::int64_t columns = walk.McuColumns();
+    for (std::int64_t my = first; my < end; ++my)
+        for (std::int64_t mx = 0; mx < columns; ++mx)
+            for (std::size_t i = 0; i < count; ++i) {
+                Member& m = members[i];
+                for (std::int32_t v = 0; v < m.v; ++v) {
+                    const std::int64_t row = my * m.v + v;
+                    for (std::int32_t h = 0; h < m.h; ++h) {
+                        const std::int64_t column = mx * m.h + h;
+                        if (row >= m.blocksHigh || column >= m.blocksWide) {
+                            ++(*m.categories)[0];
+                            ++*m.dummies;
+                            continue;
+                        }
+                        const int dc = m.dc[row * m.blocksWide + column];
+                        ++(*m.categories)[Category(dc - m.predictor)];
+                        m.predictor = dc;
+                    }
+                }
+            }
+}
+
 Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>& scans) {
     for (const Component& c : s.components)
         if (!c.sampled()) throw SubscriptOutOfRangeError();
@@ -152,19 +205,19 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
     std::vector<std::uint32_t> dummyBlocks(n, 0);
     for (const std::vector<int>& scan : scans) {
         const ScanWalk walk(s, scan);
-        struct Counts {
-            explicit Counts(std::size_t components) : dc(components), dummies(components, 0) {}
-            std::vector<std::array<std::uint32_t, 12>> dc;
-            std::vector<std::uint32_t> dummies;
-        };
-        std::vector<Counts> parts(ParallelParts(), Counts(n));
+        std::vector<DcCounts> parts(ParallelParts(), DcCounts(n));
         ParallelFor(walk.Units(), kUnitsPerPart, [&](long first, long end, int part) {
-            Counts counts(n);
+            DcCounts counts(n);
             std::array<int, 3> predictor{};
             std::array<const std::int16_t*, 3> dcValues{};
             for (int index : scan) {
                 predictor[index] = walk.PredictorBefore(index, first);
                 dcValues[index] = s.components[index].dcValues.data();
+            }
+            if (walk.InterleavedByMcuRows()) {
+                CountDcByMcuRows(s, walk, scan, first, end, predictor, counts);
+                parts[part] = std::move(counts);
+                return;
             }
             walk.Walk(first, end, [&](int index, std::ptrdiff_t block) {
                 if (block == kDummyBlock) {
@@ -178,7 +231,7 @@ Tables OptimizeTables(const cJpeg::State& s, const std::vector<std::vector<int>>
             });
             parts[part] = std::move(counts);  // counted locally, away from the other parts' cache lines
         });
-        for (const Counts& counts : parts)
+        for (const DcCounts& counts : parts)
             for (std::size_t c = 0; c < n; ++c) {
                 for (int symbol = 0; symbol < 12; ++symbol) dcCounts[c][symbol] += counts.dc[c][symbol];
                 dummyBlocks[c] += counts.dummies[c];
