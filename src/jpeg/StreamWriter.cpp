@@ -407,17 +407,27 @@ void WriteScans(ByteBuffer& out, const cJpeg::State& s, const std::vector<std::v
             // This part's share of the estimated stream, and a tenth more.
             const std::uint64_t share = tables.estimatedBytes * std::uint64_t(end - first) / std::uint64_t(walk.Units());
             bits.Reserve(static_cast<std::size_t>(share + share / 10 + 64));
-            std::array<int, 3> predictor{};
-            for (int index : scan) predictor[index] = walk.PredictorBefore(index, first);
+            // Each component's blocks and tables, looked up once.
+            struct Coding {
+                const std::int16_t* blocks;
+                const HuffmanTable *dc, *ac;
+                int predictor;
+            };
+            std::array<Coding, 3> coding{};
+            for (int index : scan) {
+                const Component& c = s.components[index];
+                coding[index] = {c.coefficients.data(), &tables.dc[c.dcTable()], &tables.ac[c.acTable()],
+                                 walk.PredictorBefore(index, first)};
+            }
             std::array<std::int16_t, 64> dummy{};
             walk.Walk(first, end, [&](int index, std::ptrdiff_t number) {
-                const Component& c = s.components[index];
+                Coding& c = coding[index];
                 const std::int16_t* block = dummy.data();
                 if (number != kDummyBlock)
-                    block = c.coefficients.data() + number * 64;
+                    block = c.blocks + number * 64;
                 else
-                    dummy[0] = static_cast<std::int16_t>(predictor[index]);  // DC difference 0
-                EncodeBlock(bits, block, predictor[index], tables.dc[c.dcTable()], tables.ac[c.acTable()]);
+                    dummy[0] = static_cast<std::int16_t>(c.predictor);  // DC difference 0
+                EncodeBlock(bits, block, c.predictor, *c.dc, *c.ac);
             });
             parts[part] = std::move(bits);
         });
