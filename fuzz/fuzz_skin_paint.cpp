@@ -91,8 +91,14 @@ void Paint(const Skin& skin, const SkinResources& resources, Canvas& canvas, int
     look.caption = L"A caption long enough to need its ellipsis in a narrow window";
     for (const bool active : {true, false}) {
         look.active = active;
-        look.buttonState = active ? std::array<int, 4>{kButtonHot, kButtonPressed, kButtonNormal, kButtonHot}
-                                  : std::array<int, 4>{kButtonInactive, kButtonInactive, kButtonInactive, kButtonInactive};
+        if (active) {
+            look.buttonState[CaptionButton::kMinimize] = CaptionButtonState::kHot;
+            look.buttonState[CaptionButton::kMaximize] = CaptionButtonState::kPressed;
+            look.buttonState[CaptionButton::kRestore] = CaptionButtonState::kNormal;
+            look.buttonState[CaptionButton::kClose] = CaptionButtonState::kHot;
+        } else {
+            look.buttonState.Fill(CaptionButtonState::kInactive);
+        }
         PaintSkinFrame(canvas.dc(), skin.record, resources, look);
     }
     OffScreenHost host(skin, resources);
