@@ -137,4 +137,11 @@ const wchar_t* ProgramCaption(ProgramText text, int language) {
 
 std::span<const ProgramText> ProgramTexts() { return kProgramTexts; }
 
+std::string RunFailureMessage(std::string_view cause) {
+    // Kept: English in both languages, as users know the message.
+    return "The interface could not be made: " + std::string(cause) +
+           ".\n\nFiles written before the failure are in the chosen folder; make the interface again to replace "
+           "them.";
+}
+
 }  // namespace quorvane

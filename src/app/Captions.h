@@ -3,6 +3,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace quorvane {
 
@@ -69,5 +71,9 @@ const wchar_t* ProgramCaption(ProgramText text, int language);
 
 // Every ProgramText, for tests that go through them all.
 std::span<const ProgramText> ProgramTexts();
+
+// The message of a run of the main or the preview window that failed with
+// `cause`, in English whatever the window's language.
+std::string RunFailureMessage(std::string_view cause);
 
 }  // namespace quorvane

@@ -195,11 +195,11 @@ Form1::Form1(fs::path programFolder, Form3& examples)
 Form1::~Form1() {
     // Controls first, while the window they live in still exists.
     preview_.reset();
-    fitStatus_.reset();
-    for (auto& label : labels_) label.reset();
-    btonBuscar_.reset();
-    btonMake_.reset();
-    for (auto& panel : framePanels_) panel.reset();
+    controls_.fitStatus.reset();
+    for (auto& label : controls_.labels) label.reset();
+    controls_.btonBuscar.reset();
+    controls_.btonMake.reset();
+    for (auto& panel : controls_.framePanels) panel.reset();
     Destroy();
 }
 
@@ -212,26 +212,26 @@ void Form1::CreateControls() {
         }
     };
     for (const PictureSpot& spot : kPictures) {
-        auto& box = images_[static_cast<std::size_t>(spot.number)];
+        auto& box = controls_.images[static_cast<std::size_t>(spot.number)];
         box = std::make_unique<PictureBox>(hwnd(), "Image" + std::to_string(spot.number), spot.x, spot.y, spot.width,
                                            spot.height, ResourcePicture(spot.resource), skinBackground);
         if (spot.clickable) box->SetMouseCursor(hand);
     }
-    images_[5]->Click = [this] { SetLanguage(0); };
-    images_[6]->Click = [this] { SetLanguage(1); };
-    images_[4]->Click = [this] { ShowAbout(); };
-    images_[3]->Click = [this] { PostMessageW(hwnd(), WM_CLOSE, 0, 0); };
-    images_[4]->MouseMove = [this] { StartTip(true); };
-    images_[3]->MouseMove = [this] { StartTip(false); };
+    controls_.images[5]->Click = [this] { SetLanguage(0); };
+    controls_.images[6]->Click = [this] { SetLanguage(1); };
+    controls_.images[4]->Click = [this] { ShowAbout(); };
+    controls_.images[3]->Click = [this] { PostMessageW(hwnd(), WM_CLOSE, 0, 0); };
+    controls_.images[4]->MouseMove = [this] { StartTip(true); };
+    controls_.images[3]->MouseMove = [this] { StartTip(false); };
 
     struct PanelHost : ControlHost {
         ColourValue AmbientBackColor() const override { return kPlainBackground; }
         FontDescription AmbientFont() const override { return kWindowFont; }
     };
     static PanelHost host;
-    for (std::size_t i = 0; i < framePanels_.size(); ++i) {
+    for (std::size_t i = 0; i < controls_.framePanels.size(); ++i) {
         const std::string name = "FramePanel" + std::to_string(i + 1);
-        framePanels_[i] = std::make_unique<FramePanel>(hwnd(), kFirstPanelId + static_cast<int>(i), name,
+        controls_.framePanels[i] = std::make_unique<FramePanel>(hwnd(), kFirstPanelId + static_cast<int>(i), name,
                                                        Form1Settings(name), kPanelX[i], kPanelTop, kPanelWidth,
                                                        kPanelHeight, &host);
     }
@@ -239,65 +239,58 @@ void Form1::CreateControls() {
     for (const LabelSpot& spot : kLabels) {
         const bool bold = spot.look == kBold || spot.look == kBoldLink;
         const COLORREF colour = spot.look == kLink || spot.look == kBoldLink ? link : 0;
-        auto& label = labels_[static_cast<std::size_t>(spot.number)];
-        label = std::make_unique<Label>(framePanels_[static_cast<std::size_t>(spot.panel - 1)]->hwnd(),
+        auto& label = controls_.labels[static_cast<std::size_t>(spot.number)];
+        label = std::make_unique<Label>(controls_.framePanels[static_cast<std::size_t>(spot.panel - 1)]->hwnd(),
                                         "Label" + std::to_string(spot.number), spot.x, spot.y, L"",
                                         bold ? kBoldFont : kWindowFont, colour, spot.width, spot.height);
     }
 
     // First panel: the picture.
-    const HWND first = framePanels_[0]->hwnd();
-    parts_.txtFile = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+    const HWND first = controls_.framePanels[0]->hwnd();
+    controls_.txtFile = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
                                      kFileBox.left, kFileBox.top, kFileBox.right - kFileBox.left,
                                      kFileBox.bottom - kFileBox.top, first, reinterpret_cast<HMENU>(kFileBoxId),
                                      nullptr, nullptr);
     static const gdi::Font windowFont = kWindowFont.Create();
-    SendMessageW(parts_.txtFile, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont.get()), FALSE);
-    btonBuscar_ = std::make_unique<ShapeButton>(first, kSearchButtonId, "BtonBuscar", Form1Settings("BtonBuscar"),
+    SendMessageW(controls_.txtFile, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont.get()), FALSE);
+    controls_.btonBuscar = std::make_unique<ShapeButton>(first, kSearchButtonId, "BtonBuscar", Form1Settings("BtonBuscar"),
                                                 kButton.left, kButton.top, kButton.right - kButton.left,
                                                 kButton.bottom - kButton.top);
-    btonBuscar_->events.Click = [this] { OnSearchClick(); };
-    ActivateOnKeys(*btonBuscar_, [this] { OnSearchClick(); });
+    controls_.btonBuscar->events.Click = [this] { OnSearchClick(); };
+    ActivateOnKeys(*controls_.btonBuscar, [this] { OnSearchClick(); });
 
     // Second panel: the kinds, one row each.
-    const HWND second = framePanels_[1]->hwnd();
+    const HWND second = controls_.framePanels[1]->hwnd();
     for (int row = 0; row < 5; ++row) {
         const DWORD group = row == 0 ? WS_GROUP | WS_TABSTOP : 0;
         // BS_NOTIFY: the focus they take shows on their kind's caption.
-        parts_.options[row] = CreateWindowExW(0, L"BUTTON", L"",
+        controls_.options[row] = CreateWindowExW(0, L"BUTTON", L"",
                                               WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_NOTIFY | group,
                                               kOptionX, kOptionTop + kOptionStep * row, kOptionSize, kOptionSize,
                                               second, reinterpret_cast<HMENU>(kFirstOptionId + row), nullptr, nullptr);
-        Label& caption = *labels_[static_cast<std::size_t>(kKindRows[row].captionLabel)];
+        Label& caption = *controls_.labels[static_cast<std::size_t>(kKindRows[row].captionLabel)];
         caption.SetMouseCursor(hand);
         caption.Click = [this, row] { SelectOption(row); };
-        Label& example = *labels_[static_cast<std::size_t>(kKindRows[row].exampleLabel)];
+        Label& example = *controls_.labels[static_cast<std::size_t>(kKindRows[row].exampleLabel)];
         example.SetMouseCursor(hand);
         example.Click = [this, row] { ShowExample(row); };
     }
     SelectOption(0);
 
     // Third panel: create.
-    labels_[6]->SetMouseCursor(hand);
-    labels_[6]->Click = [this] { OnPreviewClick(); };
-    labels_[6]->SetTakesFocus();  // between the kinds and Create
-    btonMake_ = std::make_unique<ShapeButton>(framePanels_[2]->hwnd(), kMakeButtonId, "BtonMake",
+    controls_.labels[6]->SetMouseCursor(hand);
+    controls_.labels[6]->Click = [this] { OnPreviewClick(); };
+    controls_.labels[6]->SetTakesFocus();  // between the kinds and Create
+    controls_.btonMake = std::make_unique<ShapeButton>(controls_.framePanels[2]->hwnd(), kMakeButtonId, "BtonMake",
                                               Form1Settings("BtonMake"), kButton.left, kButton.top,
                                               kButton.right - kButton.left, kButton.bottom - kButton.top);
-    btonMake_->events.Click = [this] { OnMakeClick(); };
-    ActivateOnKeys(*btonMake_, [this] { OnMakeClick(); });
+    controls_.btonMake->events.Click = [this] { OnMakeClick(); };
+    ActivateOnKeys(*controls_.btonMake, [this] { OnMakeClick(); });
 
     // The fit and the players' screen the next run uses, chosen in the
     // preview window.
-    fitStatus_ = std::make_unique<Label>(hwnd(), "LabelFitStatus", kFitLine.x, kFitLine.y, L"", kBoldFont,
+    controls_.fitStatus = std::make_unique<Label>(hwnd(), "LabelFitStatus", kFitLine.x, kFitLine.y, L"", kBoldFont,
                                          kFitStatusLight);
-
-    parts_.image1 = images_[1].get(), parts_.image3 = images_[3].get(), parts_.image4 = images_[4].get();
-    parts_.image5 = images_[5].get(), parts_.image6 = images_[6].get();
-    parts_.framePanel1 = framePanels_[0].get(), parts_.framePanel2 = framePanels_[1].get();
-    parts_.framePanel3 = framePanels_[2].get();
-    parts_.btonBuscar = btonBuscar_.get(), parts_.btonMake = btonMake_.get();
-    for (std::size_t i = 0; i < labels_.size(); ++i) parts_.labels[i] = labels_[i].get();
 }
 
 // The start-up sequence, in its order.
@@ -326,7 +319,7 @@ void Form1::StartUp() {
         skinBrush_.Reset(CreateSolidBrush(kPlainBackground));
     }
     background.Flush();
-    fitStatus_->SetForeColor(ReadableOn(AverageColour(background, kFitLineArea)));
+    controls_.fitStatus->SetForeColor(ReadableOn(AverageColour(background, kFitLineArea)));
     const std::wstring restore = ProgramCaption(ProgramText::MenuRestore, language_);
     const HMENU menu = GetSystemMenu(hwnd(), FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -371,7 +364,7 @@ void Form1::SetLanguage(std::int16_t language) {
 void Form1::ApplyLanguage() {
     if (language_ != 0 && language_ != 1) return;
     for (const Caption& caption : CaptionTable())
-        SetCaptionOf(static_cast<int>(caption.target), language_ == 0 ? caption.spanish : caption.english);
+        SetCaptionOf(caption.target, language_ == 0 ? caption.spanish : caption.english);
     // What the program added to the window speaks its language too.
     services_.SetLanguage(language_);
     ShowFitStatus();
@@ -380,7 +373,7 @@ void Form1::ApplyLanguage() {
 }
 
 void Form1::ShowFitStatus() {
-    if (!fitStatus_ || !builder_) return;
+    if (!controls_.fitStatus || !builder_) return;
     const PictureFit& fit = builder_->Fit();
     std::wstring text = ProgramCaption(ProgramText::FitStatus, language_);
     text += ProgramCaption(fit.mode == FitMode::Crop  ? ProgramText::FitCrop
@@ -394,41 +387,60 @@ void Form1::ShowFitStatus() {
     }
     text += ProgramCaption(ProgramText::ScreenStatus, language_);
     text += PlayersScreenName(PlayersScreens()[static_cast<std::size_t>(screen_)], language_);
-    fitStatus_->SetCaption(text);
+    controls_.fitStatus->SetCaption(text);
 }
 
-void Form1::SetCaptionOf(int target, const wchar_t* text) {
-    switch (static_cast<CaptionTarget>(target)) {
-    case CaptionTarget::FramePanel1: framePanels_[0]->SetCaption(text); return;
-    case CaptionTarget::FramePanel2: framePanels_[1]->SetCaption(text); return;
-    case CaptionTarget::FramePanel3: framePanels_[2]->SetCaption(text); return;
-    case CaptionTarget::BtonBuscar: btonBuscar_->SetCaption(text); return;
-    case CaptionTarget::BtonMake: btonMake_->SetCaption(text); return;
-    case CaptionTarget::AboutTipTitle: tipTexts_.aboutTitle = text; return;
-    case CaptionTarget::AboutTipText: tipTexts_.aboutText = text; return;
-    case CaptionTarget::ExitTipTitle: tipTexts_.exitTitle = text; return;
-    case CaptionTarget::ExitTipText: tipTexts_.exitText = text; return;
-    case CaptionTarget::Label1: labels_[1]->SetCaption(text); return;
-    case CaptionTarget::Label2: labels_[2]->SetCaption(text); return;
-    case CaptionTarget::Label3: labels_[3]->SetCaption(text); return;
-    case CaptionTarget::Label4: labels_[4]->SetCaption(text); return;
-    case CaptionTarget::Label5: labels_[5]->SetCaption(text); return;
-    case CaptionTarget::Label6: labels_[6]->SetCaption(text); return;
-    case CaptionTarget::Label7: labels_[7]->SetCaption(text); return;
-    case CaptionTarget::Label8: labels_[8]->SetCaption(text); return;
-    case CaptionTarget::Label9: labels_[9]->SetCaption(text); return;
-    case CaptionTarget::Label10: labels_[10]->SetCaption(text); return;
-    case CaptionTarget::Label11: labels_[11]->SetCaption(text); return;
-    case CaptionTarget::Label12: labels_[12]->SetCaption(text); return;
-    case CaptionTarget::Label13: labels_[13]->SetCaption(text); return;
+namespace {
+
+// Where each caption of the program's table is shown, in the order of
+// CaptionTarget: a frame panel, a button or a label by its number, or the
+// text of a tip.
+struct CaptionPlace {
+    enum Holder { kPanel, kButton, kLabel, kTip } holder;
+    std::size_t index;  // FramePanel1 0; BtonBuscar 0, BtonMake 1; LabelN N; a tip's text by kTipTexts
+};
+constexpr CaptionPlace kCaptionPlaces[] = {
+    {CaptionPlace::kPanel, 0},  {CaptionPlace::kLabel, 1},  {CaptionPlace::kButton, 0}, {CaptionPlace::kPanel, 1},
+    {CaptionPlace::kLabel, 2},  {CaptionPlace::kLabel, 3},  {CaptionPlace::kLabel, 4},  {CaptionPlace::kLabel, 5},
+    {CaptionPlace::kPanel, 2},  {CaptionPlace::kLabel, 6},  {CaptionPlace::kLabel, 7},  {CaptionPlace::kButton, 1},
+    {CaptionPlace::kTip, 0},    {CaptionPlace::kTip, 1},    {CaptionPlace::kTip, 2},    {CaptionPlace::kTip, 3},
+    {CaptionPlace::kLabel, 8},  {CaptionPlace::kLabel, 9},  {CaptionPlace::kLabel, 10}, {CaptionPlace::kLabel, 11},
+    {CaptionPlace::kLabel, 12}, {CaptionPlace::kLabel, 13},
+};
+static_assert(std::size(kCaptionPlaces) == static_cast<std::size_t>(CaptionTarget::Label13) + 1);
+constexpr std::wstring Form1::TipTexts::*kTipTexts[] = {&Form1::TipTexts::aboutTitle, &Form1::TipTexts::aboutText,
+                                                         &Form1::TipTexts::exitTitle, &Form1::TipTexts::exitText};
+
+const CaptionPlace& PlaceOf(CaptionTarget target) { return kCaptionPlaces[static_cast<std::size_t>(target)]; }
+
+}  // namespace
+
+std::wstring Form1::CaptionOf(CaptionTarget target) const {
+    const CaptionPlace& place = PlaceOf(target);
+    switch (place.holder) {
+    case CaptionPlace::kPanel: return controls_.framePanels[place.index]->Caption();
+    case CaptionPlace::kButton: return (place.index == 0 ? controls_.btonBuscar : controls_.btonMake)->Caption();
+    case CaptionPlace::kLabel: return controls_.labels[place.index]->Caption();
+    case CaptionPlace::kTip: return tipTexts_.*kTipTexts[place.index];
+    }
+    return {};
+}
+
+void Form1::SetCaptionOf(CaptionTarget target, const wchar_t* text) {
+    const CaptionPlace& place = PlaceOf(target);
+    switch (place.holder) {
+    case CaptionPlace::kPanel: controls_.framePanels[place.index]->SetCaption(text); return;
+    case CaptionPlace::kButton: (place.index == 0 ? controls_.btonBuscar : controls_.btonMake)->SetCaption(text); return;
+    case CaptionPlace::kLabel: controls_.labels[place.index]->SetCaption(text); return;
+    case CaptionPlace::kTip: tipTexts_.*kTipTexts[place.index] = text; return;
     }
 }
 
 // ---- Picture choice and runs -------------------------------------------------
 
 std::wstring Form1::FileText() const {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(parts_.txtFile)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(parts_.txtFile, text.data(), static_cast<int>(text.size()))));
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(controls_.txtFile)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(controls_.txtFile, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -440,8 +452,8 @@ void Form1::OnSearchClick() {
 
 void Form1::ShowPath(const fs::path& picture) {
     const std::wstring text = picture.wstring();
-    SetWindowTextW(parts_.txtFile, text.c_str());
-    SendMessageW(parts_.txtFile, EM_SETSEL, text.size(), text.size());
+    SetWindowTextW(controls_.txtFile, text.c_str());
+    SendMessageW(controls_.txtFile, EM_SETSEL, text.size(), text.size());
 }
 
 // The chosen path shows in the file box; the builder makes the working image
@@ -520,7 +532,7 @@ bool Form1::TakePictureFromBox() {
 void Form1::OnMakeClick() {
     if (!TakePictureFromBox()) return;
     for (int i = 0; i < 5; ++i) {
-        if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
+        if (SendMessageW(controls_.options[i], BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
         // The services show the wait cursor from the chosen folder to the
         // run's message; the scope takes it away however the run ends.
         const WorkingScope working(services_, false);
@@ -530,11 +542,7 @@ void Form1::OnMakeClick() {
             RunEnded(builder_->Run(kKindRuns[i].procedure, kKindRuns[i].variantCode));
         } catch (const std::exception& failure) {
             services_.SetWorking(false);
-            ShowMessageBox(hwnd(),
-                           std::string("The interface could not be made: ") + failure.what() +
-                               ".\n\nFiles written before the failure are in the chosen folder; make the "
-                               "interface again to replace them.",
-                           MB_ICONEXCLAMATION, kTitleLine);
+            ShowMessageBox(hwnd(), RunFailureMessage(failure.what()), MB_ICONEXCLAMATION, kTitleLine);
         }
         return;
     }
@@ -557,7 +565,7 @@ void Form1::OnPreviewClick() {
     if (!TakePictureFromBox()) return;
     int kind = 0;
     for (int i = 0; i < 5; ++i)
-        if (SendMessageW(parts_.options[i], BM_GETCHECK, 0, 0) == BST_CHECKED) kind = i;
+        if (SendMessageW(controls_.options[i], BM_GETCHECK, 0, 0) == BST_CHECKED) kind = i;
     PreviewWindow::Context context;
     context.programFolder = programFolder_;
     context.owner = hwnd();
@@ -625,7 +633,7 @@ void Form1::RestoreBackup(HWND owner) {
 
 void Form1::SelectOption(int index) {
     for (int i = 0; i < 5; ++i)
-        SendMessageW(parts_.options[i], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(controls_.options[i], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // ---- Secondary windows and tips -----------------------------------------------
@@ -656,7 +664,7 @@ void Form1::StartTip(bool about) {
     tip_->SetTitulo(about ? tipTexts_.aboutTitle : tipTexts_.exitTitle);
     tip_->SetTexto(about ? tipTexts_.aboutText : tipTexts_.exitText);
     // The icons are windows of their own: the tip follows the icon it is for.
-    const HWND icon = about ? images_[4]->hwnd() : images_[3]->hwnd();
+    const HWND icon = about ? controls_.images[4]->hwnd() : controls_.images[3]->hwnd();
     tip_->Iniciar(icon);
     tip_->SetDuracion(5000);
     // The tip learns of the mouse from the icon's next move; the move that
@@ -695,7 +703,7 @@ LRESULT Form1::OnSetCursor(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     const HWND over = reinterpret_cast<HWND>(wParam);
-    for (HWND option : parts_.options)
+    for (HWND option : controls_.options)
         if (over == option && LOWORD(lParam) == HTCLIENT) {
             SetCursor(HandPointer());
             return TRUE;
@@ -716,9 +724,9 @@ LRESULT Form1::OnSysCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT Form1::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int notification = HIWORD(wParam);
     for (int row = 0; row < 5; ++row)
-        if (reinterpret_cast<HWND>(lParam) == parts_.options[row] &&
+        if (reinterpret_cast<HWND>(lParam) == controls_.options[row] &&
             (notification == BN_SETFOCUS || notification == BN_KILLFOCUS)) {
-            labels_[static_cast<std::size_t>(kKindRows[row].captionLabel)]->SetFocusCue(notification == BN_SETFOCUS);
+            controls_.labels[static_cast<std::size_t>(kKindRows[row].captionLabel)]->SetFocusCue(notification == BN_SETFOCUS);
             return 0;
         }
     return Default(WM_COMMAND, wParam, lParam);
@@ -743,7 +751,7 @@ LRESULT Form1::OnActivate(WPARAM wParam, LPARAM lParam) {
 // The fit line shows the skin's background (or the window's plain one)
 // behind its text, aligned to where it sits.
 LRESULT Form1::OnCtlColorStatic(HDC dc, HWND control) {
-    if (!skinBrush_ || !fitStatus_ || control != fitStatus_->hwnd()) return Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+    if (!skinBrush_ || !controls_.fitStatus || control != controls_.fitStatus->hwnd()) return Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
     RECT where{};
     GetWindowRect(control, &where);
     MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&where), 2);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Captions.h"
 #include "app/WindowBuilderServices.h"
 #include "controls/Class1.h"
 #include "controls/FramePanel.h"
@@ -42,16 +43,21 @@ public:
     void SetLanguage(std::int16_t language);
     void ApplyLanguage();
 
-    // For tests and tools: the controls, the tip and the working state.
+    // The window's controls, owned here and handed out for tests and tools.
+    // The file box and the option buttons are plain windows of the panels,
+    // destroyed with them.
     struct Parts {
-        PictureBox *image1, *image3, *image4, *image5, *image6;
-        FramePanel *framePanel1, *framePanel2, *framePanel3;
-        ShapeButton *btonBuscar, *btonMake;
-        HWND txtFile;
-        std::array<HWND, 5> options;       // Option1 to Option5
-        std::array<Label*, 14> labels;     // Label1 to Label13 by number; [0] unused
+        std::array<std::unique_ptr<PictureBox>, 7> images;  // Image1 to Image6 by number; [0] and [2] unused
+        std::array<std::unique_ptr<FramePanel>, 3> framePanels;  // FramePanel1 to FramePanel3
+        std::unique_ptr<ShapeButton> btonBuscar, btonMake;
+        HWND txtFile = nullptr;
+        std::array<HWND, 5> options{};                   // Option1 to Option5
+        std::array<std::unique_ptr<Label>, 14> labels;  // Label1 to Label13 by number; [0] unused
+        std::unique_ptr<Label> fitStatus;  // the line under the panels
     };
-    const Parts& Controls() const { return parts_; }
+    const Parts& Controls() const { return controls_; }
+    // The text a caption of the program's table shows now.
+    std::wstring CaptionOf(CaptionTarget target) const;
     const Class1& Tip() const { return *tip_; }
     bool TipShown() const { return tipShown_; }
     const std::filesystem::path& WorkImagePath() const { return workImagePath_; }
@@ -68,7 +74,7 @@ public:
     InterfaceBuilder& Builder() { return *builder_; }
     // The line under the panels that says how the next run fits the picture
     // and which players' screen it is made for.
-    const Label* FitStatus() const { return fitStatus_.get(); }
+    const Label* FitStatus() const { return controls_.fitStatus.get(); }
     // The players' screen the runs are made for, chosen in the preview
     // window: an index of PlayersScreens(), 0 (the client's own basis) at start.
     int Screen() const { return screen_; }
@@ -83,7 +89,7 @@ public:
 private:
     void CreateControls();
     void StartUp();
-    void SetCaptionOf(int target, const wchar_t* text);
+    void SetCaptionOf(CaptionTarget target, const wchar_t* text);
 
     // Event handlers.
     void OnSearchClick();
@@ -131,11 +137,7 @@ private:
     WindowBuilderServices services_{nullptr};
     std::unique_ptr<InterfaceBuilder> builder_;
 
-    std::array<std::unique_ptr<PictureBox>, 7> images_;  // Image1 to Image6 by number; [0] and [2] unused
-    std::array<std::unique_ptr<FramePanel>, 3> framePanels_;  // FramePanel1 to FramePanel3
-    std::unique_ptr<ShapeButton> btonBuscar_, btonMake_;
-    std::array<std::unique_ptr<Label>, 14> labels_;
-    std::unique_ptr<Label> fitStatus_;
+    Parts controls_;
     int screen_ = 0;
     // What the fit line sits on as a brush: the skin's client background, or
     // the window's plain one without a skin.
@@ -143,7 +145,6 @@ private:
     std::unique_ptr<PreviewWindow> preview_;
     std::filesystem::path lastFolder_;
     HWND focusBeforeInactive_ = nullptr;
-    Parts parts_{};
 };
 
 }  // namespace quorvane

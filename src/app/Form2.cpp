@@ -49,7 +49,7 @@ Form2::Form2(const std::filesystem::path& programFolder, HWND owner) : owner_(ow
 }
 
 Form2::~Form2() {
-    for (auto& label : labels_) label.reset();
+    for (auto& label : controls_.labels) label.reset();
     Destroy();
 }
 
@@ -73,33 +73,29 @@ void Form2::CreateControls() {
     };
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     for (const LabelText& t : texts)
-        labels_[t.number] = std::make_unique<Label>(hwnd(), "Label" + std::to_string(t.number), t.x, t.y, t.text,
+        controls_.labels[t.number] = std::make_unique<Label>(hwnd(), "Label" + std::to_string(t.number), t.x, t.y, t.text,
                                                     t.heading ? kHeadingFont : kTextFont, highlight);
     const HCURSOR hand = HandPointer();
     const auto link = [this, hand](Label& label, const wchar_t* address) {
         label.SetMouseCursor(hand);
         label.Click = [this, address] { Links::Open(hwnd(), address); };
     };
-    link(*labels_[5], Links::kMakerSite);
-    link(*labels_[12], Links::kDonationPage);
+    link(*controls_.labels[5], Links::kMakerSite);
+    link(*controls_.labels[12], Links::kDonationPage);
 
     const auto picture = [&](const char* name, int x, int y, int width, int height, int resource) {
         auto box = std::make_unique<PictureBox>(hwnd(), name, x, y, width, height, ResourcePicture(resource));
         box->SetMouseCursor(hand);
         return box;
     };
-    image3_ = picture("Image3", 128, 304, 243, 50, IDR_SPONSOR_LOGO);
-    image1_ = picture("Image1", 496, 16, 239, 215, IDR_LOGO_CIRCLE);
-    image4_ = picture("Image4", 496, 216, 64, 64, IDR_DONATE_BUTTON);
-    image5_ = picture("Image5", 680, 320, 64, 64, IDR_CLOSE_ICON);
-    image3_->Click = [this] { Links::Open(hwnd(), Links::kSponsorSite); };
-    image1_->Click = [this] { Links::Open(hwnd(), Links::kMakerSite); };
-    image4_->Click = [this] { Links::Open(hwnd(), Links::kDonationPage); };
-    image5_->Click = [this] { Close(); };
-
-    for (std::size_t i = 0; i < labels_.size(); ++i) parts_.labels[i] = labels_[i].get();
-    parts_.image1 = image1_.get(), parts_.image3 = image3_.get(), parts_.image4 = image4_.get();
-    parts_.image5 = image5_.get();
+    controls_.image3 = picture("Image3", 128, 304, 243, 50, IDR_SPONSOR_LOGO);
+    controls_.image1 = picture("Image1", 496, 16, 239, 215, IDR_LOGO_CIRCLE);
+    controls_.image4 = picture("Image4", 496, 216, 64, 64, IDR_DONATE_BUTTON);
+    controls_.image5 = picture("Image5", 680, 320, 64, 64, IDR_CLOSE_ICON);
+    controls_.image3->Click = [this] { Links::Open(hwnd(), Links::kSponsorSite); };
+    controls_.image1->Click = [this] { Links::Open(hwnd(), Links::kMakerSite); };
+    controls_.image4->Click = [this] { Links::Open(hwnd(), Links::kDonationPage); };
+    controls_.image5->Click = [this] { Close(); };
 }
 
 void Form2::ShowModal() {

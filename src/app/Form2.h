@@ -27,12 +27,12 @@ public:
     // Closes the window (its close icon does this).
     void Close();
 
-    // For tests and tools.
+    // The window's controls, owned here and handed out for tests and tools.
     struct Parts {
-        std::array<Label*, 15> labels;  // Label1 to Label14 by number; [0] unused
-        PictureBox *image1, *image3, *image4, *image5;
+        std::array<std::unique_ptr<Label>, 15> labels;  // Label1 to Label14 by number; [0] unused
+        std::unique_ptr<PictureBox> image1, image3, image4, image5;
     };
-    const Parts& Controls() const { return parts_; }
+    const Parts& Controls() const { return controls_; }
     const ClsSkinner* Skin() const { return skin_.get(); }
     // The About window open at this moment, if any.
     static Form2* Current();
@@ -45,9 +45,7 @@ private:
 
     HWND owner_;
     std::unique_ptr<ClsSkinner> skin_, releasedSkin_;
-    std::array<std::unique_ptr<Label>, 15> labels_;
-    std::unique_ptr<PictureBox> image1_, image3_, image4_, image5_;
-    Parts parts_{};
+    Parts controls_;
 };
 
 }  // namespace quorvane

@@ -33,10 +33,64 @@ constexpr int kColumnX = 592, kColumnWidth = 185;
 constexpr COLORREF kAreaBackground = RGB(32, 32, 32);
 // The line around the shown screen: where it ends shows, black bars and all.
 constexpr COLORREF kScreenFrame = RGB(150, 150, 150);
-enum ControlId { kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId, kScreenId };
+enum ControlId { kCreateId = 31, kRestoreId, kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId, kScreenId };
 
 const FontDescription kHeadingFont{"MS Sans Serif", 9.75, FW_BOLD};
 const FontDescription kTextFont{"MS Sans Serif", 8.25};
+
+// ---- The layout: the picture area on the left, the column of choices on
+// its right, top down, in the window's client pixels --------------------------
+
+// The headings in the system's highlight colour; the note in black and the
+// qvn command in grey. Labels take their caption's size.
+enum class LabelLook { kHeading, kNote, kCommand };
+struct LabelSpot {
+    std::unique_ptr<Label> PreviewWindow::Parts::*label;
+    const char* name;
+    int y;
+    LabelLook look;
+    const FontDescription* font;
+    COLORREF colour() const {
+        switch (look) {
+        case LabelLook::kHeading: return GetSysColor(COLOR_HIGHLIGHT);
+        case LabelLook::kNote: return RGB(0, 0, 0);
+        case LabelLook::kCommand: return RGB(96, 96, 96);
+        }
+        return RGB(0, 0, 0);
+    }
+};
+const LabelSpot kLabels[] = {
+    {&PreviewWindow::Parts::showHeading, "LabelShow", 16, LabelLook::kHeading, &kHeadingFont},
+    {&PreviewWindow::Parts::fitHeading, "LabelFit", 100, LabelLook::kHeading, &kHeadingFont},
+    {&PreviewWindow::Parts::note, "LabelNote", 190, LabelLook::kNote, &kTextFont},
+    {&PreviewWindow::Parts::command, "LabelCommand", 240, LabelLook::kCommand, &kTextFont},
+    {&PreviewWindow::Parts::screenHeading, "LabelScreen", 276, LabelLook::kHeading, &kHeadingFont},
+};
+
+// The option buttons: what the preview shows (a group), then how the
+// picture fits (a group).
+struct OptionSpot {
+    HWND PreviewWindow::Parts::*button;
+    ControlId id;
+    int y;
+    bool firstOfGroup;
+};
+constexpr OptionSpot kOptions[] = {
+    {&PreviewWindow::Parts::onlyKind, kOnlyKindId, 40, true},
+    {&PreviewWindow::Parts::wholeScreen, kWholeScreenId, 60, false},
+    {&PreviewWindow::Parts::stretch, kStretchId, 124, true},
+    {&PreviewWindow::Parts::crop, kCropId, 144, false},
+    {&PreviewWindow::Parts::inside, kInsideId, 164, false},
+};
+constexpr int kOptionHeight = 18;
+// The list of players' screens: its height is the dropped list's.
+constexpr int kScreenListY = 300, kScreenListHeight = 160;
+constexpr int kCreateY = 360, kRestoreY = 400, kButtonHeight = 33;
+// The close icon in the bottom right corner.
+struct Spot {
+    int x, y, width, height;
+};
+constexpr Spot kCloseIcon{kClientWidth - 48, kClientHeight - 38, 40, 32};
 
 PreviewWindow* current = nullptr;  // one user-interface thread, one preview
 HHOOK escapeHook = nullptr;
@@ -213,66 +267,54 @@ PreviewWindow::~PreviewWindow() {
     Destroy();
 }
 
+HWND PreviewWindow::PictureWindow() const { return controls_.picture ? controls_.picture->hwnd() : nullptr; }
+
 void PreviewWindow::CreateControls() {
     const HWND me = hwnd();
-    picture_ = std::make_unique<PreviewPicture>(me, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
-    picture_->Dragged = [this](int dx, int dy, bool released) { OnDrag(dx, dy, released); };
-    picture_->Busy = [this] { return context_.services->Working(); };
+    Parts& c = controls_;
+    c.picture = std::make_unique<PreviewPicture>(me, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
+    c.picture->Dragged = [this](int dx, int dy, bool released) { OnDrag(dx, dy, released); };
+    c.picture->Busy = [this] { return context_.services->Working(); };
 
-    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-    showHeading_ = std::make_unique<Label>(me, "LabelShow", kColumnX, 16, L"", kHeadingFont, highlight);
-    fitHeading_ = std::make_unique<Label>(me, "LabelFit", kColumnX, 100, L"", kHeadingFont, highlight);
-    note_ = std::make_unique<Label>(me, "LabelNote", kColumnX, 190, L"", kTextFont, RGB(0, 0, 0));
-    command_ = std::make_unique<Label>(me, "LabelCommand", kColumnX, 240, L"", kTextFont, RGB(96, 96, 96));
-    screenHeading_ = std::make_unique<Label>(me, "LabelScreen", kColumnX, 276, L"", kHeadingFont, highlight);
+    for (const LabelSpot& spot : kLabels)
+        c.*spot.label = std::make_unique<Label>(me, spot.name, kColumnX, spot.y, L"", *spot.font, spot.colour());
 
     static const gdi::Font textFont = kTextFont.Create();
-    const auto option = [&](int id, int y, bool first) {
-        const HWND button = CreateWindowExW(0, L"BUTTON", L"",
-                                            WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0),
-                                            kColumnX, y, kColumnWidth, 18, me, reinterpret_cast<HMENU>(INT_PTR(id)),
-                                            nullptr, nullptr);
+    for (const OptionSpot& spot : kOptions) {
+        const DWORD group = spot.firstOfGroup ? WS_GROUP | WS_TABSTOP : 0;
+        const HWND button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | group,
+                                            kColumnX, spot.y, kColumnWidth, kOptionHeight, me,
+                                            reinterpret_cast<HMENU>(INT_PTR(spot.id)), nullptr, nullptr);
         if (!button) throw std::runtime_error("the preview window's option buttons could not be made");
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(textFont.get()), FALSE);
-        return button;
-    };
-    parts_.onlyKind = option(kOnlyKindId, 40, true);
-    parts_.wholeScreen = option(kWholeScreenId, 60, false);
-    parts_.stretch = option(kStretchId, 124, true);
-    parts_.crop = option(kCropId, 144, false);
-    parts_.inside = option(kInsideId, 164, false);
-    SendMessageW(parts_.onlyKind, BM_SETCHECK, BST_CHECKED, 0);
+        c.*spot.button = button;
+    }
+    SendMessageW(c.onlyKind, BM_SETCHECK, BST_CHECKED, 0);
     // The players' screens as a drop-down list: one line of the column for
     // six choices; its list drops over the buttons below.
     // WS_GROUP: the fit's option buttons end before it.
-    parts_.screen = CreateWindowExW(0, L"COMBOBOX", L"",
-                                    WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                    kColumnX, 300, kColumnWidth, 160, me, reinterpret_cast<HMENU>(INT_PTR(kScreenId)),
-                                    nullptr, nullptr);
-    if (!parts_.screen) throw std::runtime_error("the preview window's list of screens could not be made");
-    SendMessageW(parts_.screen, WM_SETFONT, reinterpret_cast<WPARAM>(textFont.get()), FALSE);
+    c.screen = CreateWindowExW(0, L"COMBOBOX", L"",
+                               WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                               kColumnX, kScreenListY, kColumnWidth, kScreenListHeight, me,
+                               reinterpret_cast<HMENU>(INT_PTR(kScreenId)), nullptr, nullptr);
+    if (!c.screen) throw std::runtime_error("the preview window's list of screens could not be made");
+    SendMessageW(c.screen, WM_SETFONT, reinterpret_cast<WPARAM>(textFont.get()), FALSE);
 
-    create_ = std::make_unique<ShapeButton>(me, 31, "BtonCreate", ProgramButtonSettings("", IDR_GEAR), kColumnX, 360,
-                                            kColumnWidth, 33);
-    create_->events.Click = [this] { OnCreateClick(); };
-    ActivateOnKeys(*create_, [this] { OnCreateClick(); });
-    restore_ = std::make_unique<ShapeButton>(me, 32, "BtonRestore", ProgramButtonSettings("", 0), kColumnX, 400,
-                                             kColumnWidth, 33);
-    restore_->events.Click = [this] {
+    c.create = std::make_unique<ShapeButton>(me, kCreateId, "BtonCreate", ProgramButtonSettings("", IDR_GEAR),
+                                             kColumnX, kCreateY, kColumnWidth, kButtonHeight);
+    c.create->events.Click = [this] { OnCreateClick(); };
+    ActivateOnKeys(*c.create, [this] { OnCreateClick(); });
+    c.restore = std::make_unique<ShapeButton>(me, kRestoreId, "BtonRestore", ProgramButtonSettings("", 0), kColumnX,
+                                              kRestoreY, kColumnWidth, kButtonHeight);
+    const auto restore = [this] {
         if (context_.restore) context_.restore(hwnd());
     };
-    ActivateOnKeys(*restore_, [this] {
-        if (context_.restore) context_.restore(hwnd());
-    });
-    close_ = std::make_unique<PictureBox>(me, "ImageClose", kClientWidth - 48, kClientHeight - 38, 40, 32,
-                                          ResourcePicture(IDR_CLOSE_ICON));
-    close_->SetMouseCursor(HandPointer());
-    close_->Click = [this] { Close(); };
-
-    parts_.showHeading = showHeading_.get(), parts_.fitHeading = fitHeading_.get();
-    parts_.note = note_.get(), parts_.command = command_.get(), parts_.screenHeading = screenHeading_.get();
-    parts_.create = create_.get(), parts_.restore = restore_.get(), parts_.close = close_.get();
-    parts_.picture = picture_->hwnd();
+    c.restore->events.Click = restore;
+    ActivateOnKeys(*c.restore, restore);
+    c.close = std::make_unique<PictureBox>(me, "ImageClose", kCloseIcon.x, kCloseIcon.y, kCloseIcon.width,
+                                           kCloseIcon.height, ResourcePicture(IDR_CLOSE_ICON));
+    c.close->SetMouseCursor(HandPointer());
+    c.close->Click = [this] { Close(); };
 }
 
 void PreviewWindow::ApplyLanguage() {
@@ -283,39 +325,39 @@ void PreviewWindow::ApplyLanguage() {
     SetWindowTextW(hwnd(), (std::wstring(ProgramCaption(ProgramText::PreviewTitle, language)) + L" - " + shows).c_str());
     // The system draws a new caption over the skin's; the skin draws it again.
     RedrawWindow(hwnd(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    showHeading_->SetCaption(ProgramCaption(ProgramText::PreviewShowHeading, language));
-    fitHeading_->SetCaption(ProgramCaption(ProgramText::PreviewFitHeading, language));
-    SetWindowTextW(parts_.onlyKind, (ProgramCaption(ProgramText::PreviewOnlyKind, language) + kindCaption).c_str());
-    SetWindowTextW(parts_.wholeScreen, ProgramCaption(ProgramText::PreviewWholeScreen, language));
-    SetWindowTextW(parts_.stretch, ProgramCaption(ProgramText::FitStretch, language));
-    SetWindowTextW(parts_.crop, ProgramCaption(ProgramText::FitCrop, language));
-    SetWindowTextW(parts_.inside, ProgramCaption(ProgramText::FitInside, language));
-    create_->SetCaption(ProgramCaption(ProgramText::PreviewCreate, language));
-    restore_->SetCaption(ProgramCaption(ProgramText::PreviewRestore, language));
-    screenHeading_->SetCaption(ProgramCaption(ProgramText::ScreenHeading, language));
-    SendMessageW(parts_.screen, CB_RESETCONTENT, 0, 0);
+    controls_.showHeading->SetCaption(ProgramCaption(ProgramText::PreviewShowHeading, language));
+    controls_.fitHeading->SetCaption(ProgramCaption(ProgramText::PreviewFitHeading, language));
+    SetWindowTextW(controls_.onlyKind, (ProgramCaption(ProgramText::PreviewOnlyKind, language) + kindCaption).c_str());
+    SetWindowTextW(controls_.wholeScreen, ProgramCaption(ProgramText::PreviewWholeScreen, language));
+    SetWindowTextW(controls_.stretch, ProgramCaption(ProgramText::FitStretch, language));
+    SetWindowTextW(controls_.crop, ProgramCaption(ProgramText::FitCrop, language));
+    SetWindowTextW(controls_.inside, ProgramCaption(ProgramText::FitInside, language));
+    controls_.create->SetCaption(ProgramCaption(ProgramText::PreviewCreate, language));
+    controls_.restore->SetCaption(ProgramCaption(ProgramText::PreviewRestore, language));
+    controls_.screenHeading->SetCaption(ProgramCaption(ProgramText::ScreenHeading, language));
+    SendMessageW(controls_.screen, CB_RESETCONTENT, 0, 0);
     for (const PlayersScreen& screen : PlayersScreens())
-        SendMessageW(parts_.screen, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PlayersScreenName(screen, language).c_str()));
-    SendMessageW(parts_.screen, CB_SETCURSEL, WPARAM(context_.screen), 0);
+        SendMessageW(controls_.screen, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PlayersScreenName(screen, language).c_str()));
+    SendMessageW(controls_.screen, CB_SETCURSEL, WPARAM(context_.screen), 0);
 }
 
 // The fit's option button, what it does, and what qvn takes for it.
 void PreviewWindow::UpdateFitControls() {
     const PictureFit& fit = context_.builder->Fit();
-    SendMessageW(parts_.stretch, BM_SETCHECK, fit.mode == FitMode::Stretch ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageW(parts_.crop, BM_SETCHECK, fit.mode == FitMode::Crop ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageW(parts_.inside, BM_SETCHECK, fit.mode == FitMode::Pad ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(controls_.stretch, BM_SETCHECK, fit.mode == FitMode::Stretch ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(controls_.crop, BM_SETCHECK, fit.mode == FitMode::Crop ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(controls_.inside, BM_SETCHECK, fit.mode == FitMode::Pad ? BST_CHECKED : BST_UNCHECKED, 0);
     const ProgramText note = fit.mode == FitMode::Crop  ? ProgramText::NoteCrop
                              : fit.mode == FitMode::Pad ? ProgramText::NoteInside
                                                         : ProgramText::NoteStretch;
-    note_->SetCaption(ProgramCaption(note, context_.language));
+    controls_.note->SetCaption(ProgramCaption(note, context_.language));
     std::string command = "qvn: --fit ";
     command += fit.mode == FitMode::Crop ? "crop --focus " + FocusText(fit) : fit.mode == FitMode::Pad ? "pad" : "stretch";
     // On a line of its own: the column is narrower than the whole command.
     const std::string screen = PlayersScreenArgument(ChosenScreen());
     if (!screen.empty()) command += "\r\n    " + screen.substr(1);
-    command_->SetCaption(WideFromUtf8(command));
-    picture_->SetDraggable(fit.mode == FitMode::Crop);
+    controls_.command->SetCaption(WideFromUtf8(command));
+    controls_.picture->SetDraggable(fit.mode == FitMode::Crop);
 }
 
 void PreviewWindow::ShowCentred() {
@@ -405,7 +447,7 @@ void PreviewWindow::ShowScaled(const DibBitmap& picture) {
     shownArea_ = FitInside(shape.cx, shape.cy, RECT{1, 1, kAreaWidth - 1, kAreaHeight - 1});
     DibBitmap shown(shownArea_.right - shownArea_.left, shownArea_.bottom - shownArea_.top, 24, DibBitmap::Uninitialised);
     ScaleOntoCanvas(picture, shown, FitMode::Stretch);
-    picture_->Show(shown, shownArea_);
+    controls_.picture->Show(shown, shownArea_);
 }
 
 // The fit a drag of (dx, dy) picture-area pixels makes: the picture follows
@@ -440,7 +482,7 @@ void PreviewWindow::OnDrag(int dx, int dy, bool released) {
     }
     const PictureFit fit = DraggedFit(dx, dy);
     if (!released) {
-        picture_->Show(QuickCanvas(fit), shownArea_);
+        controls_.picture->Show(QuickCanvas(fit), shownArea_);
         return;
     }
     context_.builder->SetFit(fit);
@@ -473,7 +515,7 @@ DibBitmap PreviewWindow::QuickCanvas(const PictureFit& fit) const {
 void PreviewWindow::SetScreen(int screen) {
     if (screen < 0 || screen >= int(PlayersScreens().size()) || screen == context_.screen) return;
     context_.screen = screen;
-    SendMessageW(parts_.screen, CB_SETCURSEL, WPARAM(screen), 0);
+    SendMessageW(controls_.screen, CB_SETCURSEL, WPARAM(screen), 0);
     UpdateFitControls();
     if (context_.screenChanged) context_.screenChanged(screen);
     Rebuild();
@@ -482,8 +524,8 @@ void PreviewWindow::SetScreen(int screen) {
 void PreviewWindow::SetView(View view) {
     if (view == view_) return;
     view_ = view;
-    SendMessageW(parts_.onlyKind, BM_SETCHECK, view == View::Kind ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageW(parts_.wholeScreen, BM_SETCHECK, view == View::Screen ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(controls_.onlyKind, BM_SETCHECK, view == View::Kind ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(controls_.wholeScreen, BM_SETCHECK, view == View::Screen ? BST_CHECKED : BST_UNCHECKED, 0);
     ApplyLanguage();
     Rebuild();
 }
@@ -520,11 +562,7 @@ void PreviewWindow::OnCreateClick() {
         }
     } catch (const std::exception& failure) {
         services.SetWorking(false);
-        ShowMessageBox(hwnd(),
-                       std::string("The interface could not be made: ") + failure.what() +
-                           ".\n\nFiles written before the failure are in the chosen folder; make the interface "
-                           "again to replace them.",
-                       MB_ICONEXCLAMATION, kProgramTitle);
+        ShowMessageBox(hwnd(), RunFailureMessage(failure.what()), MB_ICONEXCLAMATION, kProgramTitle);
     }
     services.SetWorking(false);
     services.SetOwner(owner);
@@ -552,9 +590,9 @@ LRESULT PreviewWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
         // The preview is built again once the list is closed on a choice, not
         // for every line the selection passes while it is open.
         const int notification = HIWORD(wParam);
-        const bool dropped = SendMessageW(parts_.screen, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+        const bool dropped = SendMessageW(controls_.screen, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
         if (notification == CBN_CLOSEUP || (notification == CBN_SELCHANGE && !dropped))
-            SetScreen(int(SendMessageW(parts_.screen, CB_GETCURSEL, 0, 0)));
+            SetScreen(int(SendMessageW(controls_.screen, CB_GETCURSEL, 0, 0)));
         return 0;
     }
     if (HIWORD(wParam) != BN_CLICKED) return Default(WM_COMMAND, wParam, lParam);
@@ -597,8 +635,7 @@ void PreviewWindow::OnDestroy() {
 }
 
 void PreviewWindow::OnWindowGone() {
-    showHeading_.reset(), fitHeading_.reset(), note_.reset(), command_.reset(), screenHeading_.reset();
-    create_.reset(), restore_.reset(), close_.reset(), picture_.reset();
+    controls_ = Parts{};
     if (current == this) {
         current = nullptr;
         if (escapeHook) UnhookWindowsHookEx(escapeHook);

@@ -63,16 +63,19 @@ public:
     View Shown() const { return view_; }
     int Screen() const { return context_.screen; }
 
-    // For tests and tools.
+    // The window's controls, owned here and handed out for tests and tools.
+    // The option buttons and the list are plain windows, destroyed with it.
     struct Parts {
-        Label *showHeading, *fitHeading, *note, *command, *screenHeading;
-        HWND onlyKind, wholeScreen, stretch, crop, inside;
-        HWND screen;  // the drop-down list of the players' screens
-        ShapeButton *create, *restore;
-        PictureBox* close;
-        HWND picture;
+        std::unique_ptr<Label> showHeading, fitHeading, note, command, screenHeading;
+        HWND onlyKind = nullptr, wholeScreen = nullptr, stretch = nullptr, crop = nullptr, inside = nullptr;
+        HWND screen = nullptr;  // the drop-down list of the players' screens
+        std::unique_ptr<ShapeButton> create, restore;
+        std::unique_ptr<PictureBox> close;
+        std::unique_ptr<PreviewPicture> picture;
     };
-    const Parts& Controls() const { return parts_; }
+    const Parts& Controls() const { return controls_; }
+    // The picture area's window.
+    HWND PictureWindow() const;
     const ClsSkinner* Skin() const { return skin_.get(); }
     // The preview as last built, at its own size, and where it shows in the
     // picture area: for the client's own basis the kind's canvas, or the
@@ -118,11 +121,7 @@ private:
     Context context_;
     View view_ = View::Kind;
     std::unique_ptr<ClsSkinner> skin_, releasedSkin_;
-    std::unique_ptr<Label> showHeading_, fitHeading_, note_, command_, screenHeading_;
-    std::unique_ptr<ShapeButton> create_, restore_;
-    std::unique_ptr<PictureBox> close_;
-    std::unique_ptr<PreviewPicture> picture_;
-    Parts parts_{};
+    Parts controls_;
     DibBitmap preview_;
     // The working picture reduced once to about the picture area's size, so
     // that a drag redraws at once.

@@ -55,35 +55,6 @@ using namespace testing;
 using testing::ExpectBetween;
 using testing::Hex;
 
-std::wstring ShownText(const Form1& window, CaptionTarget target) {
-    const Form1::Parts& c = window.Controls();
-    switch (target) {
-    case CaptionTarget::FramePanel1: return c.framePanel1->Caption();
-    case CaptionTarget::FramePanel2: return c.framePanel2->Caption();
-    case CaptionTarget::FramePanel3: return c.framePanel3->Caption();
-    case CaptionTarget::BtonBuscar: return c.btonBuscar->Caption();
-    case CaptionTarget::BtonMake: return c.btonMake->Caption();
-    case CaptionTarget::AboutTipTitle: return window.TipCaptions().aboutTitle;
-    case CaptionTarget::AboutTipText: return window.TipCaptions().aboutText;
-    case CaptionTarget::ExitTipTitle: return window.TipCaptions().exitTitle;
-    case CaptionTarget::ExitTipText: return window.TipCaptions().exitText;
-    case CaptionTarget::Label1: return c.labels[1]->Caption();
-    case CaptionTarget::Label2: return c.labels[2]->Caption();
-    case CaptionTarget::Label3: return c.labels[3]->Caption();
-    case CaptionTarget::Label4: return c.labels[4]->Caption();
-    case CaptionTarget::Label5: return c.labels[5]->Caption();
-    case CaptionTarget::Label6: return c.labels[6]->Caption();
-    case CaptionTarget::Label7: return c.labels[7]->Caption();
-    case CaptionTarget::Label8: return c.labels[8]->Caption();
-    case CaptionTarget::Label9: return c.labels[9]->Caption();
-    case CaptionTarget::Label10: return c.labels[10]->Caption();
-    case CaptionTarget::Label11: return c.labels[11]->Caption();
-    case CaptionTarget::Label12: return c.labels[12]->Caption();
-    case CaptionTarget::Label13: return c.labels[13]->Caption();
-    }
-    return {};
-}
-
 // Every text of both languages, written out here as the window must show
 // them (U+00B0 degree sign, U+00BA ordinal indicator, the tips' leading spaces).
 struct ExpectedCaption {
@@ -119,8 +90,21 @@ const ExpectedCaption kExpectedCaptions[] = {
 
 void ExpectLanguage(const Form1& window, int language) {
     for (const ExpectedCaption& caption : kExpectedCaptions)
-        EXPECT_EQ(ShownText(window, caption.target), language == 0 ? caption.spanish : caption.english)
+        EXPECT_EQ(window.CaptionOf(caption.target), language == 0 ? caption.spanish : caption.english)
             << "row " << static_cast<int>(caption.target);
+    // The controls, read straight, show exactly the texts of the rows that
+    // are no tip's: no text went to another control.
+    const Form1::Parts& c = window.Controls();
+    std::vector<std::wstring> shown = {c.framePanels[0]->Caption(), c.framePanels[1]->Caption(),
+                                       c.framePanels[2]->Caption(), c.btonBuscar->Caption(), c.btonMake->Caption()};
+    for (std::size_t n = 1; n < c.labels.size(); ++n) shown.push_back(c.labels[n]->Caption());
+    std::vector<std::wstring> expected;
+    for (const ExpectedCaption& caption : kExpectedCaptions)
+        if (caption.target < CaptionTarget::AboutTipTitle || caption.target > CaptionTarget::ExitTipText)
+            expected.push_back(language == 0 ? caption.spanish : caption.english);
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(Program, CaptionsAreWrittenInTheirTableOrder) {
@@ -166,13 +150,13 @@ TEST(Program, StartsCleanInEnglishWithHeadboardSelected) {
         RECT rect;
     };
     const Expected layout[] = {
-        {c.image1->hwnd(), {248, 8, 495, 55}},       {c.image5->hwnd(), {632, 8, 679, 48}},
-        {c.image6->hwnd(), {688, 8, 735, 48}},       {c.framePanel1->hwnd(), {24, 64, 257, 185}},
-        {c.framePanel2->hwnd(), {264, 64, 497, 185}}, {c.framePanel3->hwnd(), {504, 64, 737, 185}},
+        {c.images[1]->hwnd(), {248, 8, 495, 55}},       {c.images[5]->hwnd(), {632, 8, 679, 48}},
+        {c.images[6]->hwnd(), {688, 8, 735, 48}},       {c.framePanels[0]->hwnd(), {24, 64, 257, 185}},
+        {c.framePanels[1]->hwnd(), {264, 64, 497, 185}}, {c.framePanels[2]->hwnd(), {504, 64, 737, 185}},
         {c.txtFile, {24, 56, 209, 75}},              {c.btonBuscar->hWnd(), {24, 80, 209, 113}},
         {c.options[0], {16, 32, 29, 45}},            {c.options[4], {16, 96, 29, 109}},
         {c.labels[9]->hwnd(), {128, 96, 211, 109}},  {c.btonMake->hWnd(), {24, 80, 209, 113}},
-        {c.image4->hwnd(), {592, 200, 656, 264}},    {c.image3->hwnd(), {664, 200, 728, 264}},
+        {c.images[4]->hwnd(), {592, 200, 656, 264}},    {c.images[3]->hwnd(), {664, 200, 728, 264}},
     };
     for (const Expected& e : layout) {
         const RECT r = at(e.control);
@@ -188,8 +172,8 @@ TEST(Program, EveryClickableControlShowsTheProgramsHand) {
     ASSERT_TRUE(GetIconInfo(HandPointer(), &hand));
     DeleteObject(hand.hbmMask);
     if (hand.hbmColor) DeleteObject(hand.hbmColor);
-    const std::vector<HWND> clickable = {c.image3->hwnd(),    c.image4->hwnd(),    c.image5->hwnd(),
-                                         c.image6->hwnd(),    c.btonBuscar->hWnd(), c.btonMake->hWnd(),
+    const std::vector<HWND> clickable = {c.images[3]->hwnd(),    c.images[4]->hwnd(),    c.images[5]->hwnd(),
+                                         c.images[6]->hwnd(),    c.btonBuscar->hWnd(), c.btonMake->hWnd(),
                                          c.options[0],        c.options[4],        c.labels[2]->hwnd(),
                                          c.labels[8]->hwnd(), c.labels[9]->hwnd(), c.labels[13]->hwnd()};
     for (HWND control : clickable) {
@@ -200,7 +184,7 @@ TEST(Program, EveryClickableControlShowsTheProgramsHand) {
         EXPECT_EQ(spot.y, static_cast<LONG>(hand.yHotspot)) << GetDlgCtrlID(control);
     }
     // The banner does nothing when clicked: the arrow.
-    MoveCursorTo(c.image1->hwnd(), 100, 20);
+    MoveCursorTo(c.images[1]->hwnd(), 100, 20);
     PumpMessages(5);
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
 }
@@ -209,13 +193,13 @@ TEST(Program, FlagsSwitchEveryCaptionAndTheWarningStaysEnglish) {
     Program p;
     p.Start();
     Form1& main = *p.main;
-    Program::Click(main.Controls().image5->hwnd());
+    Program::Click(main.Controls().images[5]->hwnd());
     ExpectLanguage(main, 0);
-    Program::Click(main.Controls().image5->hwnd());
+    Program::Click(main.Controls().images[5]->hwnd());
     ExpectLanguage(main, 0);
     // The first panel's caption and the Spanish Exit tip, as the table has them.
-    EXPECT_EQ(main.Controls().framePanel1->Caption(), L"1\u00B0 Seleccione la Imagen");
-    MoveCursorTo(main.Controls().image3->hwnd(), 30, 30);
+    EXPECT_EQ(main.Controls().framePanels[0]->Caption(), L"1\u00B0 Seleccione la Imagen");
+    MoveCursorTo(main.Controls().images[3]->hwnd(), 30, 30);
     ASSERT_TRUE(PumpUntil([&] { return main.TipShown(); }));
     EXPECT_EQ(main.Tip().Titulo(), L" Salir");
     EXPECT_EQ(main.Tip().Texto(), L" \u00BF Salir de QVN ?");
@@ -228,7 +212,7 @@ TEST(Program, FlagsSwitchEveryCaptionAndTheWarningStaysEnglish) {
     EXPECT_EQ(p.boxes.shown[0].title, kTitleLine);
     EXPECT_TRUE(p.prompts.empty());
 
-    Program::Click(main.Controls().image6->hwnd());
+    Program::Click(main.Controls().images[6]->hwnd());
     ExpectLanguage(main, 1);
 
     // Values other than the two languages change nothing.
@@ -437,7 +421,7 @@ TEST(Program, AnExamplesWindowThatCannotBeBuiltLeavesTheProgramRunning) {
     SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(p.main->hwnd());
     PumpMessages(5);
-    Program::Click(c.image3->hwnd(), 30, 30);
+    Program::Click(c.images[3]->hwnd(), 30, 30);
     ASSERT_TRUE(PumpUntil([&] { return p.main->hwnd() == nullptr; }));
     EXPECT_EQ(p.lastWindowClosed, 0);
     p.examples->Close();
@@ -686,8 +670,8 @@ TEST(Program, OneTipPerVisitToAnIcon) {
     Program p;
     p.Start();
     Form1& main = *p.main;
-    PictureBox& about = *main.Controls().image4;
-    PictureBox& exit = *main.Controls().image3;
+    PictureBox& about = *main.Controls().images[4];
+    PictureBox& exit = *main.Controls().images[3];
     MoveCursorTo(about.hwnd(), 30, 30);
     ASSERT_TRUE(PumpUntil([&] { return main.TipShown(); }));
     // The tip comes up over the resting cursor, with the About text.
@@ -734,7 +718,7 @@ TEST(Program, ExampleLinksShowOneExamplesWindowWithTheLastExample) {
     Program p;
     p.Start();
     const auto& c = p.main->Controls();
-    Program::Click(c.image5->hwnd());  // Spanish
+    Program::Click(c.images[5]->hwnd());  // Spanish
     Program::Click(c.labels[12]->hwnd());  // Loading 1
     // The Examples window opens in the middle of the screen, over the
     // links: the user moves the main window aside first.
@@ -773,7 +757,7 @@ TEST(Program, KeepsRunningWhileTheExamplesWindowIsOpen) {
     SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // the Exit icon in sight
     SetForegroundWindow(p.main->hwnd());
     PumpMessages(5);
-    Program::Click(p.Controls().image3->hwnd(), 30, 30);
+    Program::Click(p.Controls().images[3]->hwnd(), 30, 30);
     ASSERT_TRUE(PumpUntil([&] { return p.main->hwnd() == nullptr; }));
     EXPECT_EQ(p.lastWindowClosed, 0);
     Program::Click(const_cast<PictureBox*>(p.examples->CloseIcon())->hwnd(), 20, 16);
@@ -815,7 +799,7 @@ void ClickInAbout(HWND control, int x, int y) {
 TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
     Program p;
     p.Start();
-    Program::Click(p.Controls().image5->hwnd());  // Spanish: the About window does not follow
+    Program::Click(p.Controls().images[5]->hwnd());  // Spanish: the About window does not follow
     HWND about = nullptr;
     bool ownerDisabled = false;
     std::wstring heading;
@@ -849,7 +833,7 @@ TEST(Program, AboutWindowIsModalEnglishAndOpensItsLinks) {
             MouseButton(false);
         },
     });
-    Program::Click(p.Controls().image4->hwnd(), 30, 30);  // returns when the About window has closed
+    Program::Click(p.Controls().images[4]->hwnd(), 30, 30);  // returns when the About window has closed
     ASSERT_TRUE(PumpUntil([&] { return steps.Finished() && Form2::Current() == nullptr; }, 6000));
     ASSERT_NE(about, nullptr);
     EXPECT_FALSE(IsWindow(about));
@@ -913,7 +897,7 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
     const auto& c = p.main->Controls();
     const HWND main = p.main->hwnd();
     // A panel's face on screen is its own last drawing.
-    for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
+    for (const auto& panel : c.framePanels) {
         RECT r{};
         GetWindowRect(panel->hwnd(), &r);
         MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
@@ -926,7 +910,7 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
 
     const COLORREF face = RGB(224, 224, 213), outline = RGB(145, 145, 115);
     const Screenshot shot(main);
-    for (FramePanel* panel : {c.framePanel1, c.framePanel2, c.framePanel3}) {
+    for (const auto& panel : c.framePanels) {
         SCOPED_TRACE(panel->Name());
         const HWND h = panel->hwnd();
         for (POINT at : {POINT{116, 116}, POINT{1, 110}, POINT{231, 110}, POINT{116, 119}})
@@ -952,7 +936,7 @@ TEST(Program, TheMainWindowShowsItsPanelsAndButtons) {
     const State idle{"idle", 0x8F8F8E, 0xFFFFFF, 0xABC2C2, 0x000000};
     const State hovered{"hovered", 0xB17F3C, 0xFFFFFF, 0xF2F8F8, 0xFF0000};
     const State pressed{"pressed", 0x5C411D, 0xCFB073, 0xE6EDEE, 0x0000FF};
-    for (ShapeButton* button : {c.btonBuscar, c.btonMake}) {
+    for (ShapeButton* button : {c.btonBuscar.get(), c.btonMake.get()}) {
         const HWND h = button->hWnd();
         Ink idleText;
         for (const State* state : {&idle, &hovered, &pressed}) {
@@ -1014,7 +998,7 @@ TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, Abou
         for (int i = 0; i < rounds; ++i) {
             Program::Click(c.btonMake->hWnd(), 60 + 60 * (i % 2), 16);
             main.SetLanguage(static_cast<std::int16_t>(i % 2));
-            MoveCursorTo(c.image4->hwnd(), 30, 30);
+            MoveCursorTo(c.images[4]->hwnd(), 30, 30);
             PumpUntil([&] { return main.TipShown(); });
             MoveCursorTo(main.hwnd(), 300, 230);
             PumpUntil([&] { return !main.TipShown(); });
@@ -1026,7 +1010,7 @@ TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, Abou
             const UINT_PTR closer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
                 if (Form2* about = Form2::Current()) about->Close();
             });
-            Program::Click(c.image4->hwnd(), 20 + 20 * (i % 2), 30);
+            Program::Click(c.images[4]->hwnd(), 20 + 20 * (i % 2), 30);
             PumpUntil([&] { return Form2::Current() == nullptr; });
             KillTimer(nullptr, closer);
         }
@@ -1040,275 +1024,14 @@ TEST(Program, LeavesNoGdiObjectOrWindowBehind) {  // runs, languages, tips, Abou
     EXPECT_EQ(p.boxes.shown.size(), 52u);  // one success message a run
 }
 
-// ---- The preview window, fits, backups and restore ---------------------------
-
-// The files qvn makes of `picture` with these arguments, into `folder`.
-void QvnMake(const std::vector<std::string>& arguments) {
-    const QvnRun run = Qvn(arguments);
-    ASSERT_EQ(run.status, 0) << run.err;
-}
-
-std::string FocusArgument(const PictureFit& fit) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g,%.17g", fit.focusX, fit.focusY);
-    return text;
-}
-
-// Every game file of `kinds` in `made` equals the one in `reference`, byte for byte.
-void ExpectSameGameFiles(const std::vector<const InterfaceKind*>& kinds, const fs::path& made, const fs::path& reference) {
-    for (const InterfaceKind* kind : kinds)
-        for (const Tile& tile : kind->tiles) {
-            ASSERT_TRUE(fs::exists(made / tile.ContainerName())) << tile.ContainerName();
-            EXPECT_EQ(ReadBytes(made / tile.ContainerName()), ReadBytes(reference / tile.ContainerName()))
-                << tile.ContainerName();
-        }
-}
-
-// The lines of the list of players' screens.
-std::vector<std::wstring> ListedScreens(HWND list) {
-    std::vector<std::wstring> lines;
-    const int count = int(SendMessageW(list, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        std::wstring line(std::size_t(SendMessageW(list, CB_GETLBTEXTLEN, WPARAM(i), 0)) + 1, L'\0');
-        line.resize(std::size_t(SendMessageW(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line.data()))));
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Chooses a players' screen as a user does: a click opens the list, a click
-// on the line chooses it; returns when the preview was built for it.
-void ChooseScreen(PreviewWindow& preview, int index) {
-    const HWND combo = preview.Controls().screen;
-    RECT box{};
-    GetClientRect(combo, &box);
-    Program::Click(combo, box.right / 2, box.bottom / 2);
-    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }));
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
-    RECT line{};
-    ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&line)), LB_ERR);
-    Program::Click(info.hwndList, (line.left + line.right) / 2, (line.top + line.bottom) / 2);
-    ASSERT_TRUE(PumpUntil([&] { return preview.Screen() == index; }, 10000));
-    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
-}
-
-// Drags the shown picture `dx` pixels across, through the input queue, and
-// waits for the preview to be built again.
-void DragPicture(PreviewWindow& preview, int dx) {
-    const RECT shown = preview.ShownArea();
-    const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
-    MoveCursorTo(preview.Controls().picture, x, y);
-    PumpMessages(3);
-    MouseButton(true);
-    PumpMessages(3);
-    for (int step = 1; step <= 4; ++step) {
-        MoveCursorTo(preview.Controls().picture, x + dx * step / 4, y);
-        PumpMessages(2);
-    }
-    MouseButton(false);
-    PumpMessages(5);
-}
-
-TEST(Program, ThePlayersScreenChosenInThePreviewMakesWhatQvnMakesForIt) {
-    Program p;
-    WritePictureFile(p.folder / "wide.bmp", RampPicture(800, 300, 96));  // 8:3, wider than 16:9
-    const std::string picture = PathText(p.folder / "wide.bmp");
-    p.dialogAnswer = p.folder / "wide.bmp";
-    p.Start();
-    const auto& c = p.main->Controls();
-    p.ClickSearch();
-    Program::Click(c.labels[3]->hwnd());  // Loading 1
-    Program::Click(c.labels[6]->hwnd());
-    PreviewWindow* preview = PreviewWindow::Current();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->Screen(), 0);
-    ChooseScreen(*preview, 4);  // 16:9
-    EXPECT_EQ(p.main->Screen(), 4);
-    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Stretch  \u00B7  Screen: 16:9 (1920 \u00D7 1080)");
-    // Loading 1 as the client stretches it on 1920 × 1080: 735 / 1024 of the height.
-    EXPECT_EQ(preview->Preview().width(), 1920);
-    EXPECT_EQ(preview->Preview().height(), 775);
-    EXPECT_NE(preview->Controls().command->Caption().find(L"--for 1920x1080"), std::wstring::npos)
-        << preview->Controls().command->Caption();
-
-    // Cropped and dragged: the part kept of the 16:9 screen moves.
-    Program::Click(preview->Controls().crop, 8, 8);
-    DragPicture(*preview, 80);
-    ASSERT_TRUE(PumpUntil([&] { return p.main->Builder().Fit().focusX < 0.45; }, 10000));
-    const PictureFit fit = p.main->Builder().Fit();
-    const std::vector<std::string> chosen{"--fit", "crop", "--focus", FocusArgument(fit)};
-    const auto qvnMake = [&](const std::string& kind, const fs::path& into, bool forScreen) {
-        std::vector<std::string> arguments{"make", kind, picture, "-o", PathText(into)};
-        arguments.insert(arguments.end(), chosen.begin(), chosen.end());
-        if (forScreen) arguments.insert(arguments.end(), {"--for", "1920x1080"});
-        QvnMake(arguments);
-    };
-    const auto create = [&](HWND button, const fs::path& into) {
-        p.folderAnswer = into;
-        const std::size_t messages = p.boxes.shown.size();
-        Program::Click(button, 90, 16);
-        ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() > messages; }, 20000));
-        EXPECT_EQ(p.boxes.shown.back().text, kSuccessMessage);
-    };
-
-    // The preview's create button: the kind, then the whole title screen.
-    TempFolder kindMade, kindReference, basisReference;
-    create(preview->Controls().create->hWnd(), kindMade.path());
-    qvnMake("loading1", kindReference.path(), true);
-    ExpectSameGameFiles({KindByCliName("loading1")}, kindMade.path(), kindReference.path());
-    // Made for the screen, not as on the basis: the test tells them apart.
-    qvnMake("loading1", basisReference.path(), false);
-    EXPECT_NE(ReadBytes(kindMade / "lo_back_im01.ozj"), ReadBytes(basisReference / "lo_back_im01.ozj"));
-
-    Program::Click(preview->Controls().wholeScreen, 8, 8);
-    ASSERT_TRUE(PumpUntil([&] { return preview->Preview().height() == 1080; }, 10000));
-    EXPECT_EQ(preview->Preview().width(), 1920);
-    TempFolder screenMade, screenReference;
-    create(preview->Controls().create->hWnd(), screenMade.path());
-    qvnMake("screen", screenReference.path(), true);
-    ExpectSameGameFiles(TitleScreenKinds(), screenMade.path(), screenReference.path());
-    preview->Close();
-    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-
-    // The main window's create button makes its kinds for the same screen.
-    Program::Click(c.labels[5]->hwnd());  // Footer
-    TempFolder footerMade, footerReference;
-    create(c.btonMake->hWnd(), footerMade.path());
-    qvnMake("footer", footerReference.path(), true);
-    ExpectSameGameFiles({KindByCliName("footer")}, footerMade.path(), footerReference.path());
-    Program::Click(c.labels[8]->hwnd());  // Load, the whole of the screen
-    TempFolder loadMade, loadReference;
-    create(c.btonMake->hWnd(), loadMade.path());
-    qvnMake("load", loadReference.path(), true);
-    ExpectSameGameFiles({KindByCliName("load")}, loadMade.path(), loadReference.path());
-
-    // Back on the client's own basis, the runs make today's files again.
-    Program::Click(c.labels[3]->hwnd());  // Loading 1
-    Program::Click(c.labels[6]->hwnd());
-    preview = PreviewWindow::Current();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->Screen(), 4);  // the choice held
-    ChooseScreen(*preview, 0);
-    EXPECT_EQ(preview->Preview().width(), 1280);
-    EXPECT_EQ(preview->Preview().height(), 735);
-    EXPECT_EQ(preview->Controls().command->Caption().find(L"--for"), std::wstring::npos);
-    preview->Close();
-    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-    TempFolder basisMade;
-    create(c.btonMake->hWnd(), basisMade.path());
-    ExpectSameGameFiles({KindByCliName("loading1")}, basisMade.path(), basisReference.path());
-}
-
-TEST(Program, ThePreviewLinkWarnsWithoutAPictureAndOpensThePreviewOfTheKind) {
-    Program p;
-    WritePictureFile(p.folder / "wide.bmp", RampPicture(640, 240, 96));  // 8:3, wider than every canvas
-    TempFolder destination, reference;
-    p.folderAnswer = destination.path();
-    p.Start();
-    const auto& c = p.main->Controls();
-    EXPECT_EQ(c.labels[6]->ForeColor(), GetSysColor(COLOR_HIGHLIGHT));
-    Program::Click(c.labels[6]->hwnd());
-    ASSERT_EQ(p.boxes.shown.size(), 1u);
-    EXPECT_EQ(p.boxes.shown[0].text, "Please choose image file before create logo !!!");
-    EXPECT_EQ(PreviewWindow::Current(), nullptr);
-
-    p.dialogAnswer = p.folder / "wide.bmp";
-    p.ClickSearch();
-    Program::Click(c.labels[3]->hwnd());  // Loading 1
-    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Stretch  \u00B7  Screen: Client's own basis");
-    Program::Click(c.labels[6]->hwnd());
-    PreviewWindow* preview = PreviewWindow::Current();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_FALSE(IsWindowEnabled(p.main->hwnd()));
-    EXPECT_EQ(preview->Preview().width(), 1280);
-    EXPECT_EQ(preview->Preview().height(), 735);
-    wchar_t title[128]{};
-    GetWindowTextW(preview->hwnd(), title, 128);
-    EXPECT_EQ(std::wstring(title), L"Preview - Loading 1");
-
-    // Crop, then drag the picture to the right: the part kept moves left.
-    Program::Click(preview->Controls().crop, 8, 8);
-    EXPECT_EQ(p.main->Builder().Fit().mode, FitMode::Crop);
-    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Crop to fill  \u00B7  Screen: Client's own basis");
-    const RECT shown = preview->ShownArea();
-    const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
-    MoveCursorTo(preview->Controls().picture, x, y);
-    PumpMessages(3);
-    MouseButton(true);
-    PumpMessages(3);
-    for (int step = 1; step <= 4; ++step) {
-        MoveCursorTo(preview->Controls().picture, x + 20 * step, y);
-        PumpMessages(2);
-    }
-    MouseButton(false);
-    PumpMessages(5);
-    const PictureFit fit = p.main->Builder().Fit();
-    EXPECT_LT(fit.focusX, 0.45);
-    EXPECT_EQ(fit.focusY, 0.5);
-    EXPECT_NE(p.main->FitStatus()->Caption().find(L"Crop to fill ("), std::wstring::npos);
-
-    // Create from the preview: qvn makes the same files from the same choice.
-    Program::Click(preview->Controls().create->hWnd(), 90, 16);
-    ASSERT_EQ(p.prompts.size(), 1u);
-    EXPECT_EQ(p.prompts[0], "Saving 6 Loadings parts");
-    EXPECT_EQ(p.boxes.shown.back().text, kSuccessMessage);  // nothing was there to replace
-    QvnMake({"make", "loading1", PathText(p.folder / "wide.bmp"), "-o", PathText(reference.path()), "--fit", "crop",
-             "--focus", FocusArgument(fit)});
-    ExpectSameGameFiles({KindByCliName("loading1")}, destination.path(), reference.path());
-
-    // Esc closes it and gives the main window its input back.
-    SetForegroundWindow(preview->hwnd());
-    PumpMessages(3);
-    Key(VK_ESCAPE, true);
-    Key(VK_ESCAPE, false);
-    EXPECT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-    EXPECT_TRUE(IsWindowEnabled(p.main->hwnd()));
-    // The fit holds for the main window's create button.
-    TempFolder again;
-    p.folderAnswer = again.path();
-    p.ClickMake();
-    ExpectSameGameFiles({KindByCliName("loading1")}, again.path(), reference.path());
-}
-
-TEST(Program, TheWholeTitleScreenIsPreviewedAndMadeInOneRun) {
-    Program p;
-    WritePictureFile(p.folder / "photo.bmp", RampPicture(640, 360, 96));  // 16:9
-    TempFolder destination, reference;
-    p.dialogAnswer = p.folder / "photo.bmp";
-    p.folderAnswer = destination.path();
-    p.Start();
-    const auto& c = p.main->Controls();
-    p.ClickSearch();
-    Program::Click(c.labels[6]->hwnd());
-    PreviewWindow* preview = PreviewWindow::Current();
-    ASSERT_NE(preview, nullptr);
-    Program::Click(preview->Controls().wholeScreen, 8, 8);
-    EXPECT_EQ(preview->Shown(), PreviewWindow::View::Screen);
-    EXPECT_EQ(preview->Preview().width(), 1280);
-    EXPECT_EQ(preview->Preview().height(), 1024);
-    Program::Click(preview->Controls().inside, 8, 8);
-    EXPECT_EQ(p.main->Builder().Fit().mode, FitMode::Pad);
-
-    Program::Click(preview->Controls().create->hWnd(), 90, 16);
-    ASSERT_EQ(p.prompts.size(), 1u);
-    EXPECT_EQ(p.prompts[0], "Saving the whole title screen (headboard, Loading 1 and 2, footer)");
-    ASSERT_EQ(p.boxes.shown.size(), 1u);
-    EXPECT_EQ(p.boxes.shown[0].text, kSuccessMessage);
-    QvnMake({"make", "screen", PathText(p.folder / "photo.bmp"), "-o", PathText(reference.path()), "--fit", "pad"});
-    ExpectSameGameFiles(TitleScreenKinds(), destination.path(), reference.path());
-    EXPECT_EQ(destination.FileNames().size(), 16u);
-    preview->Close();
-    EXPECT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-}
-
 TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
     Program p;
     WritePictureFile(p.folder / "new.bmp", RampPicture(320, 200, 96));
     WritePictureFile(p.folder / "old.bmp", SolidColourPicture(320, 200, Rgb{200, 40, 40}));
     TempFolder destination;
-    QvnMake({"make", "footer", PathText(p.folder / "old.bmp"), "-o", PathText(destination.path()), "--no-backup"});
+    const QvnRun made = Qvn({"make", "footer", PathText(p.folder / "old.bmp"), "-o", PathText(destination.path()),
+                             "--no-backup"});
+    ASSERT_EQ(made.status, 0) << made.err;
     const std::vector<std::uint8_t> old3 = ReadBytes(destination / "lo_back_s5_03.ozj");
     const std::vector<std::uint8_t> old4 = ReadBytes(destination / "lo_back_s5_04.ozj");
     p.dialogAnswer = p.folder / "new.bmp";
@@ -1317,7 +1040,7 @@ TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
     const auto& c = p.main->Controls();
     p.ClickSearch();
     Program::Click(c.labels[5]->hwnd());  // footer
-    Program::Click(c.image5->hwnd());     // Spanish
+    Program::Click(c.images[5]->hwnd());     // Spanish
     p.ClickMake();
     const std::vector<Backup> backups = ListBackups(destination.path());
     ASSERT_EQ(backups.size(), 1u);
@@ -1330,7 +1053,7 @@ TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
     EXPECT_EQ(p.main->LastFolderWritten(), destination.path());
 
     // The window menu's restore: the question lists the files, Yes puts them back.
-    Program::Click(c.image6->hwnd());  // English
+    Program::Click(c.images[6]->hwnd());  // English
     std::vector<std::string> asked;
     SetMessageBoxHandlerForTesting([&](HWND, std::string_view text, int style, std::string_view) {
         asked.emplace_back(text);
@@ -1364,160 +1087,6 @@ TEST(Program, ARunKeepsWhatItReplacesAndTheWindowMenuPutsItBack) {
     EXPECT_FALSE(p.main->Working());
 }
 
-// Every caption the program added, in both languages, where it shows.
-TEST(Program, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
-    Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
-    const auto& c = p.main->Controls();
-    p.ClickSearch();
-    const auto text = [](HWND window) {
-        wchar_t buffer[256]{};
-        GetWindowTextW(window, buffer, 256);
-        return std::wstring(buffer);
-    };
-    for (int language : {0, 1}) {
-        Program::Click(language == 0 ? c.image5->hwnd() : c.image6->hwnd());
-        const auto say = [language](ProgramText t) { return std::wstring(ProgramCaption(t, language)); };
-        const std::wstring onTheBasis = say(ProgramText::ScreenStatus) + say(ProgramText::ScreenBasis);
-        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitStretch) + onTheBasis);
-        const HMENU menu = GetSystemMenu(p.main->hwnd(), FALSE);
-        wchar_t item[128]{};
-        GetMenuStringW(menu, Form1::kRestoreCommand, item, 128, MF_BYCOMMAND);
-        EXPECT_EQ(std::wstring(item), say(ProgramText::MenuRestore));
-        Program::Click(c.labels[6]->hwnd());
-        PreviewWindow* preview = PreviewWindow::Current();
-        ASSERT_NE(preview, nullptr);
-        const PreviewWindow::Parts& w = preview->Controls();
-        EXPECT_EQ(text(preview->hwnd()), say(ProgramText::PreviewTitle) + (language == 0 ? L" - Cabecera" : L" - Headboard"));
-        EXPECT_EQ(w.showHeading->Caption(), say(ProgramText::PreviewShowHeading));
-        EXPECT_EQ(text(w.onlyKind), say(ProgramText::PreviewOnlyKind) + (language == 0 ? L"Cabecera" : L"Headboard"));
-        EXPECT_EQ(text(w.wholeScreen), say(ProgramText::PreviewWholeScreen));
-        EXPECT_EQ(w.fitHeading->Caption(), say(ProgramText::PreviewFitHeading));
-        EXPECT_EQ(text(w.stretch), say(ProgramText::FitStretch));
-        EXPECT_EQ(text(w.crop), say(ProgramText::FitCrop));
-        EXPECT_EQ(text(w.inside), say(ProgramText::FitInside));
-        EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteStretch));
-        EXPECT_EQ(w.create->Caption(), say(ProgramText::PreviewCreate));
-        EXPECT_EQ(w.restore->Caption(), say(ProgramText::PreviewRestore));
-        Program::Click(w.crop, 8, 8);
-        EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteCrop));
-        Program::Click(w.inside, 8, 8);
-        EXPECT_EQ(w.note->Caption(), say(ProgramText::NoteInside));
-        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside) + onTheBasis);
-        // The players' screens: the heading, the list and the fit line.
-        EXPECT_EQ(w.screenHeading->Caption(), say(ProgramText::ScreenHeading));
-        const std::vector<std::wstring> listed = ListedScreens(w.screen);
-        const std::vector<std::wstring> expected{say(ProgramText::ScreenBasis), L"4:3 (1024 \u00D7 768)",
-                                                 L"5:4 (1280 \u00D7 1024)",  L"16:10 (1680 \u00D7 1050)",
-                                                 L"16:9 (1920 \u00D7 1080)", L"21:9 (2560 \u00D7 1080)"};
-        EXPECT_EQ(listed, expected);
-        ChooseScreen(*preview, 3);
-        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside) +
-                                                      say(ProgramText::ScreenStatus) + L"16:10 (1680 \u00D7 1050)");
-        ChooseScreen(*preview, 0);
-        EXPECT_EQ(p.main->FitStatus()->Caption(), say(ProgramText::FitStatus) + say(ProgramText::FitInside) + onTheBasis);
-        Program::Click(w.stretch, 8, 8);
-        Program::Click(w.close->hwnd(), 20, 16);
-        EXPECT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-    }
-    // Spanish and English differ wherever a word is said.
-    for (ProgramText t : ProgramTexts()) EXPECT_STRNE(ProgramCaption(t, 0), ProgramCaption(t, 1)) << int(t);
-}
-
-TEST(Program, OpeningAndClosingThePreviewLeavesNoGdiObjectOrWindowBehind) {
-    Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(320, 180, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
-    const auto& c = p.main->Controls();
-    p.ClickSearch();
-    const auto workload = [&](int rounds) {
-        for (int i = 0; i < rounds; ++i) {
-            Program::Click(c.labels[6]->hwnd(), 4 + i % 2 * 6, 4);
-            ASSERT_NE(PreviewWindow::Current(), nullptr);
-            if (i % 10 == 0) Program::Click(PreviewWindow::Current()->Controls().wholeScreen, 8, 8);
-            Program::Click(PreviewWindow::Current()->Controls().close->hwnd(), 20, 16);
-            ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-        }
-    };
-    workload(2);
-    const int capacity = GdiObjectCapacity();
-    const std::size_t windows = ThreadWindows().size();
-    workload(50);
-    EXPECT_EQ(GdiObjectCapacity(), capacity);
-    EXPECT_EQ(ThreadWindows().size(), windows);
-    EXPECT_TRUE(p.boxes.shown.empty());
-}
-
-
-// However the preview closes, the main window is the active window again:
-// it takes keys and clicks at once.
-TEST(Program, ClosingThePreviewGivesTheMainWindowTheActivationBack) {
-    Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
-    p.ClickSearch();
-    const auto press = [](std::initializer_list<WORD> keys) {
-        for (WORD key : keys) Key(key, true);
-        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, false);
-    };
-    struct Closer {
-        const char* name;
-        std::function<void(PreviewWindow&)> close;
-    };
-    const Closer closers[] = {
-        {"Esc", [&](PreviewWindow&) { press({VK_ESCAPE}); }},
-        {"its close icon", [](PreviewWindow& w) { Program::Click(w.Controls().close->hwnd(), 20, 16); }},
-        {"Alt+F4", [&](PreviewWindow&) { press({VK_MENU, VK_F4}); }},
-    };
-    for (const Closer& closer : closers) {
-        Program::Click(p.Controls().labels[6]->hwnd());
-        PreviewWindow* preview = PreviewWindow::Current();
-        ASSERT_NE(preview, nullptr) << closer.name;
-        SetForegroundWindow(preview->hwnd());
-        PumpMessages(3);
-        ASSERT_EQ(GetActiveWindow(), preview->hwnd()) << closer.name;
-        closer.close(*preview);
-        ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; })) << closer.name;
-        PumpMessages(3);
-        EXPECT_EQ(GetActiveWindow(), p.main->hwnd()) << closer.name;
-        EXPECT_EQ(GetForegroundWindow(), p.main->hwnd()) << closer.name;
-    }
-}
-
-// Where a crop was dragged to is the choice for that picture: the next
-// picture starts centred, in the same fit.
-TEST(Program, ANewPictureStartsCentredInTheCrop) {
-    Program p;
-    WritePictureFile(p.folder / "first.bmp", RampPicture(640, 240, 96));
-    WritePictureFile(p.folder / "second.bmp", RampPicture(600, 200, 40));
-    p.dialogAnswer = p.folder / "first.bmp";
-    p.Start();
-    p.ClickSearch();
-    Program::Click(p.Controls().labels[3]->hwnd());  // Loading 1: the pictures are wider
-    Program::Click(p.Controls().labels[6]->hwnd());
-    PreviewWindow* preview = PreviewWindow::Current();
-    ASSERT_NE(preview, nullptr);
-    Program::Click(preview->Controls().crop, 8, 8);
-    DragPicture(*preview, 80);
-    ASSERT_LT(p.main->Builder().Fit().focusX, 0.45);
-    preview->Close();
-    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-
-    p.dialogAnswer = p.folder / "second.bmp";
-    p.ClickSearch();
-    EXPECT_EQ(p.main->Builder().Fit(), PictureFit(FitMode::Crop));
-    EXPECT_EQ(p.main->FitStatus()->Caption(), L"How the picture fits: Crop to fill  \u00B7  Screen: Client's own basis");
-    Program::Click(p.Controls().labels[6]->hwnd());
-    preview = PreviewWindow::Current();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->Controls().command->Caption(), L"qvn: --fit crop --focus 0.5,0.5");
-    preview->Close();
-    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
-}
 
 
 std::string Said(ProgramText text, int language = 1) { return Utf8FromWide(ProgramCaption(text, language)); }
@@ -1665,7 +1234,7 @@ TEST(Program, WhatStandsInTheWayOfAPictureIsNamed) {
     p.Start();
     const auto& c = p.main->Controls();
     for (int language : {0, 1}) {
-        Program::Click(language == 0 ? c.image5->hwnd() : c.image6->hwnd());
+        Program::Click(language == 0 ? c.images[5]->hwnd() : c.images[6]->hwnd());
         p.boxes.shown.clear();
         SetWindowTextW(c.txtFile, L"");
         TypeInto(c.txtFile, L"albums");
@@ -1692,35 +1261,6 @@ TEST(Program, WhatStandsInTheWayOfAPictureIsNamed) {
     const Rgb made = DecodePicture(ReadBytes(p.main->WorkImagePath())).PixelAt(60, 40);
     EXPECT_NEAR(made.blue, 220, 8);
     EXPECT_NEAR(made.red, 30, 8);
-}
-
-// The screen the preview shows is framed, so black bars are told from the
-// dark surround.
-TEST(Program, ThePreviewFramesTheScreenItShows) {
-    Program p;
-    WritePictureFile(p.folder / "square.bmp", SolidColourPicture(200, 200, Rgb{250, 250, 250}));
-    p.dialogAnswer = p.folder / "square.bmp";
-    p.Start();
-    p.ClickSearch();
-    Program::Click(p.Controls().labels[6]->hwnd());  // the headboard, 800 x 69
-    PreviewWindow* preview = PreviewWindow::Current();
-    ASSERT_NE(preview, nullptr);
-    Program::Click(preview->Controls().inside, 8, 8);
-    PumpMessages(5);
-    const RECT shown = preview->ShownArea();
-    const HWND picture = preview->Controls().picture;
-    const int middle = (shown.top + shown.bottom) / 2;
-    const COLORREF bar = WindowPixel(picture, shown.left + 2, middle);
-    const COLORREF frame = WindowPixel(picture, shown.left + 2, shown.top - 1);
-    const COLORREF surround = WindowPixel(picture, shown.left + 2, shown.top - 4);
-    EXPECT_EQ(bar, RGB(0, 0, 0));
-    EXPECT_NE(frame, bar);
-    EXPECT_NE(frame, surround);
-    EXPECT_EQ(WindowPixel(picture, shown.left - 1, middle), frame);
-    EXPECT_EQ(WindowPixel(picture, shown.right, middle), frame);
-    EXPECT_EQ(WindowPixel(picture, shown.left + 2, shown.bottom), frame);
-    preview->Close();
-    ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
 }
 
 

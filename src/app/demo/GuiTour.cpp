@@ -142,14 +142,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         PumpMessagesFor(800);
         SaveWindowScreenshot(main.hwnd(), out / "gui-main-en.png");
 
-        Click(main.Controls().image5->hwnd(), 20, 20);
+        Click(main.Controls().images[5]->hwnd(), 20, 20);
         MoveTo(main.hwnd(), 380, 240);
         PumpMessagesFor(600);
         SaveWindowScreenshot(main.hwnd(), out / "gui-main-es.png");
 
-        Click(main.Controls().image6->hwnd(), 20, 20);
+        Click(main.Controls().images[6]->hwnd(), 20, 20);
         PumpMessagesFor(300);
-        MoveTo(main.Controls().image4->hwnd(), 32, 32);
+        MoveTo(main.Controls().images[4]->hwnd(), 32, 32);
         PumpMessagesFor(1500);  // the tip shows after the cursor rests
         SaveWindowScreenshot(main.hwnd(), out / "gui-tooltip.png", 120);
         MoveTo(main.hwnd(), 380, 240);
@@ -161,7 +161,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             Form2::Current()->Close();
         };
         SetTimer(nullptr, 0, 200, &AboutTimer);
-        Click(main.Controls().image4->hwnd(), 32, 32);
+        Click(main.Controls().images[4]->hwnd(), 32, 32);
         PumpMessagesFor(3000);
 
         Click(main.Controls().labels[12]->hwnd(), 10, 5);
@@ -200,7 +200,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         std::printf("preview after choosing Crop to fill: built in %.3f s\n", preview->LastBuildSeconds());
         const RECT shown = preview->ShownArea();
         const int cx = (shown.left + shown.right) / 2, cy = (shown.top + shown.bottom) / 2;
-        Drag(preview->Controls().picture, cx, cy, cx + 120, cy);
+        Drag(preview->PictureWindow(), cx, cy, cx + 120, cy);
         PumpMessagesFor(600);
         std::printf("preview after the drag: built in %.3f s\n", preview->LastBuildSeconds());
         MoveTo(preview->hwnd(), 700, 300);
@@ -211,7 +211,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Click(preview->Controls().wholeScreen, 8, 8);
         PumpMessagesFor(300);
         std::printf("preview of the whole title screen: built in %.3f s\n", preview->LastBuildSeconds());
-        Drag(preview->Controls().picture, cx, cy, cx - 60, cy);
+        Drag(preview->PictureWindow(), cx, cy, cx - 60, cy);
         PumpMessagesFor(600);
         MoveTo(preview->hwnd(), 700, 300);
         PumpMessagesFor(300);
