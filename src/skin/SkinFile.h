@@ -15,7 +15,6 @@ namespace quorvane {
 
 inline constexpr std::size_t kSkinHeaderSize = 11, kSkinRecordSize = 1523;
 inline constexpr std::size_t kSkinPictureOffset = kSkinHeaderSize + kSkinRecordSize;  // 1534
-inline constexpr std::uint32_t kSkinTransparentKey = 0xFF00FF;
 
 // What the reader accepts. Each bound keeps the work a skin can ask for
 // small: loading a skin at the limits and painting a 1000 x 700 window with
