@@ -317,11 +317,8 @@ TEST(PreviewWindow, TheWholeTitleScreenIsPreviewedAndMadeInOneRun) {
 // Every caption the program added, in both languages, where it shows.
 TEST(PreviewWindow, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
     Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
+    p.StartWithPicture(RampPicture(200, 120, 96));
     const auto& c = p.main->Controls();
-    p.ClickSearch();
     const auto text = [](HWND window) {
         wchar_t buffer[256]{};
         GetWindowTextW(window, buffer, 256);
@@ -378,11 +375,8 @@ TEST(PreviewWindow, ThePreviewWindowAndTheFitLineSpeakBothLanguages) {
 
 TEST(PreviewWindow, OpeningAndClosingThePreviewLeavesNoGdiObjectOrWindowBehind) {
     Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(320, 180, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
+    p.StartWithPicture(RampPicture(320, 180, 96));
     const auto& c = p.main->Controls();
-    p.ClickSearch();
     const auto workload = [&](int rounds) {
         for (int i = 0; i < rounds; ++i) {
             Program::Click(c.labels[6]->hwnd(), 4 + i % 2 * 6, 4);
@@ -405,10 +399,7 @@ TEST(PreviewWindow, OpeningAndClosingThePreviewLeavesNoGdiObjectOrWindowBehind) 
 // it takes keys and clicks at once.
 TEST(PreviewWindow, ClosingThePreviewGivesTheMainWindowTheActivationBack) {
     Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
-    p.ClickSearch();
+    p.StartWithPicture(RampPicture(200, 120, 96));
     const auto press = [](std::initializer_list<WORD> keys) {
         for (WORD key : keys) Key(key, true);
         for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, false);

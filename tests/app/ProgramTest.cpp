@@ -535,10 +535,7 @@ TEST(Program, APictureOpenForWritingElsewhereIsRead) {
 // working image stays for the next run and the window is not left busy.
 TEST(Program, CancellingTheFolderPromptWritesNothing) {
     Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(120, 80, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
-    p.ClickSearch();
+    p.StartWithPicture(RampPicture(120, 80, 96));
     const auto before = ReadBytes(p.main->WorkImagePath());
     p.folderAnswer.clear();
     p.ClickMake();
@@ -561,11 +558,8 @@ TEST(Program, CancellingTheFolderPromptWritesNothing) {
 // and leaves the selection alone.
 TEST(Program, EveryRowsLabelsSelectItsKindAndShowItsExample) {
     Program p;
-    WritePictureFile(p.folder / "picture.bmp", RampPicture(120, 80, 96));
-    p.dialogAnswer = p.folder / "picture.bmp";
-    p.Start();
+    p.StartWithPicture(RampPicture(120, 80, 96));
     const auto& c = p.main->Controls();
-    p.ClickSearch();
     // The Examples window opens in the middle of the screen: the main window aside.
     SetWindowPos(p.main->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(p.main->hwnd());

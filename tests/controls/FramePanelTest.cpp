@@ -391,20 +391,13 @@ TEST_F(FramePanelTest, SavedInTheirOrderAndLoadedBack) {
     EXPECT_EQ(plain.Caption(), L"FramePanel3");
     EXPECT_EQ(plain.Font().name, "MS Sans Serif");
 
-    // Values out of range, as another version's stored form may hold them,
-    // are kept and written back as they came.
-    PropertyBag odd;
-    odd.WriteInteger("Style", 40);
-    odd.WriteInteger("ThemeColor", -7);
-    odd.WriteInteger("IconAlignment", 2);
-    FramePanel oddOne(parent, 13, "FramePanel4", odd, 10, 300, 233, 121, &host);
-    EXPECT_EQ(oddOne.Style(), Style{40});
-    EXPECT_EQ(oddOne.ThemeColor(), ThemeColor{-7});
-    PropertyBag oddAgain;
-    oddOne.WriteProperties(oddAgain);
-    EXPECT_EQ(oddAgain.ReadInteger("Style", 0), 40);
-    EXPECT_EQ(oddAgain.ReadInteger("ThemeColor", 0), -7);
-    EXPECT_EQ(oddAgain.ReadInteger("IconAlignment", 0), 2);
+    const auto odd = testing::ExpectStoredValuesKept({{"Style", 40}, {"ThemeColor", -7}, {"IconAlignment", 2}},
+                                                     [&](const PropertyBag& stored) {
+                                                         return std::make_unique<FramePanel>(
+                                                             parent, 13, "FramePanel4", stored, 10, 300, 233, 121, &host);
+                                                     });
+    EXPECT_EQ(odd->Style(), Style{40});
+    EXPECT_EQ(odd->ThemeColor(), ThemeColor{-7});
 }
 
 TEST_F(FramePanelTest, DisablingReachesEverythingInside) {

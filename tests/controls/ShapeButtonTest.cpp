@@ -163,20 +163,12 @@ TEST_F(ShapeButtonTest, SettingsRoundTripThroughThePropertyBag) {
     EXPECT_FALSE(IsWindowEnabled(loaded.hWnd()));
     EXPECT_EQ(loaded.MousePointer(), 99);
 
-    // Values out of range, as another version's stored form may hold them,
-    // are kept and written back as they came.
-    PropertyBag odd;
-    odd.WriteInteger("ButtonShape", 77);
-    odd.WriteInteger("CaptionEffect", -3);
-    odd.WriteInteger("PictureAlignment", 1000);
-    ShapeButton oddOne(parent, 10, "Odd", odd, 10, 140, 185, 33, &host);
-    EXPECT_EQ(oddOne.ButtonShape(), ButtonShape{77});
-    EXPECT_EQ(oddOne.CaptionEffect(), CaptionEffect{-3});
-    PropertyBag oddAgain;
-    oddOne.WriteProperties(oddAgain);
-    EXPECT_EQ(oddAgain.ReadInteger("ButtonShape", 0), 77);
-    EXPECT_EQ(oddAgain.ReadInteger("CaptionEffect", 0), -3);
-    EXPECT_EQ(oddAgain.ReadInteger("PictureAlignment", 0), 1000);
+    const auto odd = testing::ExpectStoredValuesKept(
+        {{"ButtonShape", 77}, {"CaptionEffect", -3}, {"PictureAlignment", 1000}}, [&](const PropertyBag& stored) {
+            return std::make_unique<ShapeButton>(parent, 10, "Odd", stored, 10, 140, 185, 33, &host);
+        });
+    EXPECT_EQ(odd->ButtonShape(), ButtonShape{77});
+    EXPECT_EQ(odd->CaptionEffect(), CaptionEffect{-3});
 
     // Without a "Caption" key the control shows its name; without a font
     // it takes the host's ambient font.

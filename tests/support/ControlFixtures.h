@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "controls/PictureObject.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/Dib.h"
+#include "platform/PropertyBag.h"
 
 namespace quorvane::testing {
 
@@ -36,6 +40,20 @@ inline ::testing::AssertionResult Between(COLORREF actual, COLORREF from, COLORR
 
 inline void ExpectBetween(COLORREF actual, COLORREF from, COLORREF to, double t, const char* where) {
     EXPECT_TRUE(Between(actual, from, to, t)) << where;
+}
+
+// A control loaded (by `load`) from a stored form that holds enumerated
+// values out of range, as another version's may: it writes each back as it
+// came. Returns the control for the caller's own checks.
+template <class Load>
+auto ExpectStoredValuesKept(std::initializer_list<std::pair<const char*, std::int32_t>> values, Load load) {
+    PropertyBag stored;
+    for (const auto& [key, value] : values) stored.WriteInteger(key, value);
+    auto control = load(stored);
+    PropertyBag again;
+    control->WriteProperties(again);
+    for (const auto& [key, value] : values) EXPECT_EQ(again.ReadInteger(key, value + 1), value) << key;
+    return control;
 }
 
 // A picture object of one colour, from a BMP file's bytes.

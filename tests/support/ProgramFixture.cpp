@@ -5,6 +5,7 @@
 #include "app/Files.h"
 #include "app/Links.h"
 #include "app/ProgramWindows.h"
+#include "support/TestPictures.h"
 
 namespace quorvane::testing {
 
@@ -35,6 +36,13 @@ Program::~Program() {
     Dialogo::SetFileDialogForTesting({});
     Files::SetFolderPromptForTesting({});
     Links::SetOpenerForTesting({});
+}
+
+void Program::StartWithPicture(const DibBitmap& picture) {
+    WritePictureFile(folder / "picture.bmp", picture);
+    dialogAnswer = folder / "picture.bmp";
+    Start();
+    ClickSearch();
 }
 
 void Program::Start() {

@@ -14,6 +14,7 @@
 #include "app/Dialogo.h"
 #include "app/Form1.h"
 #include "app/Form3.h"
+#include "imaging/Dib.h"
 #include "support/TempFolder.h"
 #include "support/Win32.h"
 
@@ -28,6 +29,9 @@ public:
 
     // Builds and shows the windows; the seams are already set.
     void Start();
+    // Writes `picture` as picture.bmp into the program's folder, starts and
+    // chooses it with the search button.
+    void StartWithPicture(const DibBitmap& picture);
 
     // A left click at a point of a window's client area, through the input
     // queue; never close enough in time and place to the last one to make a
