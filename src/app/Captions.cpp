@@ -11,7 +11,7 @@ using enum CaptionTarget;
 constexpr const wchar_t* kViewExampleEs = L"\u00BF Ver ejemplo ?";
 constexpr const wchar_t* kViewExampleEn = L"\u00BF View example ?";
 
-// Every text as users know it from the window, spelling and all: the
+// Kept: every text as users know it from the window, spelling and all: the
 // mixed degree sign and ordinal indicator in "2º", the tips' leading
 // spaces and "Exit of QVN" stay as they are.
 constexpr std::array<Caption, 22> kCaptions{{

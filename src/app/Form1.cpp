@@ -338,7 +338,7 @@ void Form1::StartUp() {
     tip_->SetIcono(1);
     tip_->SetEstilo(0);
     tip_->SetDuracion(5000);
-    // Given twice on purpose: the start-up sequence is kept step for step,
+    // Kept: given twice, as the start-up sequence is kept step for step,
     // and with no tip open yet the second call sends nothing.
     tip_->SetIcono(1);
 }
@@ -512,7 +512,7 @@ std::string Form1::WorkingFolderProblem() const {
 bool Form1::TakePictureFromBox() {
     const std::wstring file = FileText();
     if (file.empty()) {
-        // Worded (and spelt) as users know it; it stays in English in both languages.
+        // Kept: worded (and spelt) as users know it, in English in both languages.
         ShowMessageBox(hwnd(), "Please choose image file before create logo !!!", MB_ICONEXCLAMATION, kTitleLine);
         return false;
     }

@@ -33,7 +33,10 @@ constexpr int kColumnX = 592, kColumnWidth = 185;
 constexpr COLORREF kAreaBackground = RGB(32, 32, 32);
 // The line around the shown screen: where it ends shows, black bars and all.
 constexpr COLORREF kScreenFrame = RGB(150, 150, 150);
-enum ControlId { kCreateId = 31, kRestoreId, kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId, kScreenId };
+enum ControlId {
+    kCreateId = 31, kRestoreId,
+    kOnlyKindId = 201, kWholeScreenId, kStretchId, kCropId, kInsideId, kScreenId,
+};
 
 const FontDescription kHeadingFont{"MS Sans Serif", 9.75, FW_BOLD};
 const FontDescription kTextFont{"MS Sans Serif", 8.25};

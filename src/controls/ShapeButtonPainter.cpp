@@ -173,7 +173,10 @@ private:
 
     void ComputeColourPair() {
         c0_ = ResolveColour(props_.backColor);
-        c1_ = ResolveColour(state_.pressed ? props_.backColorPressed : state_.hovered ? props_.backColorHover : props_.backColorPressed);
+        // Kept: an idle face's gradient runs to the pressed colour, as stored buttons look.
+        c1_ = ResolveColour(state_.pressed   ? props_.backColorPressed
+                            : state_.hovered ? props_.backColorHover
+                                             : props_.backColorPressed);
     }
 
     void PaintBackground() {
@@ -285,8 +288,8 @@ private:
     }
 
     // Alignment table shared by the picture (margin 4) and the caption (margin 5).
-    // (W - w) / W + margin for Top and Left is deliberate: it lands 4 or 5
-    // pixels from the edge.
+    // Kept: (W - w) / W + margin for Top and Left lands 4 or 5 pixels from
+    // the edge, where stored buttons have always shown their caption and picture.
     bool Place(Alignment alignment, int w, int h, int margin, int& x, int& y) const {
         const double W = width_, H = height_;
         switch (alignment) {
@@ -406,8 +409,10 @@ private:
     void RecolourCaption() {
         if (props_.captionStyle != CaptionStyle::kGradientAcross && props_.captionStyle != CaptionStyle::kGradientDown) return;
         const COLORREF foreColour = ResolveColour(props_.foreColor);
-        const COLORREF effectiveColour = ResolveColour(state_.pressed ? props_.foreColorPressed : state_.hovered ? props_.foreColorHover
-                                                                                      : props_.foreColorPressed);
+        // Kept: an idle caption's gradient runs to the pressed colour, as stored buttons look.
+        const COLORREF endColour = ResolveColour(state_.pressed   ? props_.foreColorPressed
+                                                 : state_.hovered ? props_.foreColorHover
+                                                                  : props_.foreColorPressed);
         const bool across = props_.captionStyle == CaptionStyle::kGradientAcross;
         auto mix = [](int from, int to, double t) { return std::clamp(Round(from + (to - from) * t), 0, 255); };
         FinishGdiDrawing();
@@ -415,8 +420,9 @@ private:
         for (int j = std::max(box.y, 0); j <= std::min(box.y + box.height, height_ - 1); ++j)
             for (int i = std::max(box.x, 0); i <= std::min(box.x + box.width, width_ - 1); ++i) {
                 if (!PixelIs(canvas_.Pixel(i, j), surface_.drawColour)) continue;
-                // Across: foreColour at the face's left edge, effectiveColour at its right. Down: effectiveColour at the top, foreColour at the bottom.
-                const COLORREF a = across ? foreColour : effectiveColour, b = across ? effectiveColour : foreColour;
+                // Across: foreColour at the face's left edge, endColour at its
+                // right. Down: endColour at the top, foreColour at the bottom.
+                const COLORREF a = across ? foreColour : endColour, b = across ? endColour : foreColour;
                 const double t = across ? double(i) / width_ : double(j) / height_;
                 canvas_.SetPixel(i, j, RGB(mix(GetRValue(a), GetRValue(b), t), mix(GetGValue(a), GetGValue(b), t),
                                       mix(GetBValue(a), GetBValue(b), t)));

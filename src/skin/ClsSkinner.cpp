@@ -70,6 +70,7 @@ bool ClsSkinner::LoadSkinFromFile(const std::filesystem::path& path) {
     }
     SkinParseResult parsed = ParseSkinFile(file);
     if (parsed.error == SkinLoadError::BadSignature)
+        // Kept: spelt ("arhivo") as users know the message.
         ShowMessageBox(window_, "Error: El arhivo no es válido o puede estar dañado", MB_ICONSTOP, kProgramTitle);
     if (parsed.error != SkinLoadError::None) {
         loadError_ = name + ": " + parsed.reason;
@@ -440,8 +441,8 @@ void ClsSkinner::StopHoverTimer() {
     hoverTimerRunning_ = false;
 }
 
-// A failure on a timer tick is shown by its number alone, not a text: users
-// report these numbers, and the numbers are what they find answered.
+// Kept: a failure on a timer tick is shown by its number alone, not a text:
+// users report these numbers, and the numbers are what they find answered.
 LRESULT ClsSkinner::CallbackHandler(int, std::span<const std::uintptr_t>) {
     int number = 0;
     try {
@@ -706,6 +707,9 @@ std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
         ShowWindowMenu(c.window);
         return 0;
     }
+    // Kept: a press on a caption part the skin draws itself (the system's
+    // buttons, its menu box) is passed on as a caption hit, which moves the
+    // window, as users know the skinned frame to do.
     const WPARAM hit = c.wParam;
     if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP)
         return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);

@@ -378,8 +378,8 @@ void* MessageHooks::scb_SetCallbackAddr(int paramCount, int ordinal, HookOwner* 
     }
     if (!owner) owner = &owner_;
     if (!owner->HasCallbackHandler(ordinal)) {
-        // The text's own full stop and the one the report adds make "..":
-        // kept, as users have seen and reported the message so.
+        // Kept: the text's own full stop and the one the report adds make
+        // "..", as users have seen and reported the message so.
         zReportError("scb_SetCallbackAddr", "Callback address not found.");
         return nullptr;
     }
