@@ -335,12 +335,12 @@ void Form1::StartUp() {
     }
 
     tip_ = std::make_unique<Class1>();
-    tip_->SetIcono(1);
-    tip_->SetEstilo(0);
+    tip_->SetIcono(TipIcon::kInformation);
+    tip_->SetEstilo(TipStyle::kRectangle);
     tip_->SetDuracion(5000);
     // Kept: given twice, as the start-up sequence is kept step for step,
     // and with no tip open yet the second call sends nothing.
-    tip_->SetIcono(1);
+    tip_->SetIcono(TipIcon::kInformation);
 }
 
 void Form1::Show() {
@@ -659,8 +659,8 @@ void Form1::StartTip(bool about) {
     tipShown_ = true;
     tip_->SetColorFondo(0xC0FFC0);
     tip_->SetColorFuente(0);
-    tip_->SetEstilo(1);
-    tip_->SetIcono(about ? 1 : 3);
+    tip_->SetEstilo(TipStyle::kBalloon);
+    tip_->SetIcono(about ? TipIcon::kInformation : TipIcon::kError);
     tip_->SetTitulo(about ? tipTexts_.aboutTitle : tipTexts_.exitTitle);
     tip_->SetTexto(about ? tipTexts_.aboutText : tipTexts_.exitText);
     // The icons are windows of their own: the tip follows the icon it is for.

@@ -5,7 +5,6 @@
 namespace quorvane {
 namespace {
 
-constexpr int kBalloon = 1;
 constexpr int kInitialDelay = 400;  // milliseconds from rest to tip
 
 void RegisterCommonControls() {
@@ -28,16 +27,16 @@ Class1::Class1() { RegisterCommonControls(); }
 
 Class1::~Class1() { Terminar(); }
 
-void Class1::SetIcono(int value) {
+void Class1::SetIcono(TipIcon value) {
     icono_ = value;
     // A change shows only a title that has both a text and an icon; Iniciar
     // also sends a title without an icon, or an icon without a title.
-    if (tip_ && !titulo_.empty() && icono_ != 0) SendTitle();
+    if (tip_ && !titulo_.empty() && icono_ != TipIcon::kNone) SendTitle();
 }
 
 void Class1::SetTitulo(const std::wstring& value) {
     titulo_ = value;
-    if (tip_ && !titulo_.empty() && icono_ != 0) SendTitle();
+    if (tip_ && !titulo_.empty() && icono_ != TipIcon::kNone) SendTitle();
 }
 
 void Class1::SetColorFuente(ColourValue value) {
@@ -63,7 +62,7 @@ bool Class1::Iniciar(HWND owner) noexcept {
 
     // The class makes the window a pop-up of its own; without a parent it
     // outlives the owner until Terminar.
-    const DWORD style = TTS_ALWAYSTIP | TTS_NOPREFIX | (estilo_ == kBalloon ? TTS_BALLOON : 0);
+    const DWORD style = TTS_ALWAYSTIP | TTS_NOPREFIX | (estilo_ == TipStyle::kBalloon ? TTS_BALLOON : 0);
     tip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!tip_) return false;
@@ -74,7 +73,7 @@ bool Class1::Iniciar(HWND owner) noexcept {
         Terminar();
         return false;
     }
-    if (!titulo_.empty() || icono_ != 0) SendTitle();
+    if (!titulo_.empty() || icono_ != TipIcon::kNone) SendTitle();
     // 0 is black, but here it means "keep the tip's own colour".
     if (colorFuente_ != 0) SendTextColour();
     if (colorFondo_ != 0) SendBackColour();
@@ -110,7 +109,7 @@ TTTOOLINFOW Class1::Tool() const noexcept {
 }
 
 void Class1::SendTitle() const noexcept {
-    SendMessageW(tip_, TTM_SETTITLEW, static_cast<WPARAM>(icono_), reinterpret_cast<LPARAM>(titulo_.c_str()));
+    SendMessageW(tip_, TTM_SETTITLEW, static_cast<WPARAM>(static_cast<int>(icono_)), reinterpret_cast<LPARAM>(titulo_.c_str()));
 }
 
 // The tip takes RGB colours only: a system colour (0x800000nn) is resolved

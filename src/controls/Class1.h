@@ -18,6 +18,11 @@
 
 namespace quorvane {
 
+// The title's icon, as TTM_SETTITLE takes it (TTI_...).
+enum class TipIcon : int { kNone, kInformation, kWarning, kError };
+// The tip's shape: kBalloon, or a rectangle for any other value.
+enum class TipStyle : int { kRectangle, kBalloon };
+
 class Class1 {
 public:
     // The first object registers the common controls' classes.
@@ -26,9 +31,8 @@ public:
     Class1(const Class1&) = delete;
     Class1& operator=(const Class1&) = delete;
 
-    // Title icon: 0 none, 1 information, 2 warning, 3 error (TTI_...).
-    int Icono() const { return icono_; }
-    void SetIcono(int value);
+    TipIcon Icono() const { return icono_; }
+    void SetIcono(TipIcon value);
     // Text colour; 0 leaves the tip's own colour when the tip is made.
     ColourValue ColorFuente() const { return colorFuente_; }
     void SetColorFuente(ColourValue value);
@@ -43,9 +47,9 @@ public:
     // Milliseconds the tip stays up; a tip that exists keeps its own.
     int Duracion() const { return duracion_; }
     void SetDuracion(int value) { duracion_ = value; }
-    // 1 a balloon, anything else a rectangle; a tip that exists keeps its shape.
-    int Estilo() const { return estilo_; }
-    void SetEstilo(int value) { estilo_ = value; }
+    // A tip that exists keeps its shape.
+    TipStyle Estilo() const { return estilo_; }
+    void SetEstilo(TipStyle value) { estilo_ = value; }
 
     // Removes any tip, then makes one over `owner` with the current
     // properties. True when the tip was made; false, and no tip, when `owner`
@@ -63,13 +67,13 @@ private:
     void SendTextColour() const noexcept;
     void SendBackColour() const noexcept;
 
-    int icono_ = 0;
+    TipIcon icono_ = TipIcon::kNone;
     ColourValue colorFuente_ = 0;
     std::wstring titulo_;
     ColourValue colorFondo_ = 0;
     std::wstring texto_;
     int duracion_ = 5000;
-    int estilo_ = 0;
+    TipStyle estilo_ = TipStyle::kRectangle;
 
     HWND tip_ = nullptr;
     HWND owner_ = nullptr;

@@ -203,7 +203,7 @@ TEST(Program, FlagsSwitchEveryCaptionAndTheWarningStaysEnglish) {
     ASSERT_TRUE(PumpUntil([&] { return main.TipShown(); }));
     EXPECT_EQ(main.Tip().Titulo(), L" Salir");
     EXPECT_EQ(main.Tip().Texto(), L" \u00BF Salir de QVN ?");
-    EXPECT_EQ(main.Tip().Icono(), 3);
+    EXPECT_EQ(main.Tip().Icono(), TipIcon::kError);
 
     p.ClickMake();
     ASSERT_EQ(p.boxes.shown.size(), 1u);
@@ -690,8 +690,8 @@ TEST(Program, OneTipPerVisitToAnIcon) {
     EXPECT_EQ(tool.owner, about.hwnd());
     EXPECT_EQ(tool.text, L" About QVN and TARNWICK");
     EXPECT_EQ(main.Tip().Titulo(), L" About...");
-    EXPECT_EQ(main.Tip().Icono(), 1);
-    EXPECT_EQ(main.Tip().Estilo(), 1);
+    EXPECT_EQ(main.Tip().Icono(), TipIcon::kInformation);
+    EXPECT_EQ(main.Tip().Estilo(), TipStyle::kBalloon);
     EXPECT_EQ(main.Tip().ColorFondo(), 0xC0FFC0u);
     EXPECT_EQ(SendMessageW(main.Tip().TipWindow(), TTM_GETTIPBKCOLOR, 0, 0), 0xC0FFC0);
 

@@ -142,13 +142,13 @@ protected:
 
 TEST_F(Class1Test, ANewObjectHasTheDefaults) {
     const Class1 tip;
-    EXPECT_EQ(tip.Icono(), 0);
+    EXPECT_EQ(tip.Icono(), TipIcon::kNone);
     EXPECT_EQ(tip.ColorFuente(), 0u);
     EXPECT_EQ(tip.Titulo(), L"");
     EXPECT_EQ(tip.ColorFondo(), 0u);
     EXPECT_EQ(tip.Texto(), L"");
     EXPECT_EQ(tip.Duracion(), 5000);
-    EXPECT_EQ(tip.Estilo(), 0);
+    EXPECT_EQ(tip.Estilo(), TipStyle::kRectangle);
     EXPECT_EQ(tip.TipWindow(), nullptr);
 }
 
@@ -163,10 +163,11 @@ TEST_F(Class1Test, TituloReadsTheTitleAndTextoTheText) {
 // What Iniciar makes of the properties.
 struct StartCase {
     const char* name;
-    int icono;
+    TipIcon icono;
     std::wstring titulo;
     ColourValue colorFuente, colorFondo;
-    int duracion, estilo;
+    int duracion;
+    TipStyle estilo;
     bool balloon;
     std::optional<std::pair<int, std::wstring>> title;  // icon and title sent, if any
     std::optional<COLORREF> text, back;                 // colours sent, if any
@@ -174,16 +175,18 @@ struct StartCase {
 
 TEST_F(Class1Test, IniciarMakesTheTipOfTheProperties) {
     const StartCase cases[] = {
-        {"no title, no colours", 0, L"", 0, 0, 5000, 0, false, std::nullopt, std::nullopt, std::nullopt},
-        {"main window's close tip", 3, L"Salir", 0, 0xC0FFC0, 5000, 1, true, std::pair{3, std::wstring(L"Salir")},
-         std::nullopt, 0xC0FFC0},
-        {"title without icon", 0, L"Nota", 0x0000FF, 0xFFFFFF, 1234, 2, false, std::pair{0, std::wstring(L"Nota")},
-         0x0000FF, 0xFFFFFF},
-        {"icon without title", 1, L"", 0, 0, 8000, -1, false, std::pair{1, std::wstring()}, std::nullopt,
-         std::nullopt},
-        {"system colours", 2, L"Aviso", 0x80000012, 0x80000005, 300, 1, true, std::pair{2, std::wstring(L"Aviso")},
-         GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_WINDOW)},
-        {"longer than a tip can wait", 0, L"", 0, 0, 100000, 0, false, std::nullopt, std::nullopt, std::nullopt},
+        {"no title, no colours", TipIcon::kNone, L"", 0, 0, 5000, TipStyle::kRectangle, false, std::nullopt,
+         std::nullopt, std::nullopt},
+        {"main window's close tip", TipIcon::kError, L"Salir", 0, 0xC0FFC0, 5000, TipStyle::kBalloon, true,
+         std::pair{3, std::wstring(L"Salir")}, std::nullopt, 0xC0FFC0},
+        {"title without icon", TipIcon::kNone, L"Nota", 0x0000FF, 0xFFFFFF, 1234, TipStyle{2}, false,
+         std::pair{0, std::wstring(L"Nota")}, 0x0000FF, 0xFFFFFF},
+        {"icon without title", TipIcon::kInformation, L"", 0, 0, 8000, TipStyle{-1}, false,
+         std::pair{1, std::wstring()}, std::nullopt, std::nullopt},
+        {"system colours", TipIcon::kWarning, L"Aviso", 0x80000012, 0x80000005, 300, TipStyle::kBalloon, true,
+         std::pair{2, std::wstring(L"Aviso")}, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_WINDOW)},
+        {"longer than a tip can wait", TipIcon::kNone, L"", 0, 0, 100000, TipStyle::kRectangle, false, std::nullopt,
+         std::nullopt, std::nullopt},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,28 +268,31 @@ using Message = std::tuple<UINT, WPARAM, std::wstring>;
 
 struct ChangeCase {
     const char* name;
-    int icono;
+    TipIcon icono;
     std::wstring titulo;
     std::function<void(Class1&)> change;
     std::vector<Message> sent;
 };
 
 TEST_F(Class1Test, AChangeToAShownTipSendsOnlyWhatTheRulesAllow) {
+    using enum TipIcon;
     const ChangeCase cases[] = {
-        {"title with an icon", 1, L"Uno", [](Class1& t) { t.SetTitulo(L"Dos"); }, {{TTM_SETTITLEW, 1, L"Dos"}}},
-        {"icon with a title", 1, L"Uno", [](Class1& t) { t.SetIcono(2); }, {{TTM_SETTITLEW, 2, L"Uno"}}},
-        {"title without an icon", 0, L"Uno", [](Class1& t) { t.SetTitulo(L"Dos"); }, {}},
-        {"icon without a title", 0, L"", [](Class1& t) { t.SetIcono(3); }, {}},
-        {"icon taken away", 1, L"Uno", [](Class1& t) { t.SetIcono(0); }, {}},
-        {"title emptied", 1, L"Uno", [](Class1& t) { t.SetTitulo(L""); }, {}},
-        {"text", 0, L"", [](Class1& t) { t.SetTexto(L"Otro"); }, {{TTM_UPDATETIPTEXTW, 0, L"Otro"}}},
-        {"text colour black", 0, L"", [](Class1& t) { t.SetColorFuente(0); }, {{TTM_SETTIPTEXTCOLOR, 0, L""}}},
-        {"background", 0, L"", [](Class1& t) { t.SetColorFondo(0xC0FFC0); }, {{TTM_SETTIPBKCOLOR, 0xC0FFC0, L""}}},
-        {"background of a system colour", 0, L"", [](Class1& t) { t.SetColorFondo(0x80000005); },
+        {"title with an icon", kInformation, L"Uno", [](Class1& t) { t.SetTitulo(L"Dos"); },
+         {{TTM_SETTITLEW, 1, L"Dos"}}},
+        {"icon with a title", kInformation, L"Uno", [](Class1& t) { t.SetIcono(kWarning); },
+         {{TTM_SETTITLEW, 2, L"Uno"}}},
+        {"title without an icon", kNone, L"Uno", [](Class1& t) { t.SetTitulo(L"Dos"); }, {}},
+        {"icon without a title", kNone, L"", [](Class1& t) { t.SetIcono(kError); }, {}},
+        {"icon taken away", kInformation, L"Uno", [](Class1& t) { t.SetIcono(kNone); }, {}},
+        {"title emptied", kInformation, L"Uno", [](Class1& t) { t.SetTitulo(L""); }, {}},
+        {"text", kNone, L"", [](Class1& t) { t.SetTexto(L"Otro"); }, {{TTM_UPDATETIPTEXTW, 0, L"Otro"}}},
+        {"text colour black", kNone, L"", [](Class1& t) { t.SetColorFuente(0); }, {{TTM_SETTIPTEXTCOLOR, 0, L""}}},
+        {"background", kNone, L"", [](Class1& t) { t.SetColorFondo(0xC0FFC0); }, {{TTM_SETTIPBKCOLOR, 0xC0FFC0, L""}}},
+        {"background of a system colour", kNone, L"", [](Class1& t) { t.SetColorFondo(0x80000005); },
          {{TTM_SETTIPBKCOLOR, GetSysColor(COLOR_WINDOW), L""}}},
-        {"background naming no colour", 0, L"", [](Class1& t) { t.SetColorFondo(0x800000FF); }, {}},
-        {"duration", 0, L"", [](Class1& t) { t.SetDuracion(900); }, {}},
-        {"style", 0, L"", [](Class1& t) { t.SetEstilo(1); }, {}},
+        {"background naming no colour", kNone, L"", [](Class1& t) { t.SetColorFondo(0x800000FF); }, {}},
+        {"duration", kNone, L"", [](Class1& t) { t.SetDuracion(900); }, {}},
+        {"style", kNone, L"", [](Class1& t) { t.SetEstilo(TipStyle::kBalloon); }, {}},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +320,7 @@ TEST_F(Class1Test, ChangesReachTheTipButDurationAndStyleWaitForTheNextIniciar) {
     tip.SetColorFuente(0x102030);
     tip.SetColorFondo(0xC0FFC0);
     tip.SetDuracion(900);
-    tip.SetEstilo(1);
+    tip.SetEstilo(TipStyle::kBalloon);
     EXPECT_EQ(TextOf(window, owner), L"Después");
     EXPECT_EQ(Hex(SendMessageW(window, TTM_GETTIPTEXTCOLOR, 0, 0)), Hex(0x102030));
     EXPECT_EQ(Hex(SendMessageW(window, TTM_GETTIPBKCOLOR, 0, 0)), Hex(0xC0FFC0));
@@ -416,8 +422,8 @@ TEST_F(Class1Test, AWindowGivenTheOldTipsHandleSurvivesTerminarAndIniciar) {
 
 TEST_F(Class1Test, TheTipAppearsWhenTheCursorRestsOverItsOwnerAndTakesNewText) {
     Class1 tip;
-    tip.SetEstilo(1);
-    tip.SetIcono(1);
+    tip.SetEstilo(TipStyle::kBalloon);
+    tip.SetIcono(TipIcon::kInformation);
     tip.SetTitulo(L"Acerca de");
     tip.SetTexto(L"Antes");
     tip.SetColorFondo(0xC0FFC0);
@@ -449,8 +455,8 @@ TEST_F(Class1Test, TheTipAppearsWhenTheCursorRestsOverItsOwnerAndTakesNewText) {
 TEST_F(Class1Test, LeavesNoWindowAndNoGdiObjectBehind) {
     auto cycle = [&](int times) {
         Class1 tip;
-        tip.SetEstilo(1);
-        tip.SetIcono(3);
+        tip.SetEstilo(TipStyle::kBalloon);
+        tip.SetIcono(TipIcon::kError);
         tip.SetTitulo(L"Salir");
         tip.SetTexto(L"Cierra el programa");
         tip.SetColorFondo(0xC0FFC0);

@@ -317,8 +317,8 @@ private:
 
         Label(L"A balloon tip over an icon", 700, 850, 300);
         sign_ = std::make_unique<PictureView>(hwnd(), 720, 880, InformationSign(), kBackground);
-        tip_.SetIcono(1);
-        tip_.SetEstilo(1);
+        tip_.SetIcono(TipIcon::kInformation);
+        tip_.SetEstilo(TipStyle::kBalloon);
         tip_.SetColorFondo(0xC0FFC0);
         tip_.SetColorFuente(0);
         tip_.SetTitulo(L"About");
