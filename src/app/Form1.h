@@ -63,10 +63,10 @@ public:
     const std::filesystem::path& WorkImagePath() const { return workImagePath_; }
     const ClsSkinner* Skin() const { return skin_.get(); }
     std::wstring FileText() const;
+    // The tips' titles and texts (CaptionOf reads them).
     struct TipTexts {
         std::wstring aboutTitle, aboutText, exitTitle, exitText;
     };
-    const TipTexts& TipCaptions() const { return tipTexts_; }
     // Whether the window shows the wait cursor (a picture being taken, a run
     // between its folder and its message).
     bool Working() const { return services_.Working(); }

@@ -27,7 +27,6 @@ public:
     // The folder the folder prompt opens at (the last one written or
     // restored); none: the system's choice.
     void SetStartFolder(const std::filesystem::path& folder) { startFolder_ = folder; }
-    const std::filesystem::path& StartFolder() const { return startFolder_; }
 
     std::filesystem::path BrowseForFolder(std::string_view title) override;
     // A read-only working image of the program's own is no reason to keep

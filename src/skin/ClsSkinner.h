@@ -62,7 +62,6 @@ public:
     SkinMenuBar& MenuBar() { return menuBar_; }
     const Skin& LoadedSkin() const { return skin_; }
     CaptionButtonState ButtonState(CaptionButton button) const { return buttonState_[button]; }
-    HRGN ButtonRegion(CaptionButton button) const { return buttonRegion_[SkinIndex(button)].get(); }
 
     // HookOwner.
     const char* ClassName() const override { return "ClsSkinner"; }
