@@ -7,52 +7,53 @@ namespace {
 
 // A side of the frame: the middle piece tiled down the column, the end
 // pieces placed over it, then drawn without the key colour.
-void PaintColumn(HDC target, const SkinResources& resources, int scratch, const FrameGroup& g, int x, int width,
+void PaintColumn(HDC target, const SkinResources& resources, int scratch, const FrameGroup& group, int x, int width,
                  int height) {
     HDC skin = resources.picture.dc();
-    HDC column = resources.Scratch(scratch, g.middle.width, height);
-    FillWithPiece(column, resources.TileBrush(g.middle), 0, g.first.height, g.middle.width,
-                  height - g.first.height - g.last.height);
-    PlacePiece(column, skin, 0, height - g.last.height, g.last);
-    PlacePiece(column, skin, 0, 0, g.first);
+    HDC column = resources.Scratch(scratch, group.middle.width, height);
+    FillWithPiece(column, resources.TileBrush(group.middle), 0, group.first.height, group.middle.width,
+                  height - group.first.height - group.last.height);
+    PlacePiece(column, skin, 0, height - group.last.height, group.last);
+    PlacePiece(column, skin, 0, 0, group.first);
     GdiTransparentBlt(target, x, 0, width, height, column, 0, 0, width, height, kSkinKey);
 }
 
 }  // namespace
 
-void PaintSkinFrame(HDC target, const SkinRecord& r, const SkinResources& resources, const FrameLook& look) {
+void PaintSkinFrame(HDC target, const SkinRecord& record, const SkinResources& resources, const FrameLook& look) {
     const int W = look.width, H = look.height;
-    const FrameSet& f = look.active ? r.frameActive : r.frameInactive;
+    const FrameSet& frame = look.active ? record.frameActive : record.frameInactive;
     HDC skin = resources.picture.dc();
-    const int M = W - f.left.first.width - f.right.first.width;
+    // The bars between the sides (bottom, caption) are this wide.
+    const int barWidth = W - frame.left.first.width - frame.right.first.width;
 
-    PaintColumn(target, resources, 0, f.left, 0, f.left.first.width, H);
-    PaintColumn(target, resources, 1, f.right, W - f.right.middle.width, f.right.middle.width, H);
-    if (!look.minimized && M > 0) {  // bottom bar
-        HDC bar = resources.Scratch(2, M, f.bottom.middle.height);
-        FillWithPiece(bar, resources.TileBrush(f.bottom.middle), f.bottom.first.width, 0,
-                      M - f.bottom.first.width - f.bottom.last.width, f.bottom.middle.height);
-        PlacePiece(bar, skin, 0, 0, f.bottom.first);
-        PlacePiece(bar, skin, M - f.bottom.last.width, 0, f.bottom.last);
-        GdiTransparentBlt(target, f.left.last.width, H - f.bottom.middle.height, M, f.bottom.middle.height, bar, 0, 0, M,
-                          f.bottom.middle.height, kSkinKey);
+    PaintColumn(target, resources, 0, frame.left, 0, frame.left.first.width, H);
+    PaintColumn(target, resources, 1, frame.right, W - frame.right.middle.width, frame.right.middle.width, H);
+    if (!look.minimized && barWidth > 0) {  // bottom bar
+        HDC bar = resources.Scratch(2, barWidth, frame.bottom.middle.height);
+        FillWithPiece(bar, resources.TileBrush(frame.bottom.middle), frame.bottom.first.width, 0,
+                      barWidth - frame.bottom.first.width - frame.bottom.last.width, frame.bottom.middle.height);
+        PlacePiece(bar, skin, 0, 0, frame.bottom.first);
+        PlacePiece(bar, skin, barWidth - frame.bottom.last.width, 0, frame.bottom.last);
+        GdiTransparentBlt(target, frame.left.last.width, H - frame.bottom.middle.height, barWidth,
+                          frame.bottom.middle.height, bar, 0, 0, barWidth, frame.bottom.middle.height, kSkinKey);
     }
-    if (M <= 0) return;
+    if (barWidth <= 0) return;
     // The caption bar, drawn in bar coordinates: x less the left piece's width.
-    HDC bar = resources.Scratch(3, M, f.top.middle.height);
-    FillWithPiece(bar, resources.TileBrush(f.top.middle), f.top.first.width, 0,
-                  M - f.top.first.width - f.top.last.width, f.top.middle.height);
-    PlacePiece(bar, skin, 0, 0, f.top.first);
-    PlacePiece(bar, skin, M - f.top.last.width, 0, f.top.last);
+    HDC bar = resources.Scratch(3, barWidth, frame.top.middle.height);
+    FillWithPiece(bar, resources.TileBrush(frame.top.middle), frame.top.first.width, 0,
+                  barWidth - frame.top.first.width - frame.top.last.width, frame.top.middle.height);
+    PlacePiece(bar, skin, 0, 0, frame.top.first);
+    PlacePiece(bar, skin, barWidth - frame.top.last.width, 0, frame.top.last);
 
-    RECT text{r.captionLeft - f.left.first.width, r.captionTop, W - r.captionRightMargin - f.right.first.width,
-              r.captionTop + r.captionHeight};
+    RECT text{record.captionLeft - frame.left.first.width, record.captionTop,
+              W - record.captionRightMargin - frame.right.first.width, record.captionTop + record.captionHeight};
     SetBkMode(bar, TRANSPARENT);
-    SetTextColor(bar, look.active ? r.captionColourActive : r.captionColourInactive);
+    SetTextColor(bar, look.active ? record.captionColourActive : record.captionColourInactive);
     {
         // Only the skin's alignment flags: others would let the call write
         // into the caption or change what it draws.
-        const UINT alignment = r.captionFormat & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+        const UINT alignment = record.captionFormat & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
         const gdi::Selection font(bar, resources.captionFont.get());
         DrawTextW(bar, look.caption.data(), static_cast<int>(look.caption.size()), &text,
                   alignment | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
@@ -62,9 +63,9 @@ void PaintSkinFrame(HDC target, const SkinRecord& r, const SkinResources& resour
         // after the left piece: the right piece's width is taken off (the
         // skin format's own reckoning).
         auto drawButton = [&](CaptionButton imageOf, CaptionButtonState state, CaptionButton placedAs) {
-            const SkinRect& image = r.buttons[SkinIndex(imageOf)].states[SkinIndex(state)];
-            const CaptionButtonSkin& place = r.buttons[SkinIndex(placedAs)];
-            GdiTransparentBlt(bar, W - place.offsetX - f.right.first.width, place.offsetY, image.width,
+            const SkinRect& image = record.buttons[SkinIndex(imageOf)].states[SkinIndex(state)];
+            const CaptionButtonSkin& place = record.buttons[SkinIndex(placedAs)];
+            GdiTransparentBlt(bar, W - place.offsetX - frame.right.first.width, place.offsetY, image.width,
                               image.height, skin, image.x, image.y, image.width, image.height, kSkinKey);
         };
         using enum CaptionButton;
@@ -78,10 +79,10 @@ void PaintSkinFrame(HDC target, const SkinRecord& r, const SkinResources& resour
         drawButton(kClose, look.buttonState[kClose], kClose);
     }
     if (look.icon)
-        DrawIconEx(bar, r.iconBox.x - f.right.first.width, r.iconBox.y, look.icon, r.iconBox.width,
-                   r.iconBox.height, 0, nullptr, DI_NORMAL);
-    GdiTransparentBlt(target, f.left.first.width, 0, M, f.top.middle.height, bar, 0, 0, M, f.top.middle.height,
-                      kSkinKey);
+        DrawIconEx(bar, record.iconBox.x - frame.right.first.width, record.iconBox.y, look.icon, record.iconBox.width,
+                   record.iconBox.height, 0, nullptr, DI_NORMAL);
+    GdiTransparentBlt(target, frame.left.first.width, 0, barWidth, frame.top.middle.height, bar, 0, 0, barWidth,
+                      frame.top.middle.height, kSkinKey);
 }
 
 }  // namespace quorvane
