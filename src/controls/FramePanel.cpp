@@ -57,8 +57,8 @@ FramePanel::FramePanel(HWND parent, int id, std::string name, int x, int y, int 
     // What every panel starts from, before its settings are made or read.
     font_ = FontDescription{"MS Sans Serif", 8.25};
     gdiFont_ = font_.Create();
-    w_.hostBackColor = Translate(HostBackColor());
-    ComputeThemeColours(p_, w_);
+    working_.hostBackColor = Translate(HostBackColor());
+    ComputeThemeColours(props_, working_);
     RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, IDC_ARROW));
     Create(kClassName, WS_EX_CONTROLPARENT, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,
            width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
@@ -67,10 +67,10 @@ FramePanel::FramePanel(HWND parent, int id, std::string name, int x, int y, int 
 FramePanel::FramePanel(HWND parent, int id, std::string name, const std::wstring& displayName, int x, int y,
                        int width, int height, ControlHost* host)
     : FramePanel(parent, id, std::move(name), x, y, width, height, host) {
-    p_.backColor = p_.fillColor = w_.hostBackColor;
-    p_.caption = displayName;
-    p_.headerStyle = HeaderStyle::kGradient;
-    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    props_.backColor = props_.fillColor = working_.hostBackColor;
+    props_.caption = displayName;
+    props_.headerStyle = HeaderStyle::kGradient;
+    working_.textFormat = PanelTextFormat(props_.style, props_.alignment);
     ComputeDisabledSet();
     Redraw();
 }
@@ -95,31 +95,31 @@ FontDescription FramePanel::AmbientFont() const { return host_ ? host_->AmbientF
 // inside the frame and the control's name as the caption.
 FramePanelProperties FramePanel::StoredDefaults() const {
     FramePanelProperties defaults;
-    defaults.backColor = defaults.fillColor = w_.hostBackColor;
+    defaults.backColor = defaults.fillColor = working_.hostBackColor;
     defaults.caption = WideFromUtf8(name_);
     return defaults;
 }
 
 void FramePanel::ReadProperties(const PropertyBag& bag) {
     std::optional<FontDescription> font;
-    ReadPropertyTable<P>(kProperties, bag, StoredDefaults(), p_, [&](const PropertyRow<P>& row) {
+    ReadPropertyTable<P>(kProperties, bag, StoredDefaults(), props_, [&](const PropertyRow<P>& row) {
         if (auto record = bag.ReadFont(row.key)) font = FontDescription::FromRecord(*record);
     });
 
     // The panel's own state follows; the controls inside keep theirs.
-    EnableWindow(hwnd(), p_.enabled);
-    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    EnableWindow(hwnd(), props_.enabled);
+    working_.textFormat = PanelTextFormat(props_.style, props_.alignment);
     font_ = font.value_or(AmbientFont());
     gdi::Font created = font_.Create();
     if (!created) throw std::runtime_error("the system could not create the font \"" + font_.name + "\"");
     gdiFont_ = std::move(created);
-    ComputeThemeColours(p_, w_);
+    ComputeThemeColours(props_, working_);
     ComputeDisabledSet();
     Redraw();
 }
 
 void FramePanel::WriteProperties(PropertyBag& bag) const {
-    WritePropertyTable<P>(kProperties, bag, StoredDefaults(), p_, [&](const PropertyRow<P>& row) {
+    WritePropertyTable<P>(kProperties, bag, StoredDefaults(), props_, [&](const PropertyRow<P>& row) {
         if (!(font_ == AmbientFont())) bag.WriteFont(row.key, font_.ToRecord());
     });
 }
@@ -127,7 +127,7 @@ void FramePanel::WriteProperties(PropertyBag& bag) const {
 void FramePanel::ComputeDisabledSet() {
     const PanelColour inactiveBorder = Translate(kSystemInactiveBorder), light3D = Translate(kSystemLight3D);
     const PanelColour face = Translate(kSystemButtonFace);
-    w_.disabled = {inactiveBorder, light3D, w_.hostBackColor, face, face, inactiveBorder};
+    working_.disabled = {inactiveBorder, light3D, working_.hostBackColor, face, face, inactiveBorder};
 }
 
 void FramePanel::Notify(const char* key) {
@@ -137,7 +137,7 @@ void FramePanel::Notify(const char* key) {
 // Most settings: store, a word to the host, a redraw.
 template <class T>
 void FramePanel::Change(T FramePanelProperties::*member, const T& value) {
-    p_.*member = value;
+    props_.*member = value;
     Notify(KeyOf<P>(kProperties, member));
     Redraw();
 }
@@ -153,15 +153,15 @@ void FramePanel::SetTextBoxColor(ColourValue value) { SetColour(&P::textBoxColor
 void FramePanel::SetTextColor(ColourValue value) { SetColour(&P::textColor, value); }
 
 void FramePanel::SetColorFrom(ColourValue value) {
-    p_.colorFrom = Translate(value);
-    if (p_.themeColor == ThemeColor::kCustom) w_.themeFrom = p_.colorFrom;
+    props_.colorFrom = Translate(value);
+    if (props_.themeColor == ThemeColor::kCustom) working_.themeFrom = props_.colorFrom;
     Notify(KeyOf<P>(kProperties, &P::colorFrom));
     Redraw();
 }
 
 void FramePanel::SetColorTo(ColourValue value) {
-    p_.colorTo = Translate(value);
-    if (p_.themeColor == ThemeColor::kCustom) w_.themeTo = p_.colorTo;
+    props_.colorTo = Translate(value);
+    if (props_.themeColor == ThemeColor::kCustom) working_.themeTo = props_.colorTo;
     Notify(KeyOf<P>(kProperties, &P::colorTo));
     Redraw();
 }
@@ -169,7 +169,7 @@ void FramePanel::SetColorTo(ColourValue value) {
 void FramePanel::SetTxtBoxShadow(std::int32_t value) { Change(&P::txtBoxShadow, value); }
 
 void FramePanel::SetStyle(frame_panel::Style value) {
-    p_.style = value;
+    props_.style = value;
     Notify(KeyOf<P>(kProperties, &P::style));
     struct Preset {
         PanelColour text, frame, textBox;
@@ -188,49 +188,49 @@ void FramePanel::SetStyle(frame_panel::Style value) {
     };
     if (value >= Style::kGroupBox && value <= Style::kRoundedPanel) {
         const Preset& preset = presets[static_cast<std::size_t>(value)];
-        p_.textColor = preset.text;
-        p_.frameColor = preset.frame;
-        p_.textBoxColor = preset.textBox;
-        p_.textBoxHeight = kDefaults.textBoxHeight;
-        p_.alignment = preset.alignment;
+        props_.textColor = preset.text;
+        props_.frameColor = preset.frame;
+        props_.textBoxColor = preset.textBox;
+        props_.textBoxHeight = kDefaults.textBoxHeight;
+        props_.alignment = preset.alignment;
         const PanelColour host = Translate(HostBackColor());
         switch (value) {
         case Style::kGroupBox:
         case Style::kSlantedTab:
         case Style::kInsetTab:
-        case Style::kEtchedLine: p_.fillColor = host; break;
+        case Style::kEtchedLine: props_.fillColor = host; break;
         case Style::kTextBoxHeader:
-            p_.roundedCornerTxtBox = true;
-            p_.fillColor = host;
+            props_.roundedCornerTxtBox = true;
+            props_.fillColor = host;
             break;
         case Style::kHeaderBar:
-            p_.roundedCorner = true;
-            p_.roundedCornerTxtBox = false;
-            p_.fillColor = 0xE0FFFF;
-            p_.gradientHeaderStyle = GradientHeaderStyle::kHorizontal;
-            p_.headerStyle = HeaderStyle::kPlain;
+            props_.roundedCorner = true;
+            props_.roundedCornerTxtBox = false;
+            props_.fillColor = 0xE0FFFF;
+            props_.gradientHeaderStyle = GradientHeaderStyle::kHorizontal;
+            props_.headerStyle = HeaderStyle::kPlain;
             break;
         case Style::kGripHeader:
-            p_.themeColor = ThemeColor::kBlue;  // the index only: the colours in effect stay
-            p_.gradientHeaderStyle = GradientHeaderStyle::kVertical;
-            p_.headerStyle = HeaderStyle::kPlain;
+            props_.themeColor = ThemeColor::kBlue;  // the index only: the colours in effect stay
+            props_.gradientHeaderStyle = GradientHeaderStyle::kVertical;
+            props_.headerStyle = HeaderStyle::kPlain;
             break;
         case Style::kRoundedPanel:
-            p_.themeColor = ThemeColor::kBlue;
-            p_.gradientHeaderStyle = GradientHeaderStyle::kVerticalMirror;
-            p_.headerStyle = HeaderStyle::kGradient;
+            props_.themeColor = ThemeColor::kBlue;
+            props_.gradientHeaderStyle = GradientHeaderStyle::kVerticalMirror;
+            props_.headerStyle = HeaderStyle::kGradient;
             break;
-        case Style::kBandedHeader: p_.themeColor = ThemeColor::kBlue; break;
+        case Style::kBandedHeader: props_.themeColor = ThemeColor::kBlue; break;
         }
     }
-    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    working_.textFormat = PanelTextFormat(props_.style, props_.alignment);
     Redraw();
 }
 
 void FramePanel::SetRoundedCorner(bool value) { Change(&P::roundedCorner, value); }
 
 void FramePanel::SetEnabled(bool value) {
-    p_.enabled = value;
+    props_.enabled = value;
     Notify(KeyOf<P>(kProperties, &P::enabled));
     EnableWindow(hwnd(), value);  // OnEnable sees the state already set
     Redraw();
@@ -246,16 +246,16 @@ void FramePanel::EnableContents(bool value) {
 void FramePanel::SetRoundedCornerTxtBox(bool value) { Change(&P::roundedCornerTxtBox, value); }
 
 void FramePanel::SetCaption(const std::wstring& value) {
-    p_.caption = value;  // no word to the host
+    props_.caption = value;  // no word to the host
     Redraw();
 }
 
 void FramePanel::SetTextBoxHeight(std::int32_t value) { Change(&P::textBoxHeight, value); }
 
 void FramePanel::SetAlignment(frame_panel::Alignment value) {
-    p_.alignment = value;
+    props_.alignment = value;
     Notify(KeyOf<P>(kProperties, &P::alignment));
-    w_.textFormat = PanelTextFormat(p_.style, p_.alignment);
+    working_.textFormat = PanelTextFormat(props_.style, props_.alignment);
     Redraw();
 }
 
@@ -280,16 +280,18 @@ void FramePanel::SetPicture(std::shared_ptr<const PictureObject> value) { Change
 void FramePanel::SetIconSize(std::int16_t value) { Change(&P::iconSize, value); }
 
 void FramePanel::SetThemeColor(frame_panel::ThemeColor value) {
-    if (value == p_.themeColor) return;
-    p_.themeColor = value;
-    ComputeThemeColours(p_, w_);
+    if (value == props_.themeColor) return;
+    props_.themeColor = value;
+    ComputeThemeColours(props_, working_);
     Redraw();
     Notify(KeyOf<P>(kProperties, &P::themeColor));
 }
 
 void FramePanel::SetHeaderStyle(frame_panel::HeaderStyle value) { Change(&P::headerStyle, value); }
 
-void FramePanel::SetGradientHeaderStyle(frame_panel::GradientHeaderStyle value) { Change(&P::gradientHeaderStyle, value); }
+void FramePanel::SetGradientHeaderStyle(frame_panel::GradientHeaderStyle value) {
+    Change(&P::gradientHeaderStyle, value);
+}
 
 // ---- Drawing ---------------------------------------------------------------
 
@@ -298,7 +300,7 @@ void FramePanel::Redraw() {
     RECT client{};
     GetClientRect(hwnd(), &client);
     canvas_.Resize(client.right, client.bottom);
-    PanelFace face = PaintFramePanel(canvas_, p_, w_, gdiFont_.get());
+    PanelFace face = PaintFramePanel(canvas_, props_, working_, gdiFont_.get());
     ++redraws_;
     // The region changes only with the size or the rounding of RoundedPanel.
     if (face.roundedRegion != roundedRegion_ || client.right != regionSize_.cx || client.bottom != regionSize_.cy) {
@@ -355,8 +357,8 @@ LRESULT FramePanel::OnSize() {
 // Enabled or disabled from outside (a panel around this one): the same as
 // setting Enabled.
 LRESULT FramePanel::OnEnable(bool enabled) {
-    if (enabled == p_.enabled) return 0;
-    p_.enabled = enabled;
+    if (enabled == props_.enabled) return 0;
+    props_.enabled = enabled;
     Notify(KeyOf<P>(kProperties, &P::enabled));
     Redraw();
     EnableContents(enabled);

@@ -39,56 +39,56 @@ public:
     // Raised for every mouse move over the face: button, shift, x, y.
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> MouseMove;
 
-    PanelColour FrameColor() const { return p_.frameColor; }
+    PanelColour FrameColor() const { return props_.frameColor; }
     void SetFrameColor(ColourValue value);
-    PanelColour BackColor() const { return p_.backColor; }
+    PanelColour BackColor() const { return props_.backColor; }
     void SetBackColor(ColourValue value);
-    PanelColour FillColor() const { return p_.fillColor; }
+    PanelColour FillColor() const { return props_.fillColor; }
     void SetFillColor(ColourValue value);
-    PanelColour TextBoxColor() const { return p_.textBoxColor; }
+    PanelColour TextBoxColor() const { return props_.textBoxColor; }
     void SetTextBoxColor(ColourValue value);
-    std::int32_t TxtBoxShadow() const { return p_.txtBoxShadow; }
+    std::int32_t TxtBoxShadow() const { return props_.txtBoxShadow; }
     void SetTxtBoxShadow(std::int32_t value);
-    frame_panel::Style Style() const { return p_.style; }
+    frame_panel::Style Style() const { return props_.style; }
     void SetStyle(frame_panel::Style value);  // applies the style's preset
-    bool RoundedCorner() const { return p_.roundedCorner; }
+    bool RoundedCorner() const { return props_.roundedCorner; }
     void SetRoundedCorner(bool value);
-    bool Enabled() const { return p_.enabled; }
+    bool Enabled() const { return props_.enabled; }
     void SetEnabled(bool value);  // and every control inside
-    bool RoundedCornerTxtBox() const { return p_.roundedCornerTxtBox; }
+    bool RoundedCornerTxtBox() const { return props_.roundedCornerTxtBox; }
     void SetRoundedCornerTxtBox(bool value);
-    const std::wstring& Caption() const { return p_.caption; }
+    const std::wstring& Caption() const { return props_.caption; }
     void SetCaption(const std::wstring& value);
-    std::int32_t TextBoxHeight() const { return p_.textBoxHeight; }
+    std::int32_t TextBoxHeight() const { return props_.textBoxHeight; }
     void SetTextBoxHeight(std::int32_t value);
-    PanelColour TextColor() const { return p_.textColor; }
+    PanelColour TextColor() const { return props_.textColor; }
     void SetTextColor(ColourValue value);
-    frame_panel::Alignment Alignment() const { return p_.alignment; }
+    frame_panel::Alignment Alignment() const { return props_.alignment; }
     void SetAlignment(frame_panel::Alignment value);
-    frame_panel::Alignment IconAlignment() const { return p_.iconAlignment; }
+    frame_panel::Alignment IconAlignment() const { return props_.iconAlignment; }
     void SetIconAlignment(frame_panel::Alignment value);
     const FontDescription& Font() const { return font_; }
     void SetFont(const FontDescription& value);  // takes its bold, italic, name and size
-    std::shared_ptr<const PictureObject> Picture() const { return p_.picture; }
+    std::shared_ptr<const PictureObject> Picture() const { return props_.picture; }
     void SetPicture(std::shared_ptr<const PictureObject> value);
-    std::int16_t IconSize() const { return p_.iconSize; }
+    std::int16_t IconSize() const { return props_.iconSize; }
     void SetIconSize(std::int16_t value);
-    frame_panel::ThemeColor ThemeColor() const { return p_.themeColor; }
+    frame_panel::ThemeColor ThemeColor() const { return props_.themeColor; }
     void SetThemeColor(frame_panel::ThemeColor value);
-    PanelColour ColorFrom() const { return p_.colorFrom; }
+    PanelColour ColorFrom() const { return props_.colorFrom; }
     void SetColorFrom(ColourValue value);
-    PanelColour ColorTo() const { return p_.colorTo; }
+    PanelColour ColorTo() const { return props_.colorTo; }
     void SetColorTo(ColourValue value);
-    frame_panel::HeaderStyle HeaderStyle() const { return p_.headerStyle; }
+    frame_panel::HeaderStyle HeaderStyle() const { return props_.headerStyle; }
     void SetHeaderStyle(frame_panel::HeaderStyle value);
-    frame_panel::GradientHeaderStyle GradientHeaderStyle() const { return p_.gradientHeaderStyle; }
+    frame_panel::GradientHeaderStyle GradientHeaderStyle() const { return props_.gradientHeaderStyle; }
     void SetGradientHeaderStyle(frame_panel::GradientHeaderStyle value);
     const std::string& Name() const { return name_; }
 
     // For tests and tools: the face as last drawn, the theme colours in
     // effect, and how many redraws there were.
     const Canvas& Face() const { return canvas_; }
-    const FramePanelWorking& Working() const { return w_; }
+    const FramePanelWorking& Working() const { return working_; }
     int Redraws() const { return redraws_; }
 
 private:
@@ -115,8 +115,8 @@ private:
 
     std::string name_;
     ControlHost* host_;
-    FramePanelProperties p_;
-    FramePanelWorking w_;
+    FramePanelProperties props_;
+    FramePanelWorking working_;
     FontDescription font_;
     gdi::Font gdiFont_;
     Canvas canvas_{1, 1};

@@ -79,7 +79,7 @@ ShapeButton::ShapeButton(HWND parent, int id, std::string name, int x, int y, in
 ShapeButton::ShapeButton(HWND parent, int id, std::string name, const std::wstring& displayName, int x, int y,
                          ControlHost* host)
     : ShapeButton(parent, id, std::move(name), x, y, kNewWidth, kNewHeight, host) {
-    p_.caption = displayName;
+    props_.caption = displayName;
     font_ = FontDescription{};  // "Tahoma"
     gdiFont_ = font_.Create();
     surface_.font = gdiFont_.get();
@@ -145,7 +145,7 @@ ShapeButtonProperties ShapeButton::StoredDefaults() const {
 }
 
 void ShapeButton::ReadProperties(const PropertyBag& bag) {
-    ReadPropertyTable<P>(kProperties, bag, StoredDefaults(), p_, NoOwnRows);
+    ReadPropertyTable<P>(kProperties, bag, StoredDefaults(), props_, NoOwnRows);
     surface_.enabled = bag.ReadBoolean("Enabled", true);
     EnableWindow(hwnd(), surface_.enabled);
     const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
@@ -157,7 +157,7 @@ void ShapeButton::ReadProperties(const PropertyBag& bag) {
 }
 
 void ShapeButton::WriteProperties(PropertyBag& bag) const {
-    WritePropertyTable<P>(kProperties, bag, StoredDefaults(), p_, NoOwnRows);
+    WritePropertyTable<P>(kProperties, bag, StoredDefaults(), props_, NoOwnRows);
     if (!surface_.enabled) bag.WriteBoolean("Enabled", false);
     const FontDescription ambient = host_ ? host_->AmbientFont() : ControlHost{}.AmbientFont();
     if (!(font_ == ambient)) bag.WriteFont("Font", font_.ToRecord());
@@ -168,35 +168,35 @@ void ShapeButton::WriteProperties(PropertyBag& bag) const {
 // A plain setter: store, tell the host, repaint.
 template <class T>
 void ShapeButton::Change(T ShapeButtonProperties::*member, const T& value) {
-    p_.*member = value;
+    props_.*member = value;
     if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, member));
     Repaint();
 }
 
 void ShapeButton::SetButtonShape(shape_button::ButtonShape value) { Change(&P::buttonShape, value); }
 void ShapeButton::SetButtonStyle(shape_button::ButtonStyle value) {
-    p_.buttonStyle = value;
+    props_.buttonStyle = value;
     if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonStyle));
     if (const auto preset = StylePreset(value)) {
-        p_.backColor = preset->back;
-        p_.backColorPressed = preset->pressed;
-        p_.backColorHover = preset->hover;
-        if (value == ButtonStyle::kEtched && p_.buttonStyleColors != ButtonStyleColors::kTransparent)
-            p_.buttonStyleColors = ButtonStyleColors::kSolid;
-        if (value == ButtonStyle::kWarmEdge && p_.buttonStyleColors != ButtonStyleColors::kTransparent)
-            p_.buttonStyleColors = ButtonStyleColors::kVerticalGradient;
+        props_.backColor = preset->back;
+        props_.backColorPressed = preset->pressed;
+        props_.backColorHover = preset->hover;
+        if (value == ButtonStyle::kEtched && props_.buttonStyleColors != ButtonStyleColors::kTransparent)
+            props_.buttonStyleColors = ButtonStyleColors::kSolid;
+        if (value == ButtonStyle::kWarmEdge && props_.buttonStyleColors != ButtonStyleColors::kTransparent)
+            props_.buttonStyleColors = ButtonStyleColors::kVerticalGradient;
     }
     Repaint();
 }
 void ShapeButton::SetButtonStyleColors(shape_button::ButtonStyleColors value) { Change(&P::buttonStyleColors, value); }
 void ShapeButton::SetButtonTheme(shape_button::ButtonTheme value) {
-    p_.buttonTheme = value;
+    props_.buttonTheme = value;
     if (host_) host_->PropertyChanged(KeyOf<P>(kProperties, &P::buttonTheme));
     if (const auto preset = ThemeColours(value)) {
-        p_.backColor = preset->back;
-        p_.backColorPressed = preset->pressed;
-        p_.backColorHover = preset->hover;
-        p_.borderColor = p_.borderColorPressed = p_.borderColorHover = preset->border;
+        props_.backColor = preset->back;
+        props_.backColorPressed = preset->pressed;
+        props_.backColorHover = preset->hover;
+        props_.borderColor = props_.borderColorPressed = props_.borderColorHover = preset->border;
     }
     Repaint();
 }
@@ -258,7 +258,7 @@ void ShapeButton::Repaint() {
     if (!hwnd() || repainting_) return;
     RECT client{};
     GetClientRect(hwnd(), &client);
-    const SIZE face = ShapeButtonFaceSize(p_.buttonShape, client.right, client.bottom);
+    const SIZE face = ShapeButtonFaceSize(props_.buttonShape, client.right, client.bottom);
     if (face.cx != client.right || face.cy != client.bottom) {
         // WM_SIZE repaints at the new size.
         SetWindowPos(hwnd(), nullptr, 0, 0, face.cx, face.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -271,15 +271,15 @@ void ShapeButton::Repaint() {
         ~Done() { flag = false; }
     } done{repainting_};
 
-    if (ShapeButtonWantsHand(p_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    if (ShapeButtonWantsHand(props_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
     canvas_.Resize(client.right, client.bottom);
-    const bool transparent = p_.buttonStyleColors == ButtonStyleColors::kTransparent;
+    const bool transparent = props_.buttonStyleColors == ButtonStyleColors::kTransparent;
     if (transparent) PaintBackdrop();
-    ShapeButtonPaint painted = PaintShapeButton(canvas_, p_, state_, surface_, transparent ? &*backdrop_ : nullptr);
-    FaceRegion region = ApplyShapeButtonPaint(std::move(painted), p_, state_, surface_);
+    ShapeButtonPaint painted = PaintShapeButton(canvas_, props_, state_, surface_, transparent ? &*backdrop_ : nullptr);
+    FaceRegion region = ApplyShapeButtonPaint(std::move(painted), props_, state_, surface_);
     // The same shape at the same size gives the same region: giving it again
     // would only make the system recompute the window's shape.
-    const RegionKey key{p_.buttonShape, client.right, client.bottom};
+    const RegionKey key{props_.buttonShape, client.right, client.bottom};
     if (region.change == FaceRegion::Remove) {
         if (regionKey_ != key) SetWindowRgn(hwnd(), nullptr, FALSE);
         regionKey_ = key;
@@ -433,7 +433,7 @@ LRESULT ShapeButton::OnMouseUp(std::int16_t button, WPARAM, LPARAM lParam) {
     Repaint();
     if (events.MouseUp) events.MouseUp(button, ShiftState(), static_cast<float>(at.x), static_cast<float>(at.y));
     if (click && hwnd()) {
-        if (p_.buttonType == ButtonType::kToggleButton) p_.value = !state_.pressed;
+        if (props_.buttonType == ButtonType::kToggleButton) props_.value = !state_.pressed;
         Repaint();
         if (events.Click) events.Click();
     }
@@ -499,7 +499,7 @@ LRESULT ShapeButton::OnKeyUp(WPARAM key) {
 
 LRESULT ShapeButton::OnSetCursor(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(lParam) != HTCLIENT) return Default(WM_SETCURSOR, wParam, lParam);
-    if (ShapeButtonWantsHand(p_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    if (ShapeButtonWantsHand(props_, state_)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
     else if (mousePointer_ == kCustomPointer && mouseIcon_ && mouseIcon_->Cursor()) SetCursor(mouseIcon_->Cursor());
     else SetCursor(StandardCursor(mousePointer_));
     return TRUE;

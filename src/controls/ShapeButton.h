@@ -71,57 +71,57 @@ public:
 
     ShapeButtonEvents events;
 
-    shape_button::ButtonShape ButtonShape() const { return p_.buttonShape; }
+    shape_button::ButtonShape ButtonShape() const { return props_.buttonShape; }
     void SetButtonShape(shape_button::ButtonShape value);
-    shape_button::ButtonStyle ButtonStyle() const { return p_.buttonStyle; }
+    shape_button::ButtonStyle ButtonStyle() const { return props_.buttonStyle; }
     void SetButtonStyle(shape_button::ButtonStyle value);  // applies the style's colour preset
-    shape_button::ButtonStyleColors ButtonStyleColors() const { return p_.buttonStyleColors; }
+    shape_button::ButtonStyleColors ButtonStyleColors() const { return props_.buttonStyleColors; }
     void SetButtonStyleColors(shape_button::ButtonStyleColors value);
-    shape_button::ButtonTheme ButtonTheme() const { return p_.buttonTheme; }
+    shape_button::ButtonTheme ButtonTheme() const { return props_.buttonTheme; }
     void SetButtonTheme(shape_button::ButtonTheme value);  // applies the theme's colour preset
-    shape_button::ButtonType ButtonType() const { return p_.buttonType; }
+    shape_button::ButtonType ButtonType() const { return props_.buttonType; }
     void SetButtonType(shape_button::ButtonType value);
-    shape_button::Alignment CaptionAlignment() const { return p_.captionAlignment; }
+    shape_button::Alignment CaptionAlignment() const { return props_.captionAlignment; }
     void SetCaptionAlignment(shape_button::Alignment value);
-    shape_button::CaptionEffect CaptionEffect() const { return p_.captionEffect; }
+    shape_button::CaptionEffect CaptionEffect() const { return props_.captionEffect; }
     void SetCaptionEffect(shape_button::CaptionEffect value);
-    shape_button::CaptionStyle CaptionStyle() const { return p_.captionStyle; }
+    shape_button::CaptionStyle CaptionStyle() const { return props_.captionStyle; }
     void SetCaptionStyle(shape_button::CaptionStyle value);
-    shape_button::DropDown DropDown() const { return p_.dropDown; }
+    shape_button::DropDown DropDown() const { return props_.dropDown; }
     void SetDropDown(shape_button::DropDown value);
-    shape_button::Alignment PictureAlignment() const { return p_.pictureAlignment; }
+    shape_button::Alignment PictureAlignment() const { return props_.pictureAlignment; }
     void SetPictureAlignment(shape_button::Alignment value);
-    ColourValue BackColor() const { return p_.backColor; }
+    ColourValue BackColor() const { return props_.backColor; }
     void SetBackColor(ColourValue value);
-    ColourValue BackColorPressed() const { return p_.backColorPressed; }
+    ColourValue BackColorPressed() const { return props_.backColorPressed; }
     void SetBackColorPressed(ColourValue value);
-    ColourValue BackColorHover() const { return p_.backColorHover; }
+    ColourValue BackColorHover() const { return props_.backColorHover; }
     void SetBackColorHover(ColourValue value);
-    ColourValue BorderColor() const { return p_.borderColor; }
+    ColourValue BorderColor() const { return props_.borderColor; }
     void SetBorderColor(ColourValue value);
-    ColourValue BorderColorPressed() const { return p_.borderColorPressed; }
+    ColourValue BorderColorPressed() const { return props_.borderColorPressed; }
     void SetBorderColorPressed(ColourValue value);
-    ColourValue BorderColorHover() const { return p_.borderColorHover; }
+    ColourValue BorderColorHover() const { return props_.borderColorHover; }
     void SetBorderColorHover(ColourValue value);
-    ColourValue ForeColor() const { return p_.foreColor; }
+    ColourValue ForeColor() const { return props_.foreColor; }
     void SetForeColor(ColourValue value);
-    ColourValue ForeColorPressed() const { return p_.foreColorPressed; }
+    ColourValue ForeColorPressed() const { return props_.foreColorPressed; }
     void SetForeColorPressed(ColourValue value);
-    ColourValue ForeColorHover() const { return p_.foreColorHover; }
+    ColourValue ForeColorHover() const { return props_.foreColorHover; }
     void SetForeColorHover(ColourValue value);
-    ColourValue EffectColor() const { return p_.effectColor; }
+    ColourValue EffectColor() const { return props_.effectColor; }
     void SetEffectColor(ColourValue value);
-    const std::wstring& Caption() const { return p_.caption; }
+    const std::wstring& Caption() const { return props_.caption; }
     void SetCaption(const std::wstring& value);
-    bool FocusRect() const { return p_.focusRect; }
+    bool FocusRect() const { return props_.focusRect; }
     void SetFocusRect(bool value);
-    bool Value() const { return p_.value; }
+    bool Value() const { return props_.value; }
     void SetValue(bool value);
-    bool HandPointer() const { return p_.handPointer; }
+    bool HandPointer() const { return props_.handPointer; }
     void SetHandPointer(bool value);
-    std::shared_ptr<const PictureObject> Picture() const { return p_.picture; }
+    std::shared_ptr<const PictureObject> Picture() const { return props_.picture; }
     void SetPicture(std::shared_ptr<const PictureObject> value);
-    bool PictureGray() const { return p_.pictureGray; }
+    bool PictureGray() const { return props_.pictureGray; }
     void SetPictureGray(bool value);
     bool Enabled() const { return surface_.enabled; }
     void SetEnabled(bool value);
@@ -174,7 +174,7 @@ private:
 
     std::string name_;
     ControlHost* host_;
-    ShapeButtonProperties p_;
+    ShapeButtonProperties props_;
     ShapeButtonState state_;
     ShapeButtonSurface surface_;
     FontDescription font_;
