@@ -2,11 +2,13 @@
 
 #include "imaging/BmpFormat.h"
 #include "imaging/JpegCheck.h"
+#include "imaging/JpegFrame.h"
 #include "imaging/Orientation.h"
 #include "imaging/TgaFormat.h"
 #include "platform/FileSystem.h"
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -69,6 +71,14 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     // format that has one.
     if (LooksLikeTga(bytes)) return CompositedOntoBlack(DecodeTga(bytes));
     if (!IsJpeg(bytes)) return DecodeWithPlatform(bytes);
+    // The size in the frame header is checked before any decoder sees the
+    // file: some take the memory for the whole picture as they open it.
+    try {
+        const JpegFrame frame = ReadJpegFrame(bytes);
+        if (frame.X > 0 && frame.Y > 0) CheckPictureSize(frame.X, frame.Y);
+    } catch (const std::invalid_argument&) {
+        // No frame header to be read: the decoders say what is wrong.
+    }
     // Decoders disagree on damaged JPEG data; one check decides for all. It
     // runs beside the decoder, and its verdict comes first: what a decoder
     // made of damaged data, or how it failed on it, is never used.
