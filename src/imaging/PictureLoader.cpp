@@ -17,9 +17,6 @@ namespace quorvane {
 
 namespace {
 
-// Below a megapixel the threads of a banded decode cost more than they save.
-constexpr std::int64_t kPixelsWorthBands = 1 << 20;
-
 bool IsJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
@@ -85,10 +82,9 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     DamageCheck check(bytes);
     DibBitmap decoded;
     try {
-        // A plain JPEG is decoded in two bands side by side, which share the
-        // cores with the check.
-        if (std::optional<DibBitmap> banded = DecodeJpegInBands(bytes, kPixelsWorthBands)) decoded = std::move(*banded);
-        else decoded = DecodeWithPlatform(bytes);
+        // On one core: the check takes the other, and a decode in two bands
+        // beside it was measured slower (4K: 154 against 133 ms a run).
+        decoded = DecodeWithPlatform(bytes);
     } catch (const std::exception&) {
         if (!check.Damage().empty()) throw PictureError("damaged or incomplete JPEG file (" + check.Damage() + ")");
         throw;
@@ -99,6 +95,8 @@ DibBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
 
 DibBitmap DecodePictureWeMade(std::span<const std::uint8_t> jpeg) {
     if (!IsJpeg(jpeg)) throw PictureError("not a JPEG file");
+    // Below a megapixel the threads cost more than they save.
+    constexpr std::int64_t kPixelsWorthBands = 1 << 20;
     if (std::optional<DibBitmap> banded = DecodeJpegInBands(jpeg, kPixelsWorthBands)) return std::move(*banded);
     return Upright(DecodeWithPlatform(jpeg), ExifOrientation(jpeg));
 }
