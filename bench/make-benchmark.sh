@@ -71,8 +71,15 @@ for ((round = 0; round < rounds; round++)); do
   for p in 0 1 2; do
     for c in "${commands[@]}"; do
       [ "$p" = 2 ] && [ "$c" = loading1 ] && continue
-      times[$p,$c]+="$(run "$c" "${pictures[$p]}") "
-      [ -n "$before" ] && [ "$c" != decode ] && times[$p,before-$c]+="$(run "$c" "${pictures[$p]}" "$before") "
+      # The other build goes first in every other round: a run finds the
+      # memory the run before it freed quicker to take than fresh memory.
+      if [ -n "$before" ] && [ "$c" != decode ] && ((round % 2)); then
+        times[$p,before-$c]+="$(run "$c" "${pictures[$p]}" "$before") "
+        times[$p,$c]+="$(run "$c" "${pictures[$p]}") "
+      else
+        times[$p,$c]+="$(run "$c" "${pictures[$p]}") "
+        [ -n "$before" ] && [ "$c" != decode ] && times[$p,before-$c]+="$(run "$c" "${pictures[$p]}" "$before") "
+      fi
     done
   done
 done
