@@ -1,6 +1,9 @@
 // How long each hostile skin takes to load and to paint a 1000 x 700 window,
-// against the bounds: a skin the engine accepts loads in under 100 ms and
-// paints in under 10 ms. A refused skin leaves the window its plain frame.
+// against the times aimed at: a skin the engine accepts loads in under 100 ms
+// and paints in under 10 ms on an idle machine. A refused skin leaves the
+// window its plain frame. The time is measured here only: the fuzz target
+// (fuzz/fuzz_skin_paint.cpp) bounds the work behind it, the drawing calls and
+// pixels, which are the same on any machine.
 // Columns, in milliseconds (the fastest of several rounds): load (LoadSkinFromFile); paint (the
 // engine's drawing of frame, menu bar and client area, off screen); window
 // (a whole repaint of the live window, with what the window system adds);

@@ -1,21 +1,25 @@
 // Every skin the reader accepts is loaded, built and painted off screen as
 // the engine does it for a window: the frame active and inactive with its
 // buttons in every state, the menu bar with a hot and a pressed item, and the
-// client background, at 1000 x 700 and at a size taken from the input. Each
-// accepted skin must load within 100 ms and paint within 10 ms (as
-// bench/SkinBenchmark.cpp measures them); a slower one is a finding.
+// client background, at 1000 x 700 and at a size taken from the input. What
+// loading and painting ask of GDI is counted (fuzz/GdiWork.h) and bounded by
+// the window's size and the skin's picture; a skin that makes the engine do
+// more is a finding. Bounds on work, not time, so that a busy machine finds
+// nothing: how long it takes is bench/SkinBenchmark.cpp's to measure.
 // A Windows program (the painters are GDI's): built by the mingw preset and
 // run under Wine by tools/run-fuzzers.sh through fuzz/WindowsFuzzDriver.cpp.
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
+#include "GdiWork.h"
 #include "platform/win32/Canvas.h"
 #include "skin/FramePainter.h"
 #include "skin/MenuBar.h"
@@ -26,9 +30,40 @@
 namespace {
 
 using namespace quorvane;
-using Clock = std::chrono::steady_clock;
+using quorvane::fuzz::GdiWork;
+using quorvane::fuzz::MeasureGdiWork;
 
-constexpr double kLoadBoundMs = 100, kPaintBoundMs = 10;
+// The pieces a skin tiles, each made into a pattern brush once at load: the
+// middle pieces of both frames' four sides, the menu bar's, the client tile.
+constexpr std::uint64_t kTiledPieces = 2 * 4 + 1 + 1;
+
+// The menu the painted bar holds.
+constexpr std::uint64_t kMenuItems = 3;
+
+// Drawing calls of one frame: each of the four sides is cleared, its middle
+// piece tiled (one fill with the pattern brush, however long the side), its
+// two end pieces placed and the side drawn onto the window; then the caption
+// text, three caption buttons and the icon.
+constexpr std::uint64_t kFrameCalls = 4 * 5 + 1 + 3 + 1;
+// Drawing calls of the menu bar: laying it out measures each item's text;
+// each paint of it fills the bar, places its two end pieces, draws each
+// item's text and the hot item's three highlight pieces.
+constexpr std::uint64_t kBarLayoutCalls = kMenuItems, kBarPaintCalls = 1 + 2 + kMenuItems + 3;
+// Paint below: both frames, the bar laid out and painted twice, the client background.
+constexpr std::uint64_t kPaintCalls = 2 * kFrameCalls + kBarLayoutCalls + 2 * kBarPaintCalls + 1;
+
+// Pixels written and bitmaps made by Paint below at W x H, for a skin whose
+// picture is Pw x Ph. Every surface drawn on is at most the window's or the
+// picture's size along each axis (a side is a middle piece wide, a bar a
+// middle piece tall, every piece lies in the picture), and a paint writes
+// each a bounded number of times. Counted call by call, Paint writes at most
+//   W*H + 14*Pw*H + 32*W*Ph + 22*Pw*Ph
+// (the client area once; the sides and their scratch surfaces; the bottom
+// bar, the caption bar and, twice over, the menu bar, each made, filled,
+// written with its text and highlighted; the end pieces and buttons), which
+// is at most kPaintPasses * (W + Pw) * (H + Ph). Today's painter writes about
+// 1.5 times (W + Pw) * (H + Ph) with the skins in use.
+constexpr std::uint64_t kPaintPasses = 32;
 
 // The menu bar's view of the engine, for a bar with no window.
 class OffScreenHost : public MenuBarHost {
@@ -61,10 +96,6 @@ HMENU FuzzMenu() {
         return bar;
     }();
     return menu;
-}
-
-double Milliseconds(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
 struct Loaded {
@@ -117,40 +148,65 @@ void Paint(const Skin& skin, const SkinResources& resources, Canvas& canvas, int
     canvas.Flush();
 }
 
-[[noreturn]] void Finding(const char* what, double ms, double bound) {
-    std::fprintf(stderr, "fuzz_skin_paint: an accepted skin takes %.1f ms to %s (bound %.0f ms)\n", ms, what, bound);
+[[noreturn]] void Finding(const char* what, std::uint64_t counted, std::uint64_t bound) {
+    std::fprintf(stderr, "fuzz_skin_paint: an accepted skin takes %llu %s (at most %llu)\n",
+                 static_cast<unsigned long long>(counted), what, static_cast<unsigned long long>(bound));
     std::abort();
+}
+
+void CheckAtMost(std::uint64_t counted, std::uint64_t bound, const char* what) {
+    if (counted > bound) Finding(what, counted, bound);
+}
+
+// Loading makes the skin picture's surface and, for each tiled piece, a
+// pattern brush from a bitmap of the piece; the caption buttons' shapes are
+// regions of the runs of opaque pixels of their normal images, at most one
+// run per two pixels of a row, merged as a binary counter merges (each
+// rectangle in about log2 of the number of chunks merges, twice over).
+void CheckLoad(const Skin& skin, const GdiWork& work) {
+    const std::uint64_t picture = std::uint64_t(skin.picture.width()) * std::uint64_t(skin.picture.height());
+    CheckAtMost(work.patternBrushes, kTiledPieces, "pattern brushes at load (one per tiled piece)");
+    CheckAtMost(work.drawingCalls, kTiledPieces, "drawing calls at load (one copy per tiled piece)");
+    CheckAtMost(work.pixels + work.bitmapPixels, (1 + 2 * kTiledPieces) * picture,
+                "pixels written and made at load (its picture's, and each tiled piece's twice)");
+    std::uint64_t runs = 0;
+    for (const CaptionButtonSkin& button : skin.record.buttons) {
+        const SkinRect& normal = button.states[0];
+        runs += std::uint64_t(std::max(normal.height, 0)) * std::uint64_t((std::max(normal.width, 0) + 1) / 2);
+    }
+    CheckAtMost(work.regionRects, runs, "region rectangles for the caption buttons' shapes");
+    const std::uint64_t chunks = (runs + 63) / 64;
+    const std::uint64_t levels = chunks > 1 ? std::bit_width(chunks - 1) : 0;  // ceil(log2(chunks))
+    CheckAtMost(work.mergedRects, 2 * runs * (levels + 1), "region rectangles merged");
+}
+
+void CheckPaint(const Skin& skin, const GdiWork& work, int W, int H) {
+    CheckAtMost(work.drawingCalls, kPaintCalls, "drawing calls to paint a window");
+    const std::uint64_t across = std::uint64_t(W) + std::uint64_t(skin.picture.width());
+    const std::uint64_t down = std::uint64_t(H) + std::uint64_t(skin.picture.height());
+    CheckAtMost(work.pixels + work.bitmapPixels, kPaintPasses * across * down,
+                "pixels written and made to paint a window");
+    CheckAtMost(work.patternBrushes + work.regionRects + work.mergedRects, 0,
+                "brushes and region rectangles made to paint a window");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Timed more than once before it counts: the machine is shared.
-    double loadMs = 1e9;
     Loaded loaded;
-    for (int attempt = 0; attempt < 3 && loadMs >= kLoadBoundMs; ++attempt) {
-        const auto start = Clock::now();
-        loaded = Load(data, size);
-        loadMs = std::min(loadMs, Milliseconds(start));
-    }
+    const GdiWork loading = MeasureGdiWork([&] { loaded = Load(data, size); });
     if (!loaded.resources) return 0;
-    if (loadMs >= kLoadBoundMs) Finding("load", loadMs, kLoadBoundMs);
-
     const Skin& skin = loaded.parsed.skin;
+    CheckLoad(skin, loading);
+
     static Canvas canvas(1000, 700);
-    double paintMs = 1e9;
-    for (int attempt = 0; attempt < 3 && paintMs >= kPaintBoundMs; ++attempt) {
-        const auto start = Clock::now();
-        // Paint of a 1000 x 700 window: the frame (twice: active and
-        // inactive), the menu bar twice, the client background.
-        Paint(skin, *loaded.resources, canvas, 1000, 700);
-        paintMs = std::min(paintMs, Milliseconds(start) / 2);
-    }
-    if (paintMs >= kPaintBoundMs) Finding("paint a 1000 x 700 window", paintMs, kPaintBoundMs);
-    // Other sizes from the input's last bytes: no bound on their time, but
-    // every drawing call must hold (tiny, odd and negative client areas).
+    // A 1000 x 700 window, then a size from the input's last bytes (tiny,
+    // odd and negative client areas): every drawing call must hold at both.
     const int W = size >= 2 ? 1 + (data[size - 1] | (data[size - 2] << 8)) % 1000 : 1;
     const int H = size >= 4 ? 1 + (data[size - 3] | (data[size - 4] << 8)) % 700 : 1;
-    Paint(skin, *loaded.resources, canvas, W, H);
+    for (const auto& [width, height] : {std::pair{1000, 700}, std::pair{W, H}}) {
+        const GdiWork painting = MeasureGdiWork([&] { Paint(skin, *loaded.resources, canvas, width, height); });
+        CheckPaint(skin, painting, width, height);
+    }
     return 0;
 }
