@@ -110,14 +110,16 @@ void Click(HWND window, POINT at) {
 }
 
 // The open dialog: the picture's path into the file name field, then Open.
+// The dialog is found before it has made its controls on a busy machine:
+// the field is waited for.
 void AnswerOpenDialog(HWND dialog, const fs::path& picture) {
-    HWND name = GetDlgItem(dialog, 0x47C);  // the file name box (cmb13)
-    if (name) {
-        if (HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
-    } else {
-        name = GetDlgItem(dialog, 0x480);  // edt1, older dialogs
-    }
-    if (!name) throw Failure("the open dialog has no file name field");
+    const HWND name = WaitFor("file name field in the open dialog", [&]() -> HWND {
+        if (HWND box = GetDlgItem(dialog, 0x47C)) {  // the file name box (cmb13)
+            HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+            return edit ? edit : box;
+        }
+        return GetDlgItem(dialog, 0x480);  // edt1, older dialogs
+    });
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.wstring().c_str()));
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
@@ -164,10 +166,9 @@ std::wstring ItemText(HWND tree, HANDLE process, HTREEITEM item) {
 
 // The child of `parent` (expanded first) whose text `matches`, searching
 // one level down through items that hold none (the desktop's "My Computer").
-HTREEITEM FindChild(HWND tree, HANDLE process, HTREEITEM parent, const std::function<bool(const std::wstring&)>& matches,
-                    bool searchBelow) {
+HTREEITEM SearchChildren(HWND tree, HANDLE process, HTREEITEM parent,
+                         const std::function<bool(const std::wstring&)>& matches, bool searchBelow) {
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
-    Sleep(200);
     std::vector<HTREEITEM> children;
     for (auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
          child; child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
@@ -176,23 +177,38 @@ HTREEITEM FindChild(HWND tree, HANDLE process, HTREEITEM parent, const std::func
     }
     if (searchBelow)
         for (HTREEITEM child : children)
-            if (HTREEITEM found = FindChild(tree, process, child, matches, false)) return found;
+            if (HTREEITEM found = SearchChildren(tree, process, child, matches, false)) return found;
     return nullptr;
+}
+
+// The browser fills an item's children some time after it is expanded, and
+// later still on a busy machine: the search is repeated until an item
+// matches, up to WaitFor's time, which only a browser that never shows it
+// takes.
+HTREEITEM FindChild(const char* what, HWND tree, HANDLE process, HTREEITEM parent,
+                    const std::function<bool(const std::wstring&)>& matches, bool searchBelow) {
+    HTREEITEM found = nullptr;
+    WaitUntil(what, [&] { return (found = SearchChildren(tree, process, parent, matches, searchBelow)) != nullptr; });
+    return found;
 }
 
 // The folder browser: open the tree down to the destination as a person
 // would, drive then folders, select it, then OK.
 void AnswerFolderBrowser(HWND dialog, HANDLE process, const fs::path& folder) {
-    Sleep(1000);  // the browser fills its tree first
-    HWND tree = FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr);
-    auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    const HWND tree = WaitFor("folder tree", [&] { return FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr); });
+    HTREEITEM item = nullptr;
+    WaitUntil("first item of the folder tree", [&] {
+        item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        return item != nullptr;
+    });
     const std::wstring drive = L"(" + folder.root_name().wstring() + L")";
-    item = FindChild(tree, process, item, [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; },
-                     true);
-    if (!item) throw Failure("the folder browser shows no drive " + folder.root_name().string());
+    const std::string driveItem = "drive " + folder.root_name().string() + " in the folder browser";
+    item = FindChild(driveItem.c_str(), tree, process, item,
+                     [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; }, true);
     for (const fs::path& part : folder.relative_path()) {
-        item = FindChild(tree, process, item, [&](const std::wstring& text) { return text == part.wstring(); }, false);
-        if (!item) throw Failure("the folder browser shows no folder " + part.string());
+        const std::string folderItem = "folder " + part.string() + " in the folder browser";
+        item = FindChild(folderItem.c_str(), tree, process, item,
+                         [&](const std::wstring& text) { return text == part.wstring(); }, false);
     }
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     Sleep(300);
