@@ -31,7 +31,7 @@ const std::string_view kQvnOverview =
     "sound), 1 when a file could not be read or written (check: a problem was\n"
     "found), 2 for a usage error.\n"
     "\n"
-    "  --help     this text        --version  the program's version\n"
+    "  --help     this text        --version  the version and the vector code in use\n"
     "See qvn(1) for the files each kind writes and examples.\n";
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "imaging/JpegEnd.h"
 #include "imaging/JpegFrame.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessorFeatures.h"
 #include "platform/TemporaryFolder.h"
 
 namespace quorvane {
@@ -232,6 +234,20 @@ int Kinds(std::span<const std::string> args, std::ostream& out, std::ostream&) {
     return kExitOk;
 }
 
+// Which vector code this run's kernels were chosen for, beside what the
+// processor runs and the cap asked for: "vector code: avx2 (processor:
+// avx512vbmi; QUORVANE_VECTORS=avx2)". A cap that names no level is shown as
+// ignored, as it is.
+std::string VectorCodeLine() {
+    std::string line = "vector code: " + std::string(VectorLevelName(ChosenVectorLevel())) +
+                       " (processor: " + std::string(VectorLevelName(ProcessorVectorLevel()));
+    if (const char* cap = std::getenv("QUORVANE_VECTORS"); cap && *cap) {
+        line += "; QUORVANE_VECTORS=" + std::string(cap);
+        if (!VectorLevelNamed(cap)) line += ", ignored";
+    }
+    return line + ")";
+}
+
 }  // namespace
 
 int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -256,7 +272,7 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
             return kExitOk;
         }
         if (command == "--version") {
-            out << "qvn " QUORVANE_VERSION "\n";
+            out << "qvn " QUORVANE_VERSION "\n" << VectorCodeLine() << "\n";
             return kExitOk;
         }
         if (command == "make") return Make(rest, out, err);

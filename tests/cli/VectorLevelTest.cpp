@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/ProcessorFeatures.h"
@@ -34,11 +35,20 @@ DibBitmap NoisyRamp() {
     return picture;
 }
 
-int RunQvn(const std::string& environment, const std::string& arguments, const fs::path& errors) {
-    const std::string command =
-        environment + " '" + QUORVANE_QVN_PATH + "' " + arguments + " >/dev/null 2>'" + errors.string() + "'";
+// The real program with `environment` set before it (a shell's `NAME=value`
+// words, or `env -u NAME`); what it prints goes to `output` (or nowhere) and
+// its messages to `errors`.
+int RunQvn(const std::string& environment, const std::string& arguments, const fs::path& errors,
+           const fs::path& output = "/dev/null") {
+    const std::string command = environment + " '" + QUORVANE_QVN_PATH + "' " + arguments + " >'" + output.string() +
+                                "' 2>'" + errors.string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string TextOf(const fs::path& file) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(file);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(QvnVectorLevels, EveryLevelWritesTheSameFiles) {
@@ -81,6 +91,43 @@ TEST(QvnVectorLevels, AnUnknownLevelIsNamedAndIgnored) {
     const std::vector<std::uint8_t> errors = ReadBytes(temp.path() / "errors.txt");
     const std::string text(errors.begin(), errors.end());
     EXPECT_NE(text.find("QUORVANE_VECTORS=sse9 names no vector level"), std::string::npos) << text;
+}
+
+// qvn --version names the vector code its kernels were chosen for, what the
+// processor runs and the cap it was given. The processor's level is this
+// test's own reading of the same machine.
+TEST(QvnVectorLevels, TheVersionNamesTheVectorCodeChosen) {
+    TempFolder temp;
+    const std::string processor(VectorLevelName(ProcessorVectorLevel()));
+    struct Row {
+        std::string environment, line;
+    };
+    std::vector<Row> rows = {
+        {"QUORVANE_VECTORS=portable",
+         "vector code: portable (processor: " + processor + "; QUORVANE_VECTORS=portable)"},
+        // Asking for more than the processor runs gives what it runs.
+        {"QUORVANE_VECTORS=avx512vbmi",
+         "vector code: " + processor + " (processor: " + processor + "; QUORVANE_VECTORS=avx512vbmi)"},
+        {"QUORVANE_VECTORS=sse9",
+         "vector code: " + processor + " (processor: " + processor + "; QUORVANE_VECTORS=sse9, ignored)"},
+        {"env -u QUORVANE_VECTORS", "vector code: " + processor + " (processor: " + processor + ")"},
+    };
+    // Every level the processor runs, capped at itself.
+    for (VectorLevel level : RunnableVectorLevels()) {
+        const std::string name(VectorLevelName(level));
+        rows.push_back({"QUORVANE_VECTORS=" + name,
+                        "vector code: " + name + " (processor: " + processor + "; QUORVANE_VECTORS=" + name + ")"});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.environment);
+        ASSERT_EQ(RunQvn(row.environment, "--version", temp.path() / "errors.txt", temp.path() / "version.txt"), 0);
+        const std::string printed = TextOf(temp.path() / "version.txt");
+        const std::size_t firstEnd = printed.find('\n');
+        ASSERT_NE(firstEnd, std::string::npos) << printed;
+        EXPECT_EQ(printed.substr(0, 4), "qvn ") << printed;
+        EXPECT_EQ(printed.substr(firstEnd + 1), row.line + "\n");
+        if (row.environment != "QUORVANE_VECTORS=sse9") EXPECT_EQ(TextOf(temp.path() / "errors.txt"), "");
+    }
 }
 
 }  // namespace
