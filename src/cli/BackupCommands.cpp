@@ -16,21 +16,74 @@ namespace fs = std::filesystem;
 
 std::string FileCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
 
+std::string Describe(const Backup& backup, const fs::path& folder) {
+    std::string files;
+    for (const fs::path& file : backup.files) files += " " + PathText(folder / file);
+    return files;
+}
+
+// The backups of a tree by name, each name once, oldest first: a run's
+// backups in several folders are one entry.
+struct RunBackups {
+    std::string name;
+    std::vector<const FolderBackup*> parts;
+    std::size_t FileCount() const {
+        std::size_t count = 0;
+        for (const FolderBackup* part : parts) count += part->backup.files.size();
+        return count;
+    }
+};
+std::vector<RunBackups> ByRun(const std::vector<FolderBackup>& backups) {
+    std::vector<RunBackups> runs;
+    for (const FolderBackup& backup : backups) {
+        if (runs.empty() || runs.back().name != backup.backup.name) runs.push_back({backup.backup.name, {}});
+        runs.back().parts.push_back(&backup);
+    }
+    return runs;
+}
+
+// The run restored when none is named: the most recent of ours that is not
+// dated in the future, as for one folder.
+const RunBackups* MostRecentRun(const std::vector<RunBackups>& runs) {
+    std::vector<Backup> firsts;
+    for (const RunBackups& run : runs) {
+        Backup first = run.parts.front()->backup;
+        for (const FolderBackup* part : run.parts) first.ours = first.ours && part->backup.ours;
+        firsts.push_back(std::move(first));
+    }
+    const Backup* chosen = MostRecentBackup(firsts, std::chrono::system_clock::now());
+    return chosen ? &runs[static_cast<std::size_t>(chosen - firsts.data())] : nullptr;
+}
+
 int ListCommand(const fs::path& folder, std::ostream& out) {
-    const std::vector<Backup> backups = ListBackups(folder);
-    const Backup* mostRecent = MostRecentBackup(backups, std::chrono::system_clock::now());
-    if (backups.empty()) {
-        out << "No backups in " << PathText(folder) << ".\n";
+    const std::vector<FolderBackup> backups = ListBackupsOfTree(folder);
+    const std::vector<RunBackups> runs = ByRun(backups);
+    const RunBackups* mostRecent = MostRecentRun(runs);
+    if (runs.empty()) {
+        out << "No backups in " << PathText(folder) << " or its subfolders.\n";
         return kExitOk;
     }
-    out << "Backups in " << PathText(folder / kBackupFolderName) << " (named by UTC time), the most recent last:\n";
-    for (const Backup& backup : backups) {
-        out << "  " << backup.name << "  " << FileCount(backup.files.size()) << ":";
-        for (const fs::path& file : backup.files) out << " " << PathText(file);
-        if (!backup.ours) out << "  (made by another user: restored only when named)";
-        else if (&backup != mostRecent && &backup == &backups.back())
-            out << "  (dated in the future: restored only when named)";
-        if (!backup.strangers.empty()) out << "  (and " << FileCount(backup.strangers.size()) << " that are no game files)";
+    const bool subfolders =
+        std::any_of(backups.begin(), backups.end(), [](const FolderBackup& b) { return !b.folder.empty(); });
+    if (subfolders)
+        out << "Backups in " << PathText(folder) << " and its subfolders, each in the folder's " << kBackupFolderName
+            << " (named by UTC time; a run's backups share a name), the most recent last:\n";
+    else
+        out << "Backups in " << PathText(folder / kBackupFolderName) << " (named by UTC time), the most recent last:\n";
+    for (const RunBackups& run : runs) {
+        out << "  " << run.name << "  " << FileCount(run.FileCount());
+        if (run.parts.size() > 1) out << " in " << run.parts.size() << " folders";
+        out << ":";
+        bool ours = true;
+        std::size_t strangers = 0;
+        for (const FolderBackup* part : run.parts) {
+            out << Describe(part->backup, part->folder);
+            ours = ours && part->backup.ours;
+            strangers += part->backup.strangers.size();
+        }
+        if (!ours) out << "  (made by another user: restored only when named)";
+        else if (&run != mostRecent && &run == &runs.back()) out << "  (dated in the future: restored only when named)";
+        if (strangers > 0) out << "  (and " << FileCount(strangers) << " that are no game files)";
         out << "\n";
     }
     return kExitOk;
@@ -48,8 +101,10 @@ std::vector<std::string> BackupNames(const fs::path& folder) {
 
 }  // namespace
 
-CommandBackup::CommandBackup(fs::path folder, std::span<const fs::path> names, std::ostream& err)
+CommandBackup::CommandBackup(fs::path folder, std::span<const fs::path> names, std::ostream& err,
+                             const std::string& runName, fs::path restoredFrom)
     : folder_(std::move(folder)),
+      restoredFrom_(restoredFrom.empty() ? folder_ : std::move(restoredFrom)),
       earlierBackups_(BackupNames(folder_)),
       keepOnlyReplaced_([this] {
           // The backup may be half made, or not handed back yet: whatever
@@ -59,7 +114,7 @@ CommandBackup::CommandBackup(fs::path folder, std::span<const fs::path> names, s
                   DropUnchanged(folder_, backup);
       }) {
     try {
-        backup_ = BackUpBeforeReplacing(folder_, names, std::chrono::system_clock::now());
+        backup_ = BackUpBeforeReplacing(folder_, names, std::chrono::system_clock::now(), runName);
         made_ = true;
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "; nothing was replaced\n";
@@ -70,7 +125,7 @@ void CommandBackup::Report(std::ostream& err) {
     if (!backup_ || !DropUnchanged(folder_, *backup_)) return;
     const std::size_t count = backup_->files.size();
     err << "backed up " << FileCount(count) << (count == 1 ? " that was" : " that were") << " replaced into "
-        << PathText(backup_->folder) << " (qvn restore " << PathText(folder_) << " puts them back)\n";
+        << PathText(backup_->folder) << " (qvn restore " << PathText(restoredFrom_) << " puts them back)\n";
 }
 
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -85,12 +140,13 @@ int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::os
     }
     try {
         if (parsed.list) return ListCommand(folder, out);
-        const std::vector<Backup> backups = ListBackups(folder);
-        const Backup* chosen = MostRecentBackup(backups, std::chrono::system_clock::now());
+        const std::vector<FolderBackup> backups = ListBackupsOfTree(folder);
+        const std::vector<RunBackups> runs = ByRun(backups);
+        const RunBackups* chosen = MostRecentRun(runs);
         if (parsed.positional.size() == 2) {
             chosen = nullptr;
-            for (const Backup& backup : backups)
-                if (backup.name == parsed.positional[1]) chosen = &backup;
+            for (const RunBackups& run : runs)
+                if (run.name == parsed.positional[1]) chosen = &run;
             if (!chosen) {
                 err << "qvn: " << PathText(folder / kBackupFolderName / PathFromUtf8(parsed.positional[1]))
                     << ": no such backup (qvn restore " << PathText(folder) << " --list shows them)\n";
@@ -102,16 +158,43 @@ int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::os
             return kExitFailed;
         }
 
-        const RestoreReport report = RestoreBackup(folder, *chosen, std::chrono::system_clock::now());
-        out << "Restored from " << PathText(chosen->folder) << ":\n";
-        for (const fs::path& file : report.restored) out << "  " << PathText(file) << "\n";
-        for (const auto& [file, cause] : report.failures) err << "qvn: " << cause << "\n";
-        for (const fs::path& stranger : chosen->strangers)
-            err << "qvn: " << FileError(chosen->folder / stranger, "left in the backup: not a game file").what() << "\n";
-        if (report.undo)
-            out << "The files it replaced are in " << PathText(report.undo->folder) << "; qvn restore "
+        // Every folder's part of the run, its undo under one name again, so
+        // that restoring again undoes the whole restore.
+        const auto now = std::chrono::system_clock::now();
+        std::vector<fs::path> folders;
+        for (const FolderBackup* part : chosen->parts) folders.push_back(folder / part->folder);
+        const std::string undoName = chosen->parts.size() > 1 ? FreeBackupName(folders, now) : std::string();
+        bool failed = false, undone = false;
+        std::size_t done = 0;
+        for (const FolderBackup* part : chosen->parts) {
+            const fs::path target = folder / part->folder;
+            RestoreReport report;
+            try {
+                report = RestoreBackup(target, part->backup, now, undoName);
+                ++done;
+            } catch (const FileError& failure) {
+                // Folders restored before this one stay restored.
+                if (done == 0) throw;
+                err << "qvn: " << failure.what() << "; nothing of " << PathText(part->backup.folder) << " was restored\n";
+                failed = true;
+                continue;
+            }
+            out << "Restored from " << PathText(part->backup.folder) << ":\n";
+            for (const fs::path& file : report.restored) out << "  " << PathText(file) << "\n";
+            for (const auto& [file, cause] : report.failures) err << "qvn: " << cause << "\n";
+            for (const fs::path& stranger : part->backup.strangers)
+                err << "qvn: " << FileError(part->backup.folder / stranger, "left in the backup: not a game file").what()
+                    << "\n";
+            failed = failed || !report.failures.empty() || !part->backup.strangers.empty();
+            if (report.undo && chosen->parts.size() == 1)
+                out << "The files it replaced are in " << PathText(report.undo->folder) << "; qvn restore "
+                    << PathText(folder) << " again undoes this.\n";
+            undone = undone || report.undo.has_value();
+        }
+        if (undone && chosen->parts.size() > 1)
+            out << "The files it replaced are in each folder's " << kBackupFolderName << "/" << undoName << "; qvn restore "
                 << PathText(folder) << " again undoes this.\n";
-        return report.failures.empty() && chosen->strangers.empty() ? kExitOk : kExitFailed;
+        return failed ? kExitFailed : kExitOk;
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "; nothing was restored\n";
         return kExitFailed;

@@ -61,6 +61,9 @@ Options ParseOptions(std::span<const std::string> args, unsigned accepted) {
         else if (is(kDropTwinsOption, "--drop-twins")) parsed.dropTwins = true;
         else if (is(kToOption, "--to")) parsed.to = value();
         else if (is(kFixOption, "--fix")) parsed.fix = true;
+        else if (is(kAsIsOption, "--as-is")) parsed.asIs = true;
+        else if (is(kBackgroundOption, "--background")) parsed.background = value();
+        else if (is(kWithOption, "--with")) parsed.with = value();
         else throw UsageError("unknown option " + arg);
     }
     return parsed;

@@ -39,12 +39,15 @@ enum OptionBit : unsigned {
     kDropTwinsOption = 1 << 11,  // --drop-twins
     kToOption = 1 << 12,         // --to VALUE
     kFixOption = 1 << 13,        // --fix
+    kAsIsOption = 1 << 14,       // --as-is
+    kBackgroundOption = 1 << 15, // --background VALUE
+    kWithOption = 1 << 16,       // --with VALUE
 };
 
 struct Options {
     std::vector<std::string> positional;
-    std::optional<std::string> output, fit, size, quality, chroma, focus, forScreen, to;
-    bool json = false, list = false, noBackup = false, force = false, dropTwins = false, fix = false;
+    std::optional<std::string> output, fit, size, quality, chroma, focus, forScreen, to, background, with;
+    bool json = false, list = false, noBackup = false, force = false, dropTwins = false, fix = false, asIs = false;
 };
 
 // Options anywhere among the arguments, each at most once; "--" ends them,

@@ -21,15 +21,19 @@ int CheckCommand(std::span<const std::string> args, std::ostream& out, std::ostr
 int WrapCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int UnwrapCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int EditCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // The backup a command makes of the game files in one folder before it
 // replaces them. A command stopped by the user (StopSignals.h) after this
 // point leaves a backup of just the files it did replace, or none.
 class CommandBackup {
 public:
-    // Backs up those of `names` (relative to `folder`) that exist; when that
-    // fails, says why on `err`, and made() is false.
-    CommandBackup(std::filesystem::path folder, std::span<const std::filesystem::path> names, std::ostream& err);
+    // Backs up those of `names` (relative to `folder`) that exist, under
+    // `runName` when given (the name a run's backups share in every folder,
+    // all undone by qvn restore of `restoredFrom`); when that fails, says
+    // why on `err`, and made() is false.
+    CommandBackup(std::filesystem::path folder, std::span<const std::filesystem::path> names, std::ostream& err,
+                  const std::string& runName = {}, std::filesystem::path restoredFrom = {});
     CommandBackup(const CommandBackup&) = delete;
     CommandBackup& operator=(const CommandBackup&) = delete;
 
@@ -42,6 +46,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::filesystem::path restoredFrom_;  // the folder qvn restore takes to undo the command
     std::vector<std::string> earlierBackups_;  // the backups of the folder before this one
     StopAction keepOnlyReplaced_;
     bool made_ = false;

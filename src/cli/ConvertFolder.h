@@ -15,28 +15,14 @@
 #include <vector>
 
 #include "generate/TextureContainer.h"
+#include "generate/TextureConversion.h"
 
 namespace quorvane {
-
-// What a conversion makes of one input: the output's bytes and, when there is
-// something to say about the input, a note shown after the output's name.
-struct Converted {
-    std::vector<std::uint8_t> bytes;
-    std::string note;
-};
 
 // The picture file of one container, as unwrap writes it: `container` is the
 // file's name (its extension tells the kind), `bytes` its content. Throws
 // std::invalid_argument or PictureError when there is none to take.
 using UnwrapOne = std::function<Converted(const std::filesystem::path& container, std::span<const std::uint8_t> bytes)>;
-
-// The container a picture file goes back into, of `kind`, made in the layout
-// of `existing` (the container there now, if any); nothing when `existing`
-// already holds this picture. Throws std::invalid_argument or PictureError
-// with the reason a picture cannot go back.
-using WrapOne = std::function<std::optional<Converted>(const std::filesystem::path& picture,
-                                                       std::span<const std::uint8_t> bytes, ContainerKind kind,
-                                                       const std::optional<std::vector<std::uint8_t>>& existing)>;
 
 struct UnwrapFolderOptions {
     bool png = false;    // every picture as a PNG
@@ -44,22 +30,35 @@ struct UnwrapFolderOptions {
 };
 
 // Unwraps every container under `containers` (recursively, any letter case
-// of .ozj, .ozt, .ozb; backups left out) into the same tree under `pictures`.
-// Prints one line per kind and the count refused; each refusal is a line on
-// `err`. Returns the exit status.
+// of .ozj, .ozt, .ozb, .ozp; backups left out) into the same tree under
+// `pictures`, which may not lie inside it. A picture takes its container's
+// name with the picture's extension, or, where containers of two kinds share
+// a name, the container's whole name with it ("a.ozt.png"), so that each
+// leads back to its own. Prints one line per kind, what was left out of the
+// client's files, and the count refused; each refusal is a line on `err`.
+// Returns the exit status.
 int UnwrapFolder(const std::filesystem::path& containers, const std::filesystem::path& pictures,
                  const UnwrapFolderOptions& options, const UnwrapOne& unwrap, std::ostream& out, std::ostream& err);
 
 struct WrapFolderOptions {
     bool backUp = true;  // back up every container before it is replaced
+    MisreadPicture misread = MisreadPicture::Refuse;
 };
 
 // Wraps every picture file under `pictures` into the container of the same
-// relative path under `containers`, found without regard to letter case;
-// a container that already holds the picture is left untouched. Prints each
-// container written and one line per kind; returns the exit status.
+// relative path under `containers`, found without regard to letter case: of
+// the kind its name carries ("a.ozt.png"), of its own format's kind, or
+// whichever one container has its name; where two pictures go into one
+// container, the newer is taken and that is said. A container that already
+// holds the picture is left untouched. The backups of one run share one name
+// in every folder, so that qvn restore of the top folder undoes the run.
+// Prints each container written and one line per kind; returns the exit
+// status.
 int WrapFolder(const std::filesystem::path& pictures, const std::filesystem::path& containers,
-               const WrapFolderOptions& options, const WrapOne& wrap, std::ostream& out, std::ostream& err);
+               const WrapFolderOptions& options, std::ostream& out, std::ostream& err);
+
+// Whether `inner` is the folder `outer` or lies inside it (neither need exist).
+bool LiesInside(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 // Whether `file` has the extension of a picture file wrap takes.
 bool IsPictureFileName(const std::filesystem::path& file);

@@ -128,13 +128,31 @@ int SaveAndReport(const fs::path& output, std::ostream& out, std::ostream& err, 
     return kExitOk;
 }
 
-// qvn preview FILE: one container as the client shows it.
+// What --background names: "checker", "none" (real transparency, in a PNG
+// only), or a colour as #RRGGBB; nothing for "none".
+std::optional<Backdrop> ParseBackground(const std::string& text) {
+    const std::string word = AsciiLowerCase(text);
+    if (word == "checker") return Backdrop{};
+    if (word == "none") return std::nullopt;
+    const std::string hex = word.starts_with('#') ? word.substr(1) : word;
+    if (hex.size() == 6 && hex.find_first_not_of("0123456789abcdef") == std::string::npos) {
+        const auto channel = [&](int at) { return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)); };
+        return Backdrop{false, channel(0), channel(2), channel(4)};
+    }
+    throw UsageError("--background takes checker, none or a colour as #RRGGBB, not " + text);
+}
+
+// qvn preview FILE: one container as the client shows it, its transparent
+// parts over a checkerboard unless asked otherwise.
 int PreviewTexture(const Options& parsed, const fs::path& container, ContainerKind kind, std::ostream& out,
                    std::ostream& err) {
     if (parsed.size) throw UsageError("--size goes with preview screen only");
+    const std::optional<Backdrop> backdrop = ParseBackground(parsed.background.value_or("checker"));
     fs::path output = PathFromUtf8(parsed.output.value_or(""));
     if (output.empty()) output = container.stem().concat("-preview.png");
     const PreviewFormat format = FormatFor(output);
+    if (!backdrop && format != PreviewFormat::Png)
+        throw UsageError("--background none keeps the transparency, which only a PNG holds");
     if (InTheWay(output, parsed.force, err)) return kExitFailed;
     BgraPicture shown;
     try {
@@ -150,21 +168,22 @@ int PreviewTexture(const Options& parsed, const fs::path& container, ContainerKi
         return kExitFailed;
     }
     return SaveAndReport(output, out, err, [&] {
-        // Only a PNG keeps transparency; the other formats show it on black, as pictures are.
-        if (format == PreviewFormat::Png) WriteFileReplacing(output, EncodePngWithAlpha(shown));
-        else SavePreview(CompositedOntoBlack(shown), output, format);
+        if (!backdrop) WriteFileReplacing(output, EncodePngWithAlpha(shown));
+        else if (format == PreviewFormat::Png) WriteFileReplacing(output, EncodePng(CompositedOnto(shown, *backdrop)));
+        else SavePreview(CompositedOnto(shown, *backdrop), output, format);
     });
 }
 
 }  // namespace
 
 int PreviewCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Options parsed = ParseOptions(args, kOutputOption | kSizeOption | kForceOption);
+    const Options parsed = ParseOptions(args, kOutputOption | kSizeOption | kForceOption | kBackgroundOption);
     if (parsed.positional.size() == 1)
         if (const std::optional<ContainerKind> kind =
                 ContainerKindOfExtension(PathText(PathFromUtf8(parsed.positional[0]).extension())))
             return PreviewTexture(parsed, PathFromUtf8(parsed.positional[0]), *kind, out, err);
     if (parsed.positional.size() != 2) throw UsageError("preview takes a kind and a folder, or a container file");
+    if (parsed.background) throw UsageError("--background goes with the preview of a container file");
     const KindChoice choice = ParseKindChoice(parsed.positional[0], kScreenWord);
     const bool screen = choice.screen;
     const InterfaceKind* kind = screen ? nullptr : choice.kinds.front();

@@ -283,6 +283,7 @@ int RunQvn(std::span<const std::string> args, std::ostream& out, std::ostream& e
         if (command == "unwrap") return UnwrapCommand(rest, out, err);
         if (command == "check") return CheckCommand(rest, out, err);
         if (command == "restore") return RestoreCommand(rest, out, err);
+        if (command == "edit") return EditCommand(rest, out, err);
         throw UsageError("unknown command " + command);
     } catch (const UsageError& usage) {
         err << "qvn: " << usage.what() << "\n" << "Try 'qvn --help'.\n";

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "generate/GameFileBackup.h"
+#include "generate/TextureConversion.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/TgaFormat.h"
@@ -22,14 +23,9 @@ void CheckFrame(ContainerCheck& check, std::span<const std::uint8_t> jpeg) {
     try {
         const JpegFrame frame = ReadJpegFrame(jpeg);
         check.frame = frame;
-        // T.81 Table B.1: SOF2 is progressive with Huffman coding.
-        constexpr std::uint8_t kProgressiveHuffman = 0xC2;
-        const std::string coding = CodingProcessName(frame.marker) + " JPEG";
-        if (frame.marker == kProgressiveHuffman) check.notes.push_back(coding + ", not baseline (the client loads it)");
-        else if (!frame.Baseline()) check.problems.push_back(coding + ", not baseline");
-        if (frame.P != 8) check.problems.push_back(std::to_string(frame.P) + "-bit samples, not 8-bit");
-        if (frame.Nf == 1) check.notes.push_back("1 component (greyscale), not 3 (the client loads it)");
-        else if (frame.Nf != 3) check.problems.push_back(std::to_string(frame.Nf) + " components, not 3 (colour)");
+        JpegVerdict verdict = ClientVerdictOnFrame(frame);
+        check.problems.insert(check.problems.end(), verdict.problems.begin(), verdict.problems.end());
+        check.notes.insert(check.notes.end(), verdict.notes.begin(), verdict.notes.end());
         // A container of no interface kind has no size to keep.
         if (check.expectedWidth != 0 && (frame.X != check.expectedWidth || frame.Y != check.expectedHeight))
             check.problems.push_back("picture is " + SizeText(frame.X, frame.Y) + ", the tile is " +
@@ -54,14 +50,18 @@ void CheckOzjBytes(ContainerCheck& check, std::span<const std::uint8_t> bytes) {
     try {
         contents = ReadOzjTolerantly(bytes);
     } catch (const std::invalid_argument& notContainer) {
-        check.problems.push_back(notContainer.what());
+        if (bytes.size() > kOzjHeadLength && LooksLikeTga(bytes.subspan(kOzjHeadLength)))
+            check.problems.push_back("a TGA named .ozj: it holds a TGA behind a 24-byte head, and the client reads "
+                                     "an .ozj as a JPEG");
+        else check.problems.push_back(notContainer.what());
         return;
     }
     check.layout = contents.layout;
     if (!contents.complete) check.problems.push_back(kOzjJpegCutShort);
     if (contents.layout == OzjLayout::Headed) {
         check.headMatches = std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, contents.jpeg.begin());
-        if (!check.headMatches) check.problems.push_back("its head is not a copy of the JPEG's first 24 bytes");
+        if (!check.headMatches)
+            check.notes.push_back("its head is not a copy of the JPEG's first 24 bytes (the client skips it)");
     } else {
         check.problems.push_back("no head: the JPEG starts at offset 0, where the client expects it at 24");
     }
@@ -193,6 +193,7 @@ std::optional<std::string> WhatItHolds(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kTextureHeadLength) {
         const std::span<const std::uint8_t> inside = bytes.subspan(kTextureHeadLength);
         if (LooksLikeBmp(inside)) return "a BMP";
+        if (LooksLikePng(inside)) return "a PNG";
         if (LooksLikeTga(inside)) return "a TGA";
     }
     return std::nullopt;
@@ -203,13 +204,14 @@ const char* PictureFormat(ContainerKind kind) {
     case ContainerKind::Ozj: return "a JPEG";
     case ContainerKind::Ozt: return "a TGA";
     case ContainerKind::Ozb: return "a BMP";
+    case ContainerKind::Ozp: return "a PNG";
     }
     return "";
 }
 
 // The kind whose picture format `holds` names.
 ContainerKind KindHolding(const std::string& holds) {
-    for (const ContainerKind kind : {ContainerKind::Ozj, ContainerKind::Ozt, ContainerKind::Ozb})
+    for (const ContainerKind kind : kContainerKinds)
         if (holds == PictureFormat(kind)) return kind;
     return ContainerKind::Ozj;
 }
@@ -240,13 +242,10 @@ void CheckContainerBytes(FileCheck& check, std::span<const std::uint8_t> bytes) 
         return;
     }
     if (!contents.headMatches)
-        check.problems.push_back("its head is not a copy of the " + expected.substr(2) + "'s first 4 bytes");
-    if (check.kind == ContainerKind::Ozt) {
-        for (const std::string& why : WhyClientMisreadsTga(contents.picture)) check.problems.push_back(why);
+        check.notes.push_back("its head is not a copy of the " + expected.substr(2) + "'s first 4 bytes (the client skips it)");
+    for (const std::string& why : WhyClientMisreads(check.kind, contents.picture)) check.problems.push_back(why);
+    if (check.kind == ContainerKind::Ozt)
         for (const std::string& note : TgaNotes(contents.picture)) check.notes.push_back(note);
-    } else {
-        for (const std::string& why : WhyClientMisreadsBmp(contents.picture)) check.problems.push_back(why);
-    }
 }
 
 FileCheck CheckAnyContainer(const fs::path& folder, const fs::path& relative) {

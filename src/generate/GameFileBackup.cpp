@@ -89,8 +89,10 @@ void KeepAttributes(const fs::path& original, const fs::path& copy) {
     if (error) throw FileError(copy, "cannot give the copy its original's modification time: " + error.message());
 }
 
-// A new, empty backup folder under `root`, named after `stamp`.
-std::pair<std::string, fs::path> MakeBackupFolder(const fs::path& root, const std::string& stamp) {
+// A new, empty backup folder under `root`, named after `stamp` (with a
+// suffix when that is taken), or exactly `exactName` when one is given.
+std::pair<std::string, fs::path> MakeBackupFolder(const fs::path& root, const std::string& stamp,
+                                                  std::string_view exactName = {}) {
     std::error_code error;
     if (fs::exists(root, error) && !fs::is_directory(root, error))
         throw FileError(root, "cannot make the backup folder: a file of this name is in the way");
@@ -98,6 +100,13 @@ std::pair<std::string, fs::path> MakeBackupFolder(const fs::path& root, const st
     if (error || !fs::is_directory(fs::symlink_status(root, error)))
         throw FileError(root, "cannot make the backup folder: " + (error ? error.message() : "it is not a folder"));
     if (made) KeepPrivate(root);
+    if (!exactName.empty()) {
+        const fs::path folder = root / PathFromUtf8(exactName);
+        if (!fs::create_directory(folder, error))
+            throw FileError(folder, "cannot make the backup folder: " + (error ? error.message() : "it exists already"));
+        KeepPrivate(folder);
+        return {std::string(exactName), folder};
+    }
     for (int suffix = 1; suffix <= kMaxSameSecond; ++suffix) {
         const std::string name = suffix == 1 ? stamp : stamp + "-" + std::to_string(suffix);
         const fs::path folder = root / name;
@@ -123,7 +132,7 @@ void CopyAndVerify(const fs::path& original, const fs::path& copy) {
 }  // namespace
 
 std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<const fs::path> names,
-                                            std::chrono::system_clock::time_point now) {
+                                            std::chrono::system_clock::time_point now, std::string_view name) {
     // Each file once where a file system that ignores letter case gives it
     // under two names; hard links under other names are replaced one by one
     // and so are copied one by one.
@@ -139,8 +148,8 @@ std::optional<Backup> BackUpBeforeReplacing(const fs::path& folder, std::span<co
     }
     if (present.empty()) return std::nullopt;
 
-    auto [name, backupFolder] = MakeBackupFolder(folder / kBackupFolderName, StampFor(now));
-    Backup backup{name, backupFolder, {}, {}};
+    auto [madeName, backupFolder] = MakeBackupFolder(folder / kBackupFolderName, StampFor(now), name);
+    Backup backup{madeName, backupFolder, {}, {}};
     for (const fs::path& file : present) {
         try {
             CopyAndVerify(folder / file, backupFolder / file);
@@ -212,6 +221,42 @@ std::vector<Backup> ListBackups(const fs::path& folder) {
     return backups;
 }
 
+std::string FreeBackupName(std::span<const fs::path> folders, std::chrono::system_clock::time_point now) {
+    const std::string stamp = StampFor(now);
+    for (int suffix = 1; suffix <= kMaxSameSecond; ++suffix) {
+        const std::string name = suffix == 1 ? stamp : stamp + "-" + std::to_string(suffix);
+        const bool free = std::none_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+            std::error_code error;
+            return fs::exists(fs::symlink_status(folder / kBackupFolderName / name, error));
+        });
+        if (free) return name;
+    }
+    throw FileError(folders.empty() ? fs::path() : folders.front() / kBackupFolderName / stamp,
+                    "too many backups in the same second");
+}
+
+std::vector<FolderBackup> ListBackupsOfTree(const fs::path& root) {
+    std::vector<FolderBackup> found;
+    for (Backup& backup : ListBackups(root)) found.push_back({fs::path(), std::move(backup)});
+    std::error_code error;
+    fs::recursive_directory_iterator entry(root, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        const fs::file_status status = entry->symlink_status(error);
+        if (error || !fs::is_directory(status)) continue;
+        if (entry->path().filename() == kBackupFolderName) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        for (Backup& backup : ListBackups(entry->path()))
+            found.push_back({entry->path().lexically_relative(root), std::move(backup)});
+    }
+    if (error) throw FileError(root, "cannot read the folder: " + error.message());
+    std::stable_sort(found.begin(), found.end(), [](const FolderBackup& a, const FolderBackup& b) {
+        return BackupOrder(a.backup.name) < BackupOrder(b.backup.name);
+    });
+    return found;
+}
+
 const Backup* MostRecentBackup(std::span<const Backup> backups, std::chrono::system_clock::time_point now) {
     const std::string latestPossible = StampFor(now);
     for (auto it = backups.rbegin(); it != backups.rend(); ++it)
@@ -231,9 +276,10 @@ bool IsGameFileName(const fs::path& name) {
     return false;
 }
 
-RestoreReport RestoreBackup(const fs::path& folder, const Backup& backup, std::chrono::system_clock::time_point now) {
+RestoreReport RestoreBackup(const fs::path& folder, const Backup& backup, std::chrono::system_clock::time_point now,
+                            std::string_view undoName) {
     RestoreReport report;
-    report.undo = BackUpBeforeReplacing(folder, backup.files, now);
+    report.undo = BackUpBeforeReplacing(folder, backup.files, now, undoName);
     for (const fs::path& file : backup.files) {
         const fs::path target = folder / file;
         try {

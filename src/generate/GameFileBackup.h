@@ -44,10 +44,26 @@ TreeFiles FilesOfTree(const std::filesystem::path& root, bool (*takes)(const std
 // by their owner only. Returns nothing, and makes no backup folder,
 // when none of them exists. Throws FileError naming the file that could not
 // be backed up, or the backup folder that could not be made; a backup begun
-// is removed again, so a backup is always complete.
+// is removed again, so a backup is always complete. With `name`, the backup
+// gets exactly that name (see FreeBackupName) instead of one after `now`.
 std::optional<Backup> BackUpBeforeReplacing(const std::filesystem::path& folder,
                                             std::span<const std::filesystem::path> names,
-                                            std::chrono::system_clock::time_point now);
+                                            std::chrono::system_clock::time_point now, std::string_view name = {});
+
+// A backup name after `now` that none of `folders` has yet: the one name of
+// a run's backups in several folders, which ties them together. Throws
+// FileError when every suffix of that second is taken.
+std::string FreeBackupName(std::span<const std::filesystem::path> folders, std::chrono::system_clock::time_point now);
+
+// A backup of one folder of a tree.
+struct FolderBackup {
+    std::filesystem::path folder;  // relative to the tree's root; empty for the root
+    Backup backup;
+};
+// The backups of `root` and of every folder under it (never inside backups),
+// oldest first; the backups of one run share a name. Throws FileError when
+// the tree cannot be read.
+std::vector<FolderBackup> ListBackupsOfTree(const std::filesystem::path& root);
 
 // Takes out of `backup` every file that now equals its original in `folder`
 // (a run that wrote the same bytes replaced nothing), and removes the backup
@@ -80,6 +96,6 @@ struct RestoreReport {
 // is thrown. A file that cannot be put back is reported and the rest are
 // still restored.
 RestoreReport RestoreBackup(const std::filesystem::path& folder, const Backup& backup,
-                            std::chrono::system_clock::time_point now);
+                            std::chrono::system_clock::time_point now, std::string_view undoName = {});
 
 }  // namespace quorvane

@@ -24,6 +24,7 @@ std::optional<ContainerKind> ContainerKindOfExtension(std::string_view extension
     if (lower == ".ozj") return ContainerKind::Ozj;
     if (lower == ".ozt") return ContainerKind::Ozt;
     if (lower == ".ozb") return ContainerKind::Ozb;
+    if (lower == ".ozp") return ContainerKind::Ozp;
     return std::nullopt;
 }
 
@@ -32,6 +33,7 @@ const char* ContainerExtension(ContainerKind kind) {
     case ContainerKind::Ozj: return ".ozj";
     case ContainerKind::Ozt: return ".ozt";
     case ContainerKind::Ozb: return ".ozb";
+    case ContainerKind::Ozp: return ".ozp";
     }
     return "";
 }
@@ -41,6 +43,7 @@ const char* PictureExtension(ContainerKind kind) {
     case ContainerKind::Ozj: return ".jpg";
     case ContainerKind::Ozt: return ".tga";
     case ContainerKind::Ozb: return ".bmp";
+    case ContainerKind::Ozp: return ".png";
     }
     return "";
 }
@@ -92,29 +95,83 @@ std::vector<std::string> TgaNotes(std::span<const std::uint8_t> tga) {
     return notes;
 }
 
-std::vector<std::string> WhyClientMisreadsBmp(std::span<const std::uint8_t> bmp) {
-    if (!LooksLikeBmp(bmp) || bmp.size() < 54) return {"it is not a BMP file"};
-    std::vector<std::string> reasons;
+std::optional<std::string> WhyBmpIsMalformed(std::span<const std::uint8_t> bmp) {
+    if (!LooksLikeBmp(bmp)) return "it is not a BMP file";
+    if (bmp.size() < 26) return "it is too short for a BMP header";
     const std::uint32_t headerSize = Le32(bmp, 14);
-    if (headerSize < 40) {
-        reasons.push_back("it has an OS/2 header, not a Windows one");
-        return reasons;
+    if (headerSize != 12 && (headerSize < 40 || headerSize > 124))
+        return "its header size is " + std::to_string(headerSize) + ", which no BMP has";
+    if (bmp.size() < 14 + std::size_t(headerSize)) return "it is cut short inside its header";
+    std::int64_t width, height;
+    int bits;
+    std::uint32_t coloursUsed = 0, compression = 0;
+    if (headerSize == 12) {
+        width = bmp[18] | bmp[19] << 8, height = static_cast<std::int16_t>(bmp[20] | bmp[21] << 8), bits = bmp[24] | bmp[25] << 8;
+    } else {
+        width = static_cast<std::int32_t>(Le32(bmp, 18)), height = static_cast<std::int32_t>(Le32(bmp, 22));
+        bits = bmp[28] | bmp[29] << 8, compression = Le32(bmp, 30), coloursUsed = Le32(bmp, 46);
     }
+    if (width <= 0) return "its width is " + std::to_string(width);
+    if (height == 0) return "its height is 0";
+    if (bits == 0 || bits > 32) return "it has " + std::to_string(bits) + "-bit pixels";
+    const std::uint64_t paletteSize = bits <= 8 ? std::uint64_t(1) << bits : 0;
+    if (bits <= 8 && coloursUsed > paletteSize)
+        return "it declares " + std::to_string(coloursUsed) + " palette colours, more than its " + std::to_string(bits) +
+               "-bit pixels can name";
+    const std::uint32_t pixelOffset = Le32(bmp, 10);
+    if (pixelOffset < 14 + std::uint64_t(headerSize))
+        return "its pixels would start at offset " + std::to_string(pixelOffset) + ", inside its headers";
+    if (pixelOffset >= bmp.size()) return "its pixels are missing (they would start past the end of the file)";
+    // Uncompressed rows are padded to 4 bytes (a BMP row is a whole number of
+    // 32-bit words).
+    constexpr std::uint32_t kBiRgb = 0;
+    if (compression == kBiRgb) {
+        const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
+        const std::uint64_t rows = height < 0 ? std::uint64_t(-height) : std::uint64_t(height);
+        if (bmp.size() < pixelOffset + rowBytes * rows) return "its pixels are cut short";
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> WhyClientMisreadsBmp(std::span<const std::uint8_t> bmp) {
+    if (WhyBmpIsMalformed(bmp)) return {};
+    const std::uint32_t headerSize = Le32(bmp, 14);
+    if (headerSize == 12) return {"it has an OS/2 header, not a Windows one"};
+    std::vector<std::string> reasons;
     const int bits = bmp[28] | bmp[29] << 8;
     const std::uint32_t compression = Le32(bmp, 30);
     const auto height = static_cast<std::int32_t>(Le32(bmp, 22));
     if (compression != 0) reasons.push_back("it is compressed (method " + std::to_string(compression) + ")");
     if (bits != 8 && bits != 24) reasons.push_back("it has " + std::to_string(bits) + "-bit pixels, not 8 or 24");
     if (height < 0) reasons.push_back("its rows are stored top-down");
-    // Uncompressed rows are padded to 4 bytes (a BMP row is a whole number
-    // of 32-bit words), from the offset at byte 10.
-    const auto width = static_cast<std::int32_t>(Le32(bmp, 18));
-    if (reasons.empty() && width > 0) {
-        const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
-        const std::uint64_t pixelsEnd = Le32(bmp, 10) + rowBytes * std::uint64_t(height);
-        if (bmp.size() < pixelsEnd) reasons.push_back("its pixels are cut short");
-    }
     return reasons;
+}
+
+bool LooksLikePng(std::span<const std::uint8_t> file) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return file.size() >= sizeof kSignature && std::equal(std::begin(kSignature), std::end(kSignature), file.begin());
+}
+
+std::vector<std::string> WhyClientMisreadsPng(std::span<const std::uint8_t> png) {
+    if (!LooksLikePng(png)) return {"it is not a PNG file"};
+    // The end chunk: length 0, "IEND" and its CRC, the file's last 12 bytes.
+    static constexpr std::uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    if (png.size() < 8 + 25 + sizeof kEnd ||
+        std::search(png.begin() + 8, png.end(), std::begin(kEnd), std::end(kEnd)) == png.end())
+        return {"it is cut short (no end chunk)"};
+    return {};
+}
+
+std::vector<std::string> WhyClientMisreads(ContainerKind kind, std::span<const std::uint8_t> picture) {
+    switch (kind) {
+    case ContainerKind::Ozt: return WhyClientMisreadsTga(picture);
+    case ContainerKind::Ozb:
+        if (const std::optional<std::string> malformed = WhyBmpIsMalformed(picture)) return {*malformed};
+        return WhyClientMisreadsBmp(picture);
+    case ContainerKind::Ozp: return WhyClientMisreadsPng(picture);
+    case ContainerKind::Ozj: break;
+    }
+    return {};
 }
 
 std::span<const std::uint8_t> PictureInside(std::span<const std::uint8_t> file) {
@@ -128,7 +185,7 @@ std::span<const std::uint8_t> PictureInside(std::span<const std::uint8_t> file) 
     if (file.size() > 2 * kTextureHeadLength &&
         std::equal(file.begin(), file.begin() + kTextureHeadLength, file.begin() + kTextureHeadLength)) {
         const std::span<const std::uint8_t> inside = file.subspan(kTextureHeadLength);
-        if (LooksLikeBmp(inside) || LooksLikeTga(inside)) return inside;
+        if (LooksLikeBmp(inside) || LooksLikeTga(inside) || LooksLikePng(inside)) return inside;
     }
     return file;
 }

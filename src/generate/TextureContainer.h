@@ -1,6 +1,6 @@
-// The game's texture containers beside .ozj: .ozt holds a TGA and .ozb a
-// BMP, each behind a 4-byte head that is a copy of the picture file's first
-// 4 bytes. The client reads an .ozt by fixed offsets (width at byte 16,
+// The game's texture containers beside .ozj: .ozt holds a TGA, .ozb a BMP
+// and .ozp (of later clients) a PNG, each behind a 4-byte head that is a copy
+// of the picture file's first 4 bytes; the client skips the head. The client reads an .ozt by fixed offsets (width at byte 16,
 // height at 18, bits per pixel at 20, which must be 32, then the pixels from
 // byte 22, rows bottom-up, blue-green-red-alpha), whatever the TGA's other
 // header fields say; so only one form of TGA shows as it should.
@@ -22,16 +22,20 @@ enum class ContainerKind {
     Ozj,  // a JPEG
     Ozt,  // a TGA
     Ozb,  // a BMP
+    Ozp,  // a PNG
 };
+
+inline constexpr ContainerKind kContainerKinds[] = {ContainerKind::Ozj, ContainerKind::Ozt, ContainerKind::Ozb,
+                                                    ContainerKind::Ozp};
 
 // The kind a file name's extension names (in any letter case), or nothing.
 std::optional<ContainerKind> ContainerKindOfExtension(std::string_view extension);
-// ".ozj", ".ozt" or ".ozb".
+// ".ozj", ".ozt", ".ozb" or ".ozp".
 const char* ContainerExtension(ContainerKind kind);
-// The extension of the picture file inside: ".jpg", ".tga" or ".bmp".
+// The extension of the picture file inside: ".jpg", ".tga", ".bmp" or ".png".
 const char* PictureExtension(ContainerKind kind);
 
-// The head and the picture file: for .ozt and .ozb. Throws
+// The head and the picture file: for .ozt, .ozb and .ozp. Throws
 // std::invalid_argument when the picture is shorter than the head.
 std::vector<std::uint8_t> WrapInTextureContainer(std::span<const std::uint8_t> picture);
 
@@ -51,10 +55,26 @@ std::vector<std::string> WhyClientMisreadsTga(std::span<const std::uint8_t> tga)
 // What is unusual in a TGA the client reads well, each in words.
 std::vector<std::string> TgaNotes(std::span<const std::uint8_t> tga);
 
-// What a game client cannot take in a BMP, each in words: anything but an
-// uncompressed, bottom-up, 8-bit palette or 24-bit picture with a Windows
-// information header, all its pixels there.
+// Why a BMP is no picture at all, to the client or anyone: not a BMP, a
+// header size no BMP has, no width or height, more palette entries than its
+// depth allows, pixels that start inside the headers or are cut short.
+// Nothing for a well-formed BMP.
+std::optional<std::string> WhyBmpIsMalformed(std::span<const std::uint8_t> bmp);
+
+// What a game client cannot take in a well-formed BMP, each in words:
+// anything but an uncompressed, bottom-up, 8-bit palette or 24-bit picture
+// with a Windows information header.
 std::vector<std::string> WhyClientMisreadsBmp(std::span<const std::uint8_t> bmp);
+
+bool LooksLikePng(std::span<const std::uint8_t> file);
+
+// What a game client cannot take in a PNG: not a PNG, or cut short (no end
+// chunk).
+std::vector<std::string> WhyClientMisreadsPng(std::span<const std::uint8_t> png);
+
+// The picture rule of a texture container's kind (not .ozj): the TGA, BMP
+// or PNG reasons above, a malformed BMP among them.
+std::vector<std::string> WhyClientMisreads(ContainerKind kind, std::span<const std::uint8_t> picture);
 
 // The picture file inside `file` when it is a container of any kind, told by
 // its content (an .ozj in the game's layout, an .ozt or .ozb behind its

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generate/OzjContainer.h"
+#include "generate/TextureConversion.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLimits.h"
 #include "imaging/PictureLoader.h"
@@ -40,7 +41,8 @@ BgraPicture ShownByClient(std::span<const std::uint8_t> container, ContainerKind
     switch (kind) {
     case ContainerKind::Ozt: return ShownOzt(container);
     case ContainerKind::Ozb: return OpaquePicture(ReadBmp(ReadTextureContainer(container).picture));
-    case ContainerKind::Ozj: return OpaquePicture(DecodePicture(ReadWholeOzj(container).jpeg));
+    case ContainerKind::Ozp: return DecodePictureWithAlpha(ReadTextureContainer(container).picture);
+    case ContainerKind::Ozj: return OpaquePicture(DecodeJpegAsClient(ReadWholeOzj(container).jpeg));
     }
     throw std::invalid_argument("not a container");
 }

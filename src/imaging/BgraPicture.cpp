@@ -13,6 +13,23 @@ DibBitmap CompositedOntoBlack(const BgraPicture& picture) {
     return opaque;
 }
 
+DibBitmap CompositedOnto(const BgraPicture& picture, const Backdrop& backdrop) {
+    DibBitmap opaque(picture.width, picture.height, 24, DibBitmap::Uninitialised);
+    const std::uint8_t colour[3] = {backdrop.blue, backdrop.green, backdrop.red};
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* in = picture.row(y);
+        std::uint8_t* out = opaque.row(y);
+        for (int x = 0; x < picture.width; ++x, in += 4, out += 3) {
+            const bool light = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
+            for (int c = 0; c < 3; ++c) {
+                const int under = backdrop.checkerboard ? (light ? kCheckerLight : kCheckerWhite) : colour[c];
+                out[c] = static_cast<std::uint8_t>((in[c] * in[3] + under * (255 - in[3]) + 127) / 255);
+            }
+        }
+    }
+    return opaque;
+}
+
 BgraPicture OpaquePicture(const DibBitmap& bitmap) {
     BgraPicture picture{bitmap.width(), bitmap.height(),
                         std::vector<std::uint8_t>(std::size_t(bitmap.width()) * bitmap.height() * 4)};

@@ -22,6 +22,19 @@ struct BgraPicture {
 // light), as every picture with transparency is made opaque: a 24-bit bitmap.
 DibBitmap CompositedOntoBlack(const BgraPicture& picture);
 
+// What shows through the transparent parts of a picture: a checkerboard of
+// light and white squares, as picture editors show transparency, or one colour.
+struct Backdrop {
+    bool checkerboard = true;
+    std::uint8_t red = 0, green = 0, blue = 0;  // the colour, when not a checkerboard
+};
+inline constexpr int kCheckerSquare = 8;  // pixels a side
+inline constexpr std::uint8_t kCheckerLight = 0xCC, kCheckerWhite = 0xFF;
+
+// The picture composited onto `backdrop` in its stored values; the squares of
+// a checkerboard start at the picture's top left corner.
+DibBitmap CompositedOnto(const BgraPicture& picture, const Backdrop& backdrop);
+
 // A 24-bit bitmap's pixels, every one opaque.
 BgraPicture OpaquePicture(const DibBitmap& bitmap);
 

@@ -65,8 +65,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 bool FileHoldsExactly(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) noexcept;
 
 // Writes `bytes` to a temporary file beside `target`, flushes it to the disk
-// and only then renames it over `target`. A failure leaves `target` as it was
-// (absent, or holding its old content) and no temporary file behind.
+// and only then renames it over `target`, which keeps its permissions. A
+// failure leaves `target` as it was (absent, or holding its old content) and
+// no temporary file behind.
 void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 // Writes `bytes` to `target` only if nothing exists there yet, through a
@@ -79,6 +80,12 @@ bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint
 // file, but not flushed to the disk first, which costs a wait for the disk
 // per file.
 bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// WriteNewWorkingFile for copies the user keeps that the next run can make
+// again (the pictures of an unwrapped folder): not flushed, but with the
+// permissions of an ordinary new file, where a working file is its owner's
+// alone.
+bool WriteNewUserCopy(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 #ifndef _WIN32
 // How WriteNewFile puts its complete temporary file under a name that must

@@ -351,8 +351,8 @@ TEST(Qvn, AnUnwritableFolderIsOneMessageBeforeAnyWork) {
 #endif
 
 // wrap refuses what no client is known to load, with the reason, unless
-// --force; a progressive or greyscale JPEG is wrapped without complaint.
-TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessForced) {
+// --as-is; a progressive or greyscale JPEG is wrapped without complaint.
+TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessAskedToWrapItAsItIs) {
     TempFolder folder;
     using B = std::vector<std::uint8_t>;
     auto header = [](std::uint8_t marker, std::uint8_t precision, std::uint8_t components) {
@@ -385,11 +385,12 @@ TEST(Qvn, WrapRefusesWhatNoClientLoadsUnlessForced) {
         const QvnRun result = Qvn({"wrap", Text(folder / c.name)});
         EXPECT_EQ(result.status, kExitFailed) << c.name;
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << c.name << ": " << result.err;
-        EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("--as-is"), std::string::npos) << result.err;
         const std::filesystem::path container = (folder / c.name).replace_extension(".ozj");
         EXPECT_FALSE(std::filesystem::exists(container)) << c.name;
-        const QvnRun forced = Qvn({"wrap", Text(folder / c.name), "--force"});
-        EXPECT_EQ(forced.status, kExitOk) << c.name << ": " << forced.err;
+        const QvnRun asIs = Qvn({"wrap", Text(folder / c.name), "--as-is"});
+        EXPECT_EQ(asIs.status, kExitOk) << c.name << ": " << asIs.err;
+        EXPECT_NE(asIs.out.find("no game client is known to load it"), std::string::npos) << asIs.out;
         EXPECT_EQ(ReadBytes(container), WrapJpegInOzj(c.jpeg)) << c.name;
     }
 #ifdef QUORVANE_HAVE_LIBJPEG
@@ -449,7 +450,7 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
              bytes[10] ^= 0x55;
              WriteBytes(dir / "LSBg03.ozj", bytes);
          },
-         "load", "damaged", "LSBg03.ozj", "head"},
+         "load", "ok", "LSBg03.ozj", "note: its head is not a copy"},  // the client skips the head
         {"missing file", [](const auto& dir) { std::filesystem::remove(dir / "lo_back_s5_04.ozj"); },
          "footer", "incomplete", "lo_back_s5_04.ozj", "missing"},
 #ifndef _WIN32  // a Windows file system keeps one name of each
@@ -469,7 +470,7 @@ TEST(Qvn, CheckFindsWhatIsWrongWithAClientFolder) {
         std::filesystem::copy(folder / "made", client);
         c.spoil(client);
         const QvnRun result = Qvn({"check", Text(client)});
-        EXPECT_EQ(result.status, kExitFailed) << c.name;
+        EXPECT_EQ(result.status, std::string(c.state) == "ok" ? kExitOk : kExitFailed) << c.name;
         for (const InterfaceKind& kind : InterfaceKinds()) {
             const std::string line = LineWith(result.out, std::string(kind.cliName) + " ");
             const std::string state = kind.cliName == c.kind ? c.state : "ok";
@@ -593,12 +594,14 @@ TEST(Qvn, ReadsAClientsOwnFilesAsTheyAreAndReplacesThemInPlace) {
     const QvnRun screen = Qvn({"preview", "screen", Text(client), "-o", Text(folder / "screen.bmp")});
     EXPECT_EQ(screen.status, kExitOk) << screen.err;
 
-    // wrap follows the same rule.
+    // wrap follows the same rule, and keeps the client's layout: no trailer.
     const std::vector<std::uint8_t> tile = EncodeJpeg(RampPicture(400, 100, 90), 75);
     WriteBytes(folder / "lo_back_s5_03.jpg", tile);
     const QvnRun wrapped = Qvn({"wrap", Text(folder / "lo_back_s5_03.jpg"), "-o", Text(client)});
     ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
-    EXPECT_EQ(ReadBytes(client / "LO_BACK_S5_03.OZJ"), WrapJpegInOzj(tile));
+    std::vector<std::uint8_t> withoutTrailer = WrapJpegInOzj(tile);
+    withoutTrailer.resize(withoutTrailer.size() - kOzjTailLength);
+    EXPECT_EQ(ReadBytes(client / "LO_BACK_S5_03.OZJ"), withoutTrailer);
     std::filesystem::remove_all(client / ".quorvane-backup");
     // Names on disk exactly as shipped: nothing was written beside a file
     // under another letter case (a check that also holds where the file
@@ -746,7 +749,7 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
         {"Interface/good.ozt", headed(tga, 4), nullptr},
         {"Interface/GOOD.ozj", WrapJpegInOzj(jpeg), nullptr},
         {"Item/good.OZB", headed(bmp, 4), nullptr},
-        {"Interface/oddhead.ozt", [&] { Bytes c = headed(tga, 4); c[1] ^= 1; return c; }(), "head is not a copy of the TGA"},
+        {"Interface/oddhead.ozt", [&] { Bytes c = headed(tga, 4); c[1] ^= 1; return c; }(), nullptr},
         {"Interface/rgb.ozt", headed(tga, 4, [](Bytes& t) { t[16] = 24; }), "24-bit pixels"},
         {"Interface/topdown.ozt", headed(tga, 4, [](Bytes& t) { t[17] |= 0x20; }), "top-down"},
         {"Interface/rle.ozt", headed(tga, 4, [](Bytes& t) { t[2] = 10; }), "run-length"},
@@ -756,7 +759,10 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
         {"Item/tga.OZJ", headed(tga, 4), "holds a TGA, not a JPEG"},
         {"Item/short.ozj", headed(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), 24), "cut short"},
         {"Item/bare.ozj", jpeg, "no head"},
-        {"Item/oddhead.ozb", [&] { Bytes c = headed(bmp, 4); c[2] ^= 1; return c; }(), "head is not a copy of the BMP"},
+        {"Item/oddhead.ozb", [&] { Bytes c = headed(bmp, 4); c[2] ^= 1; return c; }(), nullptr},
+        {"Item/tga-named.OZJ", headed(tga, 24), "a TGA named .ozj"},
+        {"Item/width0.ozb", headed(bmp, 4, [](Bytes& b) { b[18] = b[19] = b[20] = b[21] = 0; }), "its width is 0"},
+        {"Item/offset0.ozb", headed(bmp, 4, [](Bytes& b) { b[10] = b[11] = b[12] = b[13] = 0; }), "inside its headers"},
         {"Item/16bit.ozb", headed(bmp, 4, [](Bytes& b) { b[28] = 16; }), "16-bit pixels"},
         {"Item/topdown.ozb", headed(bmp, 4, [](Bytes& b) { b[25] = 0xFF, b[24] = 0xFF, b[23] = 0xFF, b[22] = 0xFD; }),
          "top-down"},
@@ -791,6 +797,9 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
 #ifdef QUORVANE_HAVE_LIBJPEG
     EXPECT_NE(LineWith(checked.out, "Item/progressive.ozj: note:").find("progressive"), std::string::npos) << checked.out;
 #endif
+    // The client skips a head that is no copy: a note, not a problem.
+    for (const char* odd : {"Interface/oddhead.ozt: note:", "Item/oddhead.ozb: note:"})
+        EXPECT_NE(LineWith(checked.out, odd).find("head is not a copy"), std::string::npos) << checked.out;
     const QvnRun json = Qvn({"check", "--json", "--all-containers", Text(client)});
     EXPECT_EQ(json.status, kExitFailed);
     EXPECT_NE(LineWith(json.out, "\"name\": \"Item/tga.OZJ\"").find("\"sound\": false, \"problems\": [\"it holds a TGA"),

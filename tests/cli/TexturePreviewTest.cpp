@@ -68,7 +68,7 @@ TEST(QvnTexturePreview, AContainerIsShownAsTheClientShowsIt) {
     };
     for (const auto& row : rows) {
         const fs::path png = folder / (std::string(row.file) + ".png");
-        const QvnRun preview = Qvn({"preview", PathText(folder / row.file), "-o", PathText(png)});
+        const QvnRun preview = Qvn({"preview", PathText(folder / row.file), "-o", PathText(png), "--background", "none"});
         if (!row.shown) {
             EXPECT_EQ(preview.status, kExitFailed) << row.file;
             EXPECT_NE(preview.err.find(row.says), std::string::npos) << preview.err;

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <map>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "generate/OzjContainer.h"
 #include "generate/TextureContainer.h"
 #include "imaging/BmpFormat.h"
@@ -147,7 +151,8 @@ TEST(QvnTextures, WrapAndUnwrapAreExactForEveryKind) {
 }
 
 // A TGA the client would misread is refused with the reason; --fix rewrites
-// it in the form the client reads, the same picture; --force wraps it as it is.
+// it in the form the client reads, the same picture; --as-is wraps it as it
+// is and says what the client misreads.
 TEST(QvnTextures, WhatTheClientMisreadsIsRefusedOrFixed) {
     TempFolder folder;
     const BgraPicture picture = Translucent(6, 4);
@@ -192,7 +197,8 @@ TEST(QvnTextures, WhatTheClientMisreadsIsRefusedOrFixed) {
         const QvnRun refused = Qvn({"wrap", Text(folder / m.name), "-o", Text(folder / "game")});
         EXPECT_EQ(refused.status, kExitFailed) << m.name;
         EXPECT_NE(refused.err.find(m.reason), std::string::npos) << m.name << ": " << refused.err;
-        EXPECT_NE(refused.err.find("--fix"), std::string::npos) << refused.err;
+        // Nothing to fix a TGA cut short from.
+        EXPECT_EQ(refused.err.find("--fix") != std::string::npos, std::string(m.name) != "short.tga") << refused.err;
         const fs::path ozt = folder / "game" / (fs::path(m.name).stem().string() + ".ozt");
         EXPECT_FALSE(fs::exists(ozt)) << m.name;
         if (std::string(m.name) == "short.tga") continue;  // nothing to fix it from
@@ -206,10 +212,18 @@ TEST(QvnTextures, WhatTheClientMisreadsIsRefusedOrFixed) {
             for (std::size_t i = 3; i < expected.bgra.size(); i += 4) expected.bgra[i] = 255;
         EXPECT_EQ(shown->bgra, expected.bgra) << m.name;
     }
-    const QvnRun forced = Qvn({"wrap", Text(folder / "topdown.tga"), "-o", Text(folder / "forced"), "--force"});
-    ASSERT_EQ(forced.status, kExitOk) << forced.err;
-    const Bytes container = ReadBytes(folder / "forced" / "topdown.ozt");
+    const QvnRun asIs = Qvn({"wrap", Text(folder / "topdown.tga"), "-o", Text(folder / "as-is"), "--as-is"});
+    ASSERT_EQ(asIs.status, kExitOk) << asIs.err;
+    EXPECT_NE(asIs.out.find("the client misreads it: its rows are stored top-down"), std::string::npos) << asIs.out;
+    const Bytes container = ReadBytes(folder / "as-is" / "topdown.ozt");
     EXPECT_EQ(Bytes(container.begin() + 4, container.end()), topDown);
+    // One meaning per option: --force replaces files where unwrap and
+    // preview would not; wrap has none, and --fix with --as-is contradicts.
+    for (const auto& args : {std::vector<std::string>{"wrap", Text(folder / "topdown.tga"), "--force"},
+                             std::vector<std::string>{"wrap", Text(folder / "topdown.tga"), "--fix", "--as-is"}}) {
+        const QvnRun usage = Qvn(args);
+        EXPECT_EQ(usage.status, kExitUsage) << args.back() << ": " << usage.err;
+    }
 }
 
 // A container serves as the picture: make uses the picture inside, and info
@@ -405,7 +419,7 @@ TEST(QvnTextures, AFolderWrapNamesWhatCannotGoBackAsItWas) {
         const char* said;  // on stderr for a refusal, beside the container written otherwise
         bool refused;
     } cases[] = {
-        {"photo.png", EncodePng(testing::RampPicture(16, 8, 99)), "photo.ozj", "does not encode a png into a JPEG", true},
+        {"photo.png", EncodePng(testing::RampPicture(16, 8, 99)), "photo.ozj", "encoded as a JPEG at quality 75, 4:2:0", false},
         {"frame.tga", topDown, "frame.ozt", "top-down", true},
         {"bare.jpg", newJpeg, "bare.ozj", "24-byte head", false},
         {"new/logo.png", EncodePngWithAlpha(picture), "new/logo.ozt", "", false},
@@ -417,7 +431,7 @@ TEST(QvnTextures, AFolderWrapNamesWhatCannotGoBackAsItWas) {
     const std::map<fs::path, Bytes> before = FilesUnder(client);
     const QvnRun wrapped = Qvn({"wrap", Text(edit), "-o", Text(client)});
     EXPECT_EQ(wrapped.status, kExitFailed);
-    EXPECT_NE(wrapped.out.find("2 files were refused"), std::string::npos) << wrapped.out;
+    EXPECT_NE(wrapped.out.find("1 file was refused"), std::string::npos) << wrapped.out;
     for (const auto& c : cases) {
         if (c.refused) {
             EXPECT_NE(LineWith(wrapped.err, c.picture).find(c.said), std::string::npos) << c.picture << ":\n" << wrapped.err;
@@ -436,7 +450,243 @@ TEST(QvnTextures, AFolderWrapNamesWhatCannotGoBackAsItWas) {
     EXPECT_EQ(Qvn({"unwrap", Text(client), Text(client / "bare.ozj"), "-o", Text(folder / "x")}).status, kExitUsage);
     const QvnRun empty = Qvn({"unwrap", Text(edit / "new"), "-o", Text(folder / "x")});
     EXPECT_EQ(empty.status, kExitFailed);
-    EXPECT_NE(empty.err.find("no .ozj, .ozt or .ozb file"), std::string::npos) << empty.err;
+    EXPECT_NE(empty.err.find("no .ozj, .ozt, .ozb or .ozp file"), std::string::npos) << empty.err;
+}
+
+// A client keeps an .ozj and an .ozt of one name in one folder: unwrapped
+// as PNGs each keeps its kind in its name, wrapped back unedited nothing
+// changes, and an edit goes into its own container only. A plain PNG of
+// that name goes into neither, saying why.
+TEST(QvnTextures, TwoKindsOfOneNameEachComeBackToTheirOwn) {
+    TempFolder folder;
+    const fs::path client = folder / "Data", edit = folder / "edit";
+    fs::create_directories(client / "Interface");
+    const Bytes ozj = WrapJpegInOzj(EncodeJpeg(testing::RampPicture(24, 16, 50), 80));
+    const Bytes ozt = WrapInTextureContainer(WriteTextureTga(Translucent(8, 8)));
+    WriteBytes(client / "Interface" / "newui_btn_empty.OZJ", ozj);
+    WriteBytes(client / "Interface" / "newui_btn_empty.OZT", ozt);
+    WriteBytes(client / "Interface" / "alone.ozj", ozj);
+
+    const QvnRun unwrapped = Qvn({"unwrap", Text(client), "-o", Text(edit), "--to", "png"});
+    ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
+    for (const char* name : {"newui_btn_empty.OZJ.png", "newui_btn_empty.OZT.png", "alone.png"})
+        EXPECT_TRUE(fs::exists(edit / "Interface" / name)) << name;
+
+    const QvnRun unchanged = Qvn({"wrap", Text(edit), "-o", Text(client)});
+    ASSERT_EQ(unchanged.status, kExitOk) << unchanged.err;
+    EXPECT_NE(unchanged.out.find(".ozj: 0 replaced, 0 new, 2 unchanged"), std::string::npos) << unchanged.out;
+    EXPECT_NE(unchanged.out.find(".ozt: 0 replaced, 0 new, 1 unchanged"), std::string::npos) << unchanged.out;
+    EXPECT_EQ(ReadBytes(client / "Interface" / "newui_btn_empty.OZT"), ozt);
+    EXPECT_EQ(ReadBytes(client / "Interface" / "newui_btn_empty.OZJ"), ozj);
+
+    const BgraPicture edited = Translucent(8, 8);
+    BgraPicture brighter = edited;
+    for (std::size_t i = 0; i < brighter.bgra.size(); i += 4) brighter.bgra[i + 2] = 250;
+    WriteBytes(edit / "Interface" / "newui_btn_empty.OZT.png", EncodePngWithAlpha(brighter));
+    const QvnRun wrapped = Qvn({"wrap", Text(edit), "-o", Text(client)});
+    ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
+    EXPECT_EQ(AsTheClientReadsIt(ReadBytes(client / "Interface" / "newui_btn_empty.OZT")).value_or(BgraPicture{}).bgra,
+              brighter.bgra);
+    EXPECT_EQ(ReadBytes(client / "Interface" / "newui_btn_empty.OZJ"), ozj);
+
+    const fs::path plain = folder / "plain";
+    fs::create_directories(plain / "Interface");
+    WriteBytes(plain / "Interface" / "newui_btn_empty.png", EncodePngWithAlpha(edited));
+    const QvnRun ambiguous = Qvn({"wrap", Text(plain), "-o", Text(client)});
+    EXPECT_EQ(ambiguous.status, kExitFailed);
+    for (const char* name : {"newui_btn_empty.ozj.png", "newui_btn_empty.ozt.png"})
+        EXPECT_NE(LineWith(ambiguous.err, "name it").find(name), std::string::npos) << ambiguous.err;
+    const QvnRun single = Qvn({"wrap", Text(plain / "Interface" / "newui_btn_empty.png"), "-o", Text(client / "Interface")});
+    EXPECT_EQ(single.status, kExitFailed);
+    EXPECT_NE(single.err.find("containers of several kinds have its name"), std::string::npos) << single.err;
+    EXPECT_EQ(ReadBytes(client / "Interface" / "newui_btn_empty.OZJ"), ozj);
+}
+
+// Two pictures of one container: the newer is taken and that is said; of
+// the same age, neither is.
+TEST(QvnTextures, APngBesideItsTgaGivesTheNewerAndSaysSo) {
+    TempFolder folder;
+    const fs::path client = folder / "Data", edit = folder / "edit";
+    fs::create_directories(client);
+    fs::create_directories(edit);
+    WriteBytes(client / "tree.ozt", WrapInTextureContainer(WriteTextureTga(Translucent(4, 4))));
+    BgraPicture fromPng = Translucent(4, 4), fromTga = Translucent(4, 4);
+    fromPng.bgra[0] = 1, fromTga.bgra[0] = 2;
+    WriteBytes(edit / "tree.png", EncodePngWithAlpha(fromPng));
+    WriteBytes(edit / "tree.tga", WriteTextureTga(fromTga));
+    const auto now = fs::last_write_time(edit / "tree.tga");
+    for (const bool tgaNewer : {true, false}) {
+        fs::last_write_time(edit / "tree.tga", now + std::chrono::seconds(tgaNewer ? 60 : -60));
+        const QvnRun wrapped = Qvn({"wrap", Text(edit), "-o", Text(client), "--no-backup"});
+        ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
+        const char* left = tgaNewer ? "tree.png: left out: tree.tga" : "tree.tga: left out: tree.png";
+        EXPECT_NE(wrapped.err.find(left), std::string::npos) << wrapped.err;
+        EXPECT_EQ(AsTheClientReadsIt(ReadBytes(client / "tree.ozt")).value_or(BgraPicture{}).bgra,
+                  (tgaNewer ? fromTga : fromPng).bgra);
+    }
+    fs::last_write_time(edit / "tree.png", fs::last_write_time(edit / "tree.tga"));
+    const Bytes before = ReadBytes(client / "tree.ozt");
+    const QvnRun same = Qvn({"wrap", Text(edit), "-o", Text(client)});
+    EXPECT_EQ(same.status, kExitFailed);
+    EXPECT_NE(same.err.find("changed at the same time: wrapped neither"), std::string::npos) << same.err;
+    EXPECT_EQ(ReadBytes(client / "tree.ozt"), before);
+}
+
+// A folder wrap's backups in every subfolder share one name: qvn restore of
+// the folder given to wrap brings all of them back in one step, and once
+// more undoes that.
+TEST(QvnTextures, RestoreUndoesAFolderWrapInOneStep) {
+    TempFolder folder;
+    const fs::path client = folder / "Data", edit = folder / "edit";
+    const std::map<fs::path, Bytes> original = {
+        {"Interface/a.ozt", WrapInTextureContainer(WriteTextureTga(Translucent(4, 4)))},
+        {"Item/b.ozt", WrapInTextureContainer(WriteTextureTga(Translucent(5, 3)))},
+        {"World1/Deep/c.ozt", WrapInTextureContainer(WriteTextureTga(Translucent(2, 6)))},
+    };
+    for (const auto& [name, bytes] : original) {
+        fs::create_directories((client / name).parent_path());
+        WriteBytes(client / name, bytes);
+    }
+    ASSERT_EQ(Qvn({"unwrap", Text(client), "-o", Text(edit), "--to", "png"}).status, kExitOk);
+    for (const auto& [name, bytes] : original) {
+        fs::path png = edit / name;
+        png.replace_extension(".png");
+        BgraPicture changed = DecodePictureWithAlpha(ReadBytes(png));
+        changed.bgra[1] ^= 0x40;
+        WriteBytes(png, EncodePngWithAlpha(changed));
+    }
+    const QvnRun wrapped = Qvn({"wrap", Text(edit), "-o", Text(client)});
+    ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
+    EXPECT_NE(wrapped.err.find("qvn restore " + Text(client) + " puts them back"), std::string::npos) << wrapped.err;
+    const std::map<fs::path, Bytes> edited = FilesUnder(client);
+
+    const QvnRun listed = Qvn({"restore", Text(client), "--list"});
+    ASSERT_EQ(listed.status, kExitOk) << listed.err;
+    EXPECT_NE(listed.out.find("3 files in 3 folders"), std::string::npos) << listed.out;
+    const QvnRun restored = Qvn({"restore", Text(client)});
+    ASSERT_EQ(restored.status, kExitOk) << restored.err;
+    for (const auto& [name, bytes] : original) EXPECT_EQ(ReadBytes(client / name), bytes) << name;
+    const QvnRun undone = Qvn({"restore", Text(client)});
+    ASSERT_EQ(undone.status, kExitOk) << undone.err;
+    for (const auto& [name, bytes] : original) EXPECT_EQ(ReadBytes(client / name), edited.at(name)) << name;
+}
+
+// What unwrap leaves out of the client's file is said: bytes after the
+// JPEG's end (by file, and counted for a folder) and a colour profile,
+// which a texture's PNG leaves unapplied as the client does.
+TEST(QvnTextures, UnwrapSaysWhatItLeavesOut) {
+    TempFolder folder;
+    const fs::path client = folder / "Data";
+    fs::create_directories(client);
+    Bytes trailed = WrapJpegInOzj(testing::RealJpeg(16));
+    trailed.resize(trailed.size() - 24);
+    trailed.insert(trailed.end(), 48, 0x5A);
+    WriteBytes(client / "trailed.ozj", trailed);
+    const Bytes tagged = ReadBytes(fs::path(QUORVANE_TEST_FIXTURES) / "p3-patches.jpg");
+    WriteBytes(client / "tagged.ozj", WrapJpegInOzj(tagged));
+
+    const QvnRun one = Qvn({"unwrap", Text(client / "trailed.ozj"), "-o", Text(folder / "one")});
+    ASSERT_EQ(one.status, kExitOk) << one.err;
+    EXPECT_NE(one.out.find("48 bytes after the JPEG's end were left out"), std::string::npos) << one.out;
+    const QvnRun all = Qvn({"unwrap", Text(client), "-o", Text(folder / "all"), "--to", "png"});
+    ASSERT_EQ(all.status, kExitOk) << all.err;
+    EXPECT_NE(all.out.find("1 .ozj holds bytes after the JPEG's end"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("1 picture's colour profile left unapplied"), std::string::npos) << all.out;
+
+    // The PNG holds the pixels the client decodes, which ignores the profile:
+    // the same as the JPEG decoded with the profile taken out.
+    Bytes untagged;
+    std::size_t at = 2;
+    untagged.assign(tagged.begin(), tagged.begin() + 2);
+    while (at + 4 <= tagged.size() && tagged[at] == 0xFF && tagged[at + 1] != 0xDA) {
+        const std::size_t length = std::size_t(tagged[at + 2]) << 8 | tagged[at + 3];
+        if (tagged[at + 1] != 0xE2) untagged.insert(untagged.end(), tagged.begin() + at, tagged.begin() + at + 2 + length);
+        at += 2 + length;
+    }
+    untagged.insert(untagged.end(), tagged.begin() + at, tagged.end());
+    const auto same = [](const DibBitmap& a, const DibBitmap& b) {
+        if (a.width() != b.width() || a.height() != b.height()) return false;
+        for (int y = 0; y < a.height(); ++y)
+            if (!std::equal(a.row(y), a.row(y) + a.width() * 3, b.row(y))) return false;
+        return true;
+    };
+    const DibBitmap expected = DecodePicture(untagged);
+    EXPECT_TRUE(same(DecodePicture(ReadBytes(folder / "all" / "tagged.png")), expected)) << "the JPEG's own pixels";
+    EXPECT_FALSE(same(DecodePicture(tagged), expected)) << "the fixture's profile changes its pixels, or this shows nothing";
+}
+
+// An output folder inside the folder unwrapped is refused before anything
+// is written there; the copies of a folder unwrap and a replaced container
+// get the modes a user expects.
+TEST(QvnTextures, UnwrapStaysOutOfTheClientAndFilesGetTheirModes) {
+    TempFolder folder;
+    const fs::path client = folder / "Data";
+    fs::create_directories(client / "World1");
+    const Bytes ozt = WrapInTextureContainer(WriteTextureTga(Translucent(4, 4)));
+    WriteBytes(client / "World1" / "TileGrass01.ozt", ozt);
+    for (const fs::path& inside : {client, client / "pictures", client / "World1"}) {
+        const QvnRun refused = Qvn({"unwrap", Text(client), "-o", Text(inside), "--force"});
+        EXPECT_EQ(refused.status, kExitFailed) << inside;
+        EXPECT_NE(refused.err.find("lies inside"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(FilesUnder(client).size(), 1u) << "nothing was written into the client's folder";
+    EXPECT_FALSE(fs::exists(client / "pictures"));
+
+#ifndef _WIN32
+    const ::mode_t mask = ::umask(022);
+    const QvnRun unwrapped = Qvn({"unwrap", Text(client), "-o", Text(folder / "out")});
+    ASSERT_EQ(unwrapped.status, kExitOk) << unwrapped.err;
+    EXPECT_EQ(fs::status(folder / "out" / "World1" / "TileGrass01.tga").permissions() & fs::perms::all,
+              fs::perms(0644));
+    fs::permissions(client / "World1" / "TileGrass01.ozt", fs::perms(0444));
+    WriteBytes(folder / "out" / "World1" / "TileGrass01.tga", WriteTextureTga(Translucent(3, 3)));
+    const QvnRun wrapped = Qvn({"wrap", Text(folder / "out"), "-o", Text(client)});
+    ASSERT_EQ(wrapped.status, kExitOk) << wrapped.err;
+    EXPECT_EQ(fs::status(client / "World1" / "TileGrass01.ozt").permissions() & fs::perms::all, fs::perms(0444));
+    ::umask(mask);
+#endif
+}
+
+// What unwrap and check say of a file that is no container says what it is.
+TEST(QvnTextures, AFileThatIsNoContainerIsCalledWhatItIs) {
+    TempFolder folder;
+    const Bytes tga = WriteTextureTga(Translucent(4, 4));
+    WriteBytes(folder / "bare.tga", tga);
+    const QvnRun bare = Qvn({"unwrap", Text(folder / "bare.tga")});
+    EXPECT_EQ(bare.status, kExitFailed);
+    EXPECT_NE(bare.err.find("bare TGA file, not a container: qvn wrap makes the container"), std::string::npos) << bare.err;
+    const BmpFile bmpFile = WriteBmp24(testing::RampPicture(4, 4, 9));
+    Bytes bmp(bmpFile.begin(), bmpFile.end());
+    bmp[14] = bmp[15] = bmp[16] = bmp[17] = 0;
+    WriteBytes(folder / "zero.bmp", bmp);
+    const QvnRun zero = Qvn({"wrap", Text(folder / "zero.bmp")});
+    EXPECT_EQ(zero.status, kExitFailed);
+    EXPECT_NE(zero.err.find("its header size is 0, which no BMP has"), std::string::npos) << zero.err;
+    EXPECT_EQ(zero.err.find("OS/2"), std::string::npos) << zero.err;
+    EXPECT_EQ(zero.err.find("--fix"), std::string::npos) << zero.err;
+}
+
+// A texture's preview shows what is transparent over a checkerboard (or a
+// colour asked for); --background none keeps the transparency in a PNG.
+TEST(QvnTextures, APreviewShowsTransparencyOverABackdrop) {
+    TempFolder folder;
+    BgraPicture clear{16, 16, Bytes(16 * 16 * 4, 0)};
+    WriteBytes(folder / "hole.ozt", WrapInTextureContainer(WriteTextureTga(clear)));
+    const auto previewed = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"preview", Text(folder / "hole.ozt"), "-o", Text(folder / "p.png"), "--force"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const QvnRun run = Qvn(args);
+        EXPECT_EQ(run.status, kExitOk) << run.err;
+        return DecodePictureWithAlpha(ReadBytes(folder / "p.png"));
+    };
+    const BgraPicture checker = previewed({});
+    EXPECT_EQ(checker.bgra[0], kCheckerLight);
+    EXPECT_EQ(checker.bgra[3], 255);
+    EXPECT_EQ(checker.row(0)[4 * kCheckerSquare], kCheckerWhite) << "the next square along";
+    const BgraPicture coloured = previewed({"--background", "#102030"});
+    EXPECT_EQ(std::vector<int>(coloured.bgra.begin(), coloured.bgra.begin() + 4), (std::vector<int>{0x30, 0x20, 0x10, 255}));
+    EXPECT_EQ(previewed({"--background", "none"}).bgra[3], 0);
+    EXPECT_EQ(Qvn({"preview", Text(folder / "hole.ozt"), "--background", "plaid"}).status, kExitUsage);
 }
 
 }  // namespace

@@ -88,8 +88,9 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 // A result is flushed to the disk before it is published and gets the
 // permissions of an ordinary new file; a working file (its loss costs
 // nothing, the next run makes it again) is not flushed and is readable by
-// its owner only: it holds the user's picture.
-enum class Flush { ToDisk, No };
+// its owner only: it holds the user's picture. A copy the user keeps (made
+// again by running again) is not flushed either, but is an ordinary file.
+enum class Flush { ToDisk, No, NoForUser };
 
 // Creates `path`, which must not exist, writes `bytes` into it and (by
 // `flush`) flushes it to the disk. On failure the file is removed and
@@ -99,7 +100,7 @@ bool WriteExclusively(const std::filesystem::path& path, const std::filesystem::
     // No chmod afterwards: the umask gives a result the permissions an
     // ordinary new file gets, and FAT file systems, which keep no
     // permissions, refuse chmod.
-    const mode_t mode = flush == Flush::ToDisk ? 0666 : 0600;
+    const mode_t mode = flush == Flush::No ? 0600 : 0666;
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (file.get() < 0) {
         if (errno == EEXIST) return false;
@@ -142,6 +143,12 @@ bool HardLinksRefused(int error) {
 void WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
     const auto stopWaits = DeferStop();
     const std::filesystem::path temporary = WriteTemporaryBeside(target, bytes);
+    // A file replaced keeps its permissions (a read-only texture stays
+    // read-only). Where the file system keeps none (FAT), chmod fails and
+    // there is nothing to keep.
+    struct stat replaced {};
+    if (::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        static_cast<void>(::chmod(temporary.c_str(), replaced.st_mode & 07777));
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -188,6 +195,10 @@ bool WriteNewFile(const std::filesystem::path& target, std::span<const std::uint
 
 bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
     return PublishNewFile(target, bytes, NewFilePublishing::RenameNoReplace, Flush::No);
+}
+
+bool WriteNewUserCopy(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    return PublishNewFile(target, bytes, NewFilePublishing::RenameNoReplace, Flush::NoForUser);
 }
 
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {

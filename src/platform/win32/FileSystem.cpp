@@ -153,6 +153,12 @@ bool WriteNewWorkingFile(const std::filesystem::path& target, std::span<const st
     return Publish(WriteTemporaryBeside(target, bytes, Flush::No), target, 0);
 }
 
+// Windows keeps no owner-only mode for working files: a user's copy is
+// written as a working file is.
+bool WriteNewUserCopy(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    return WriteNewWorkingFile(target, bytes);
+}
+
 void WriteScratchFile(const std::filesystem::path& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
     const auto stopWaits = DeferStop();
     Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
