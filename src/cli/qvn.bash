@@ -16,7 +16,7 @@ _qvn() {
     local kinds="headboard loading1 loading2 footer load"
 
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "make preview check restore info kinds wrap unwrap help --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "make preview check restore info kinds wrap unwrap edit help --help --version" -- "$cur"))
         return
     fi
     case $prev in
@@ -25,18 +25,21 @@ _qvn() {
         --focus) COMPREPLY=($(compgen -W "0.5,0.5 0,0.5 1,0.5 0.5,0 0.5,1" -- "$cur")); return ;;
         --chroma) COMPREPLY=($(compgen -W "half full" -- "$cur")); return ;;
         --to) COMPREPLY=($(compgen -W "png" -- "$cur")); return ;;
+        --background) COMPREPLY=($(compgen -W "checker none" -- "$cur")); return ;;
+        --with) COMPREPLY=($(compgen -c -- "$cur")); return ;;
         --quality) COMPREPLY=($(compgen -W "75 85 95 99" -- "$cur")); return ;;
         --size|--for) COMPREPLY=($(compgen -W "800x600 1024x768 1280x1024 1366x768 1600x900 1920x1080 2560x1440" -- "$cur")); return ;;
     esac
     local options
     case $command in
         make) options="-o --fit --focus --for --quality --chroma --no-backup --drop-twins --help" ;;
-        preview) options="-o --size --force --help" ;;
+        preview) options="-o --size --background --force --help" ;;
         check) options="--json --all-containers --help" ;;
         restore) options="--list --help" ;;
-        wrap) options="-o --no-backup --fix --force --help" ;;
+        wrap) options="-o --no-backup --fix --as-is --help" ;;
+        edit) options="--with --help" ;;
         unwrap) options="-o --to --force --help" ;;
-        help) COMPREPLY=($(compgen -W "make preview check restore info kinds wrap unwrap" -- "$cur")); return ;;
+        help) COMPREPLY=($(compgen -W "make preview check restore info kinds wrap unwrap edit" -- "$cur")); return ;;
         *) options="--help" ;;
     esac
     if [[ $cur == -* ]]; then
