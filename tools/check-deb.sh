@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root and uses what it
-# installed: qvn --help, its manual page, its bash completion and a make.
+# Builds the Debian package, has lintian check it where lintian is installed
+# (tools/install-deps.sh all installs it), unpacks it into a scratch root and
+# uses what it installed: qvn --help, its manual page, its bash completion and
+# a make.
 # Each output is read whole before it is searched, so no step can fail on a
 # closed pipe, and a failing step says which one it was and what it printed.
 set -euo pipefail
@@ -14,6 +16,11 @@ trap 'rm -rf "$root"' EXIT
 
 info=$(dpkg-deb --info "$deb" 2>&1) || fail "dpkg-deb cannot read $deb" "$info"
 grep -q '^ Package: qvn$' <<<"$info" || fail "$deb is not the qvn package" "$info"
+if command -v lintian >/dev/null; then
+  linted=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian finds fault with $deb" "$linted"
+else
+  echo "check-deb: lintian is not installed; the package is not linted (tools/install-deps.sh all installs it)"
+fi
 dpkg -x "$deb" "$root"
 qvn=$root/usr/bin/qvn
 
