@@ -91,41 +91,25 @@ int ListCommand(const fs::path& folder, std::ostream& out) {
 
 }  // namespace
 
-namespace {
-
-std::vector<std::string> BackupNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const Backup& backup : ListBackups(folder)) names.push_back(backup.name);
-    return names;
-}
-
-}  // namespace
-
 CommandBackup::CommandBackup(fs::path folder, std::span<const fs::path> names, std::ostream& err,
                              const std::string& runName, fs::path restoredFrom)
-    : folder_(std::move(folder)),
-      restoredFrom_(restoredFrom.empty() ? folder_ : std::move(restoredFrom)),
-      earlierBackups_(BackupNames(folder_)),
-      keepOnlyReplaced_([this] {
-          // The backup may be half made, or not handed back yet: whatever
-          // backup of the folder is new is this command's.
-          for (Backup& backup : ListBackups(folder_))
-              if (std::find(earlierBackups_.begin(), earlierBackups_.end(), backup.name) == earlierBackups_.end())
-                  DropUnchanged(folder_, backup);
-      }) {
+    : restoredFrom_(restoredFrom.empty() ? folder : std::move(restoredFrom)) {
     try {
-        backup_ = BackUpBeforeReplacing(folder_, names, std::chrono::system_clock::now(), runName);
-        made_ = true;
+        backup_.emplace(std::move(folder), names, runName);
     } catch (const FileError& failure) {
         err << "qvn: " << failure.what() << "; nothing was replaced\n";
     }
 }
 
 void CommandBackup::Report(std::ostream& err) {
-    if (!backup_ || !DropUnchanged(folder_, *backup_)) return;
-    const std::size_t count = backup_->files.size();
+    if (!backup_) return;
+    if (const std::optional<Backup> kept = backup_->Finish()) ReportKeptBackup(*kept, restoredFrom_, err);
+}
+
+void ReportKeptBackup(const Backup& kept, const fs::path& restoredFrom, std::ostream& err) {
+    const std::size_t count = kept.files.size();
     err << "backed up " << FileCount(count) << (count == 1 ? " that was" : " that were") << " replaced into "
-        << PathText(backup_->folder) << " (qvn restore " << PathText(restoredFrom_) << " puts them back)\n";
+        << PathText(kept.folder) << " (qvn restore " << PathText(restoredFrom) << " puts them back)\n";
 }
 
 int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {

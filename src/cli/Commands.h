@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generate/GameFileBackup.h"
+#include "generate/ReplacementBackup.h"
 #include "platform/StopSignals.h"
 
 namespace quorvane {
@@ -24,8 +25,7 @@ int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::os
 int EditCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // The backup a command makes of the game files in one folder before it
-// replaces them. A command stopped by the user (StopSignals.h) after this
-// point leaves a backup of just the files it did replace, or none.
+// replaces them (ReplacementBackup), with what it says on `err`.
 class CommandBackup {
 public:
     // Backs up those of `names` (relative to `folder`) that exist, under
@@ -38,19 +38,18 @@ public:
     CommandBackup& operator=(const CommandBackup&) = delete;
 
     // false: the backup could not be made, and the command must replace nothing.
-    bool made() const { return made_; }
+    bool made() const { return backup_.has_value(); }
 
     // After the command: drops from the backup what the command left as it
     // was (no backup at all when nothing changed) and says where the rest is.
     void Report(std::ostream& err);
 
 private:
-    std::filesystem::path folder_;
     std::filesystem::path restoredFrom_;  // the folder qvn restore takes to undo the command
-    std::vector<std::string> earlierBackups_;  // the backups of the folder before this one
-    StopAction keepOnlyReplaced_;
-    bool made_ = false;
-    std::optional<Backup> backup_;
+    std::optional<ReplacementBackup> backup_;
 };
+
+// What qvn says of the backup a command kept: where it is and how to undo.
+void ReportKeptBackup(const Backup& kept, const std::filesystem::path& restoredFrom, std::ostream& err);
 
 }  // namespace quorvane

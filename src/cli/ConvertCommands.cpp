@@ -228,7 +228,7 @@ int UnwrapCommand(std::span<const std::string> args, std::ostream& out, std::ost
     const Options parsed = ParseOptions(args, kOutputOption | kForceOption | kToOption);
     if (parsed.to && AsciiLowerCase(*parsed.to) != "png") throw UsageError("--to takes png, not " + *parsed.to);
     const PictureForm form = parsed.to ? PictureForm::Png : PictureForm::Inside;
-    const UnwrapOne unwrapOne = [form](const fs::path& input, std::span<const std::uint8_t> bytes) {
+    const auto unwrapOne = [form](const fs::path& input, std::span<const std::uint8_t> bytes) {
         return UnwrapContainer(bytes, KindOfContainer(input), form);
     };
     if (const std::optional<fs::path> containers = FolderArgument(parsed, "qvn unwrap FOLDER -o PICTURE-FOLDER")) {
@@ -236,8 +236,7 @@ int UnwrapCommand(std::span<const std::string> args, std::ostream& out, std::ost
         // not made there first.
         const fs::path named = PathFromUtf8(*parsed.output);
         const fs::path pictures = LiesInside(named, *containers) ? named : OutputFolder(*parsed.output);
-        return UnwrapFolder(*containers, pictures, {.png = parsed.to.has_value(), .force = parsed.force}, unwrapOne,
-                            out, err);
+        return UnwrapFolder(*containers, pictures, {.form = form, .replace = parsed.force, .only = {}}, out, err);
     }
     // Two containers given whose pictures would take one name each keep
     // their kind in it.
