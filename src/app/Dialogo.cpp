@@ -28,8 +28,11 @@ FileDialogRequest PictureRequest(HWND owner, const std::filesystem::path& progra
     request.mode = 1;
     request.title = L"Abrir";
     request.initialName = L"Files";
-    // The game's containers serve as pictures too: the picture inside is used.
-    request.filter = L"Imagenes \0*.jpg;*.bmp;*.gif;*.ozj;*.ozt;*.ozb\0Todos los archivos\0*.*\0\0"s;
+    // Every picture format the program reads, and the game's containers,
+    // whose picture inside is used (.ozp holds a PNG).
+    request.filter =
+        L"Imagenes \0*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.ozj;*.ozt;*.ozb;*.ozp\0"
+        L"Todos los archivos\0*.*\0\0"s;
     request.initialFolder = programFolder;
     request.defaultExtension = L"jpg";
     request.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;

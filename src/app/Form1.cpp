@@ -151,6 +151,16 @@ COLORREF AverageColour(const Canvas& canvas, const RECT& area) {
 
 std::string Say(ProgramText text, int language) { return Utf8FromWide(ProgramCaption(text, language)); }
 
+void AddStyle(HWND window, LONG_PTR bits) {
+    SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | bits);
+}
+
+// The dialog navigation goes through a window's children in their order:
+// `control` goes after its siblings.
+void PlaceLastInTabOrder(HWND control) {
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
 // The wait cursor for as long as the scope lives, however it is left: a
 // failing step must not leave the window looking busy.
 class WorkingScope {
@@ -190,6 +200,9 @@ Form1::Form1(fs::path programFolder, Form3& examples)
     // Tab through the panels, the arrows within the kinds, Enter and Space
     // on the buttons.
     TakeDialogKeys(hwnd());
+    // The file box has the focus from the start: typing goes there, and
+    // Shift+Tab goes back from it.
+    focusBeforeInactive_ = controls_.txtFile;
 }
 
 Form1::~Form1() {
@@ -276,6 +289,14 @@ void Form1::CreateControls() {
         example.Click = [this, row] { ShowExample(row); };
     }
     SelectOption(0);
+    // The example links: one Tab stop after the kinds, the arrow keys
+    // going through the rows, as through the kinds.
+    for (int row = 0; row < 5; ++row) {
+        Label& example = *controls_.labels[static_cast<std::size_t>(kKindRows[row].exampleLabel)];
+        example.SetTakesFocus(row == 0);
+        if (row == 0) AddStyle(example.hwnd(), WS_GROUP);
+        PlaceLastInTabOrder(example.hwnd());
+    }
 
     // Third panel: create.
     controls_.labels[6]->SetMouseCursor(hand);
@@ -291,6 +312,15 @@ void Form1::CreateControls() {
     // preview window.
     controls_.fitStatus = std::make_unique<Label>(hwnd(), "LabelFitStatus", kFitLine.x, kFitLine.y, L"", kBoldFont,
                                          kFitStatusLight);
+
+    // After the panels in the Tab order: the flags (one stop, the arrows
+    // between them), then the About and Exit icons.
+    for (const int number : {5, 6, 4, 3}) {
+        PictureBox& icon = *controls_.images[static_cast<std::size_t>(number)];
+        icon.SetTakesFocus(number != 6);
+        if (number != 6) AddStyle(icon.hwnd(), WS_GROUP);
+        PlaceLastInTabOrder(icon.hwnd());
+    }
 }
 
 // The start-up sequence, in its order.
@@ -350,8 +380,8 @@ void Form1::Show() {
     const int width = window.right - window.left, height = window.bottom - window.top;
     SetWindowPos(hwnd(), nullptr, work.left + (work.right - work.left - width) / 2,
                  work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ShowWindow(hwnd(), SW_SHOW);
-    UpdateWindow(hwnd());
+    ProgramWindows::ShowPainted(hwnd());
+    if (GetActiveWindow() == hwnd() && GetFocus() == hwnd()) SetFocus(controls_.txtFile);
 }
 
 // ---- Languages --------------------------------------------------------------
@@ -692,6 +722,7 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_ACTIVATE: return OnActivate(wParam, lParam);
+    case WM_NEXTDLGCTL: return OnNextDlgCtl(wParam, lParam);
     case WM_DESTROY: OnDestroy(); return 0;
     default: return Default(message, wParam, lParam);
     }
@@ -746,6 +777,16 @@ LRESULT Form1::OnActivate(WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return Default(WM_ACTIVATE, wParam, lParam);
+}
+
+// The dialog navigation asks the window for the next control when the
+// arrow keys leave a control that is no option button (the example links,
+// the flags), as a dialog box would be asked.
+LRESULT Form1::OnNextDlgCtl(WPARAM wParam, LPARAM lParam) {
+    const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                     : GetNextDlgTabItem(hwnd(), GetFocus(), wParam != 0);
+    if (next && IsChild(hwnd(), next)) SetFocus(next);
+    return 0;
 }
 
 // The fit line shows the skin's background (or the window's plain one)

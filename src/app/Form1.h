@@ -123,6 +123,7 @@ private:
     LRESULT OnCtlColorStatic(HDC dc, HWND control);
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNextDlgCtl(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
 
     std::filesystem::path programFolder_;

@@ -5,6 +5,7 @@
 #include "app/Links.h"
 #include "app/ProgramResources.h"
 #include "app/ProgramTitle.h"
+#include "app/ProgramWindows.h"
 #include "app/ResourceIds.h"
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/Text.h"
@@ -107,8 +108,7 @@ void Form2::ShowModal() {
                  theirs.top + (theirs.bottom - theirs.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     current = this;
     EnableWindow(owner_, FALSE);
-    ShowWindow(hwnd(), SW_SHOW);
-    UpdateWindow(hwnd());
+    ProgramWindows::ShowPainted(hwnd());
     PumpUntil([this] { return hwnd() == nullptr; });  // or the program is ending
     current = nullptr;
     // The owner takes input again before this window goes, so the system
@@ -126,6 +126,11 @@ LRESULT Form2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // However it closes (its icon, the frame's button, Alt+F4), the owner
     // takes input again first, so the activation goes back to it.
     case WM_CLOSE: EnableWindow(owner_, TRUE); return Default(message, wParam, lParam);
+    // Esc closes it, as it closes the preview; the window itself has the
+    // keyboard (none of its controls takes the focus).
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) Close();
+        return Default(message, wParam, lParam);
     case WM_DESTROY: OnDestroy(); return 0;
     default: return Default(message, wParam, lParam);
     }

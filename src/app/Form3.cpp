@@ -109,6 +109,10 @@ std::array<PictureBox*, 5> Form3::Pictures() const {
 LRESULT Form3::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    // Esc closes it, as it closes the preview and the About window.
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) Close();
+        return Default(message, wParam, lParam);
     default: return Default(message, wParam, lParam);
     }
 }

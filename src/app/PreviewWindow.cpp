@@ -11,6 +11,7 @@
 #include "app/Form1Settings.h"
 #include "app/KeyActivation.h"
 #include "app/ProgramResources.h"
+#include "app/ProgramWindows.h"
 #include "app/ResourceIds.h"
 #include "generate/InterfacePreview.h"
 #include "generate/TitleScreen.h"
@@ -377,8 +378,7 @@ void PreviewWindow::ShowCentred() {
                                   std::max<int>(work.top, work.bottom - height));
     SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     EnableWindow(context_.owner, FALSE);
-    ShowWindow(hwnd(), SW_SHOW);
-    UpdateWindow(hwnd());
+    ProgramWindows::ShowPainted(hwnd());
 }
 
 const PlayersScreen& PreviewWindow::ChosenScreen() const {

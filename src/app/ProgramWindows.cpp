@@ -26,4 +26,9 @@ int OpenCount() { return openCount; }
 
 void SetLastClosedHandler(std::function<void()> handler) { LastClosedHandler() = std::move(handler); }
 
+void ShowPainted(HWND window) {
+    ShowWindow(window, SW_SHOW);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 }  // namespace quorvane::ProgramWindows

@@ -80,49 +80,21 @@ void Label::Fit() {
     RepaintArea(both);
 }
 
-void Label::SetTakesFocus() {
-    takesFocus_ = true;
-    SetWindowLongPtrW(hwnd(), GWL_STYLE, GetWindowLongPtrW(hwnd(), GWL_STYLE) | WS_TABSTOP);
-}
-
-// Enter reaches the label as Space does: a window's dialog navigation would
-// otherwise take it for a default button the window does not have.
-LRESULT Label::OnGetDlgCode(const MSG* message) const {
-    const bool enter = message && (message->message == WM_KEYDOWN || message->message == WM_KEYUP ||
-                                   message->message == WM_CHAR) && message->wParam == VK_RETURN;
-    return DLGC_WANTCHARS | (enter ? DLGC_WANTMESSAGE : 0);
-}
-
-LRESULT Label::OnKey(UINT message, WPARAM key) {
-    if (key != VK_RETURN && key != VK_SPACE) return Default(message, key, 0);
-    if (message == WM_KEYDOWN) {
-        pressedKey_ = key;
-    } else if (key == pressedKey_) {
-        pressedKey_ = 0;
-        if (Click) Click();
-    }
-    return 0;
-}
+void Label::SetTakesFocus(bool tabStop) { clicks_.TakeFocus(hwnd(), tabStop); }
 
 LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: return OnPaint();
     case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE:
-        if (!takesFocus_) return Default(message, wParam, lParam);
-        return OnGetDlgCode(reinterpret_cast<const MSG*>(lParam));
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        if (takesFocus_) SetFocusCue(message == WM_SETFOCUS);
-        return Default(message, wParam, lParam);
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        if (!takesFocus_) return Default(message, wParam, lParam);
-        return OnKey(message, wParam);
-    default:
-        if (const auto answer = clicks_.Handle(hwnd(), message, lParam, Click)) return *answer;
-        return Default(message, wParam, lParam);
+        if (clicks_.TakesFocus()) SetFocusCue(message == WM_SETFOCUS);
+        break;
+    default: break;
     }
+    if (const auto answer = clicks_.HandleKeys(message, wParam, lParam, Click)) return *answer;
+    if (const auto answer = clicks_.Handle(hwnd(), message, lParam, Click)) return *answer;
+    return Default(message, wParam, lParam);
 }
 
 LRESULT Label::OnPaint() {

@@ -37,9 +37,11 @@ public:
     void SetFocusCue(bool shown);
     // The cursor over the label; null leaves the arrow.
     void SetMouseCursor(HCURSOR cursor) { clicks_.SetCursor(cursor); }
-    // A clickable label in its window's Tab order, as a link is: the focus
-    // shows as its dotted frame, and Enter or Space gives its Click.
-    void SetTakesFocus();
+    // A clickable label that takes the focus, as a link does: in its
+    // window's Tab order (`tabStop`) or reached by the arrow keys within its
+    // group. The focus shows as its dotted frame, and Enter or Space gives
+    // its Click.
+    void SetTakesFocus(bool tabStop = true);
 
     std::function<void()> Click;
 
@@ -52,8 +54,6 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     const char* ReportName() const override { return "Label"; }
     LRESULT OnPaint();
-    LRESULT OnGetDlgCode(const MSG* message) const;
-    LRESULT OnKey(UINT message, WPARAM key);
 
     std::string name_;
     std::wstring caption_;
@@ -61,8 +61,6 @@ private:
     COLORREF foreColor_;
     bool autoSize_;
     bool focusCue_ = false;
-    bool takesFocus_ = false;
-    WPARAM pressedKey_ = 0;  // Enter or Space pressed here, until it is released
     ClickTarget clicks_;
 };
 

@@ -31,10 +31,21 @@ LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         if (MouseMove) MouseMove();
         return 0;
-    default:
-        if (const auto answer = clicks_.Handle(hwnd(), message, lParam, Click)) return *answer;
-        return Default(message, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (clicks_.TakesFocus()) SetFocusCue(message == WM_SETFOCUS);
+        break;
+    default: break;
     }
+    if (const auto answer = clicks_.HandleKeys(message, wParam, lParam, Click)) return *answer;
+    if (const auto answer = clicks_.Handle(hwnd(), message, lParam, Click)) return *answer;
+    return Default(message, wParam, lParam);
+}
+
+void PictureBox::SetFocusCue(bool shown) {
+    if (shown == focusCue_) return;
+    focusCue_ = shown;
+    InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 LRESULT PictureBox::OnPaint() {
@@ -53,6 +64,8 @@ LRESULT PictureBox::OnPaint() {
         FillWithParentBackground(hwnd(), canvas.dc(), client);
     }
     if (picture_) picture_->DrawScaled(canvas.dc(), 0, 0, client.right, client.bottom);
+    // Inverted dots: they show on the picture and on any background.
+    if (focusCue_) DrawFocusRect(canvas.dc(), &client);
     canvas.PresentTo(paint.get());
     return 0;
 }

@@ -361,11 +361,13 @@ LRESULT ShapeButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDBLCLK: return OnMouseDown(4, wParam, lParam);
     case WM_SETFOCUS: return OnFocus(true);
     case WM_KILLFOCUS: return OnFocus(false);
-    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam, true);
     case WM_CHAR: return OnChar(wParam);
     case WM_KEYUP: return OnKeyUp(wParam);
-    // With Alt held: the events, then the system's own handling (menus, Alt+F4).
-    case WM_SYSKEYDOWN: OnKeyDown(wParam); return Default(message, wParam, lParam);
+    // With Alt held: the events, then the system's own handling (menus,
+    // Alt+F4). Alt+Space is the window menu's: the face is not pressed, or
+    // it would stay pressed, its release taken by the menu.
+    case WM_SYSKEYDOWN: OnKeyDown(wParam, false); return Default(message, wParam, lParam);
     case WM_SYSKEYUP: OnKeyUp(wParam); return Default(message, wParam, lParam);
     case WM_DESTROY: SetDropTarget(false); return 0;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
@@ -459,6 +461,8 @@ LRESULT ShapeButton::OnDoubleClick() {
 
 LRESULT ShapeButton::OnFocus(bool gained) {
     state_.hasFocus = gained;
+    // A key that pressed the face is released elsewhere now.
+    if (!gained && !buttonsDown_) state_.pressed = false;
     Repaint();
     return 0;
 }
@@ -471,9 +475,9 @@ LRESULT ShapeButton::OnGetDlgCode(const MSG* message) {
     return DLGC_BUTTON | DLGC_WANTCHARS | (enter ? DLGC_WANTMESSAGE : 0);
 }
 
-LRESULT ShapeButton::OnKeyDown(WPARAM key) {
+LRESULT ShapeButton::OnKeyDown(WPARAM key, bool pressesFace) {
     std::int16_t keyCode = static_cast<std::int16_t>(key);
-    if (keyCode == VK_SPACE || keyCode == VK_RETURN) {
+    if (pressesFace && (keyCode == VK_SPACE || keyCode == VK_RETURN)) {
         state_.pressed = true;
         Repaint();
     }

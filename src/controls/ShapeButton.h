@@ -166,7 +166,7 @@ private:
     bool OnFace(POINT at) const;
     LRESULT OnFocus(bool gained);
     LRESULT OnGetDlgCode(const MSG* message);
-    LRESULT OnKeyDown(WPARAM key);
+    LRESULT OnKeyDown(WPARAM key, bool pressesFace);
     LRESULT OnChar(WPARAM character);
     LRESULT OnKeyUp(WPARAM key);
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);

@@ -50,10 +50,25 @@ void RemoveStale(BuilderServices& services, const fs::path& path) {
     if (FileExists(path)) services.RemoveFile(path);
 }
 
+// Each file named once: files of one folder under the folder's name, each
+// by its own name; a cause that begins with its file's path (as a FileError
+// does) keeps only what follows it.
 std::string FailureList(const std::vector<std::pair<fs::path, std::string>>& failures) {
-    std::string text = "Some files could not be written:\n";
-    for (const auto& [file, cause] : failures)
-        text.append("\n").append(PathText(file.filename())).append(": ").append(cause);
+    const fs::path folder = failures.empty() ? fs::path() : failures.front().first.parent_path();
+    const bool oneFolder = std::all_of(failures.begin(), failures.end(),
+                                       [&](const auto& failure) { return failure.first.parent_path() == folder; });
+    std::string text = oneFolder ? "Some files could not be written in " + PathText(folder) + ":\n"
+                                 : std::string("Some files could not be written:\n");
+    for (const auto& [file, cause] : failures) {
+        const std::string named = PathText(file) + ": ";
+        const bool namesFile = cause.compare(0, named.size(), named) == 0;
+        if (!oneFolder && namesFile) {
+            text.append("\n").append(cause);
+            continue;
+        }
+        text.append("\n").append(PathText(file.filename())).append(": ");
+        text.append(namesFile ? cause.substr(named.size()) : cause);
+    }
     return text;
 }
 

@@ -35,6 +35,23 @@ LRESULT HitCode(CaptionButton button) {
     return HTNOWHERE;
 }
 
+// Whether the button that pressed is still down now, as the mouse is, not
+// as the queue has delivered it so far (GetKeyState). A tap (a touchpad's,
+// a quick click) is released before its press is handled: a move started
+// then waits for a release that has already come, and under a window
+// manager the window follows the pointer until the next click. The async
+// state reads the physical button, so a swapped mouse presses with its right.
+bool PressStillHeld() {
+    const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return GetAsyncKeyState(primary) < 0;
+}
+
+// The hit codes whose press moves the window: the caption, and the caption
+// parts the skin draws itself, passed on as the caption.
+bool MovesWindow(WPARAM hit) {
+    return hit == HTCAPTION || hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP;
+}
+
 }  // namespace
 
 ClsSkinner::ClsSkinner() : hooks_(*this), timerId_(reinterpret_cast<UINT_PTR>(this)) {}
@@ -387,6 +404,7 @@ void ClsSkinner::PaintFrame() {
     look.maximizeBox = HasStyle(WS_MAXIMIZEBOX);
     look.caption = caption_;
     look.icon = icon_.get();
+    look.iconSelected = iconSelected_;
     look.buttonState = buttonState_;
     {
         const gdi::WindowDc windowDc(window_, gdi::WindowDc::Whole);
@@ -685,6 +703,9 @@ std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
     }
     if (menuBarPresent_ && menuBar_.OnNcLButtonDown()) return 0;
     const POINT p = CursorInWindow(c.lParam);
+    // A press released already starts no move (see PressStillHeld); the
+    // release still comes, as a click on the caption that does nothing.
+    if (MovesWindow(c.wParam) && !HitButton(p) && !InIconBox(p) && !PressStillHeld()) return 0;
     if (HasStyle(WS_SYSMENU)) {
         ResetButtonStates();
         if (const auto button = HitButton(p)) {
@@ -694,15 +715,14 @@ std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
             return 0;
         }
     }
-    const SkinRect& icon = skin_.record.iconBox;
-    if (p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height) {
+    if (InIconBox(p)) {
         // The icon box is the window menu's, as the system's own icon is: a
         // click opens the menu, a drag moves the window, and nothing else
         // follows. A move loop started once the button is up would follow
         // the mouse until the next click, and would take for itself the quit
         // message of a Close chosen from the menu.
         const POINT pressed{GET_X_LPARAM(c.lParam), GET_Y_LPARAM(c.lParam)};
-        if (GetKeyState(VK_LBUTTON) < 0 && DragDetect(c.window, pressed))
+        if (GetKeyState(VK_LBUTTON) < 0 && DragDetect(c.window, pressed) && PressStillHeld())
             return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
         ShowWindowMenu(c.window);
         return 0;
@@ -711,17 +731,23 @@ std::optional<LRESULT> ClsSkinner::OnNcLButtonDown(const HookCall& c) {
     // buttons, its menu box) is passed on as a caption hit, which moves the
     // window, as users know the skinned frame to do.
     const WPARAM hit = c.wParam;
-    if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM || hit == HTCLOSE || hit == HTHELP)
-        return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
+    if (hit != HTCAPTION && MovesWindow(hit)) return DefWindowProcW(c.window, c.message, HTCAPTION, c.lParam);
     return std::nullopt;
 }
 
+bool ClsSkinner::InIconBox(POINT p) const {
+    const SkinRect& icon = skin_.record.iconBox;
+    return p.x >= icon.x && p.x < icon.x + icon.width && p.y >= icon.y && p.y < icon.y + icon.height;
+}
+
 // Below the icon box; the chosen command is posted, so that it runs from
-// the thread's own message loop once the menu is gone.
-void ClsSkinner::ShowWindowMenu(HWND window) {
+// the thread's own message loop once the menu is gone. Opened from the
+// keyboard, its first item is selected, as the system's keyboard menus do.
+void ClsSkinner::ShowWindowMenu(HWND window, bool fromKeyboard) {
     const SkinRect& icon = skin_.record.iconBox;
     RECT r{};
     GetWindowRect(window, &r);
+    if (fromKeyboard) PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
     const UINT command = TrackPopupMenuEx(GetSystemMenu(window, FALSE), TPM_RETURNCMD, r.left + icon.x,
                                           r.top + icon.y + icon.height, window, nullptr);
     if (command) PostMessageW(window, WM_SYSCOMMAND, command, 0);
@@ -784,15 +810,62 @@ std::optional<LRESULT> ClsSkinner::OnTimer(const HookCall& c) {
 
 // F10, or Alt pressed and released alone, comes as SC_KEYMENU with no
 // character: the skinned bar takes the keyboard, as the system's menu bar
-// would (the window has no menu of the system's own to go to). Alt+Space
-// (the character ' ') stays the window menu's.
+// would (the window has no menu of the system's own to go to). Without a
+// bar the icon box stands for the window menu, as the system's icon does on
+// a window without a menu bar: F10 or Alt marks it, and Down or Enter opens
+// the menu; Alt+Space (the character ' ') opens it at once. The system's own
+// keyboard menu would draw its icon and menu where its frame would be, not
+// where the skin's is.
 std::optional<LRESULT> ClsSkinner::OnSysCommand(const HookCall& c) {
-    if ((c.wParam & 0xFFF0) == SC_KEYMENU && c.lParam == 0 && menuBarPresent_ && !(exStyle_ & WS_EX_MDICHILD)) {
-        menuBar_.OnKeyMenu();
-        return 0;
+    if ((c.wParam & 0xFFF0) == SC_KEYMENU && !(exStyle_ & WS_EX_MDICHILD)) {
+        if (c.lParam == 0 && menuBarPresent_) {
+            menuBar_.OnKeyMenu();
+            return 0;
+        }
+        if (!menuBarPresent_ && HasStyle(WS_SYSMENU) && HasStyle(WS_DLGFRAME) && !IsIconic(c.window) &&
+            (c.lParam == 0 || c.lParam == ' ')) {
+            if (c.lParam == 0 && !AwaitWindowMenuKey(c.window)) return 0;
+            ShowWindowMenu(c.window, true);
+            return 0;
+        }
     }
     PaintFrame();
     return std::nullopt;
+}
+
+// With the icon box marked, the keys of the thread go here first: Down, Up,
+// Enter or Space open the window menu (true); Esc, Alt or F10 again leave
+// it, and so does any other key, a click or the window losing the
+// activation (false). Only the keys that open or leave are taken; the rest
+// go on to where they were going.
+bool ClsSkinner::AwaitWindowMenuKey(HWND window) {
+    iconSelected_ = true;
+    PaintFrame();
+    bool open = false;
+    MSG msg{};
+    while (IsWindow(window) && GetActiveWindow() == window) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {  // the quit is the program's loop's to see
+            PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);
+            break;
+        }
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            const WPARAM key = msg.wParam;
+            open = key == VK_DOWN || key == VK_UP || key == VK_RETURN || key == VK_SPACE;
+            if (open || key == VK_ESCAPE || key == VK_MENU || key == VK_F10) break;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            break;
+        }
+        const bool press = (msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) ||
+                           (msg.message >= WM_NCLBUTTONDOWN && msg.message <= WM_NCMBUTTONDBLCLK);
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (press) break;
+    }
+    iconSelected_ = false;
+    PaintFrame();
+    return open && IsWindow(window);
 }
 
 // The MDI client paints the skin's background and reports its frame's new

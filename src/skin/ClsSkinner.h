@@ -118,7 +118,8 @@ private:
     Answer OnNcMouseMove(const HookCall& c);
     Answer OnNcLButtonDown(const HookCall& c);
     Answer OnNcLButtonUp(const HookCall& c);
-    void ShowWindowMenu(HWND window);
+    void ShowWindowMenu(HWND window, bool fromKeyboard = false);
+    bool AwaitWindowMenuKey(HWND window);
     Answer OnMenuKey(const HookCall& c);
     Answer OnMenuSelect(const HookCall& c);
     Answer OnEnterIdle(const HookCall& c);
@@ -144,6 +145,7 @@ private:
     void CalcClientRect(LPARAM lParam) const;
     int HitTestFrame(POINT p, int defaultCode) const;
     std::optional<CaptionButton> HitButton(POINT p) const;
+    bool InIconBox(POINT p) const;
     void ResetButtonStates();
     bool PaintClient(HWND window);
     void StartHoverTimer();
@@ -163,6 +165,7 @@ private:
     HMENU menu_ = nullptr;
     bool menuBarPresent_ = false, menuTaken_ = false, mdiClientHooked_ = false, windowHooked_ = false;
     bool paintClientArea_ = false, hoverTimerRunning_ = false, active_ = true;
+    bool iconSelected_ = false;  // F10 or a lone Alt: the window menu waits for its key
     int width_ = 0, height_ = 0;
     std::wstring caption_;
     gdi::Icon icon_;

@@ -78,9 +78,18 @@ void PaintSkinFrame(HDC target, const SkinRecord& record, const SkinResources& r
         }
         drawButton(kClose, look.buttonState[kClose], kClose);
     }
+    const RECT iconBox{record.iconBox.x - frame.right.first.width, record.iconBox.y,
+                       record.iconBox.x - frame.right.first.width + record.iconBox.width,
+                       record.iconBox.y + record.iconBox.height};
     if (look.icon)
-        DrawIconEx(bar, record.iconBox.x - frame.right.first.width, record.iconBox.y, look.icon, record.iconBox.width,
-                   record.iconBox.height, 0, nullptr, DI_NORMAL);
+        DrawIconEx(bar, iconBox.left, iconBox.top, look.icon, record.iconBox.width, record.iconBox.height, 0, nullptr,
+                   DI_NORMAL);
+    if (look.iconSelected) {
+        // One pixel outside the icon, in the caption's colour.
+        const RECT around{iconBox.left - 1, iconBox.top - 1, iconBox.right + 1, iconBox.bottom + 1};
+        const gdi::Brush colour(CreateSolidBrush(look.active ? record.captionColourActive : record.captionColourInactive));
+        ::FrameRect(bar, &around, colour.get());
+    }
     GdiTransparentBlt(target, frame.left.first.width, 0, barWidth, frame.top.middle.height, bar, 0, 0, barWidth,
                       frame.top.middle.height, kSkinKey);
 }

@@ -47,6 +47,9 @@ struct FrameLook {
     bool sysMenu = true, minimizeBox = true, maximizeBox = true;
     std::wstring_view caption;
     HICON icon = nullptr;
+    // The window menu waits for its key (F10 or a lone Alt): the icon box
+    // is framed, as the system marks its own icon.
+    bool iconSelected = false;
     CaptionButtonStates buttonState;
 };
 

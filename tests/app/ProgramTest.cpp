@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Captions.h"
@@ -236,8 +238,9 @@ TEST(Program, ChoosesAPictureAndCreatesTheChosenKind) {
     EXPECT_EQ(request.mode, 1);
     EXPECT_EQ(request.title, L"Abrir");
     EXPECT_EQ(request.initialName, L"Files");
-    EXPECT_EQ(request.filter,
-              std::wstring(L"Imagenes \0*.jpg;*.bmp;*.gif;*.ozj;*.ozt;*.ozb\0Todos los archivos\0*.*\0\0", 70));
+    const wchar_t filter[] = L"Imagenes \0*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.ozj;*.ozt;*.ozb;*.ozp\0"
+                             L"Todos los archivos\0*.*\0";
+    EXPECT_EQ(request.filter, std::wstring(filter, std::size(filter)));
     EXPECT_EQ(request.initialFolder, p.folder.path());
     EXPECT_EQ(request.defaultExtension, L"jpg");
     EXPECT_EQ(request.flags, 0x1804u);
@@ -373,6 +376,40 @@ TEST(Program, ARunThatFailsPartWayIsReportedAndTakesTheWaitCursorAway) {
     ASSERT_TRUE(PumpUntil([&] { return p.boxes.shown.size() >= 2; }, 10000));
     ASSERT_EQ(p.boxes.shown.size(), 2u);
     EXPECT_EQ(p.boxes.shown[1].text, kSuccessMessage);
+}
+
+// A game file that cannot be replaced is named once in the run's message:
+// the folder above the list, the file's name and the cause on its line.
+TEST(Program, AFileThatCannotBeWrittenIsNamedOnce) {
+    Program p;
+    WritePictureFile(p.folder / "picture.bmp", RampPicture(120, 80, 96));
+    TempFolder destination;
+    const std::string name = InterfaceKinds()[0].tiles[0].ContainerName();
+    const fs::path locked = destination / name;
+    const std::uint8_t old[] = {1, 2, 3};
+    WriteBytes(locked, old);
+    // Held open by another program that lets it be read (and backed up), not
+    // replaced.
+    const HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    p.dialogAnswer = p.folder / "picture.bmp";
+    p.folderAnswer = destination.path();
+    p.Start();
+    p.ClickSearch();
+    p.ClickMake();  // the headboard, selected at start
+    ASSERT_TRUE(PumpUntil([&] { return !p.boxes.shown.empty(); }, 10000));
+    CloseHandle(holder);
+    const std::string& text = p.boxes.shown[0].text;
+    EXPECT_EQ(p.boxes.shown[0].style, 48);
+    const auto count = [&](const std::string& part) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+        return found;
+    };
+    EXPECT_EQ(count(name), 1u) << text;
+    EXPECT_EQ(count(PathText(locked)), 0u) << text;
+    EXPECT_NE(text.find("could not be written in " + PathText(destination.path()) + ":"), std::string::npos) << text;
+    EXPECT_NE(text.find(name + ": cannot"), std::string::npos) << text;
 }
 
 // Refuses, through the system's own creation hook, the third window made
@@ -1275,9 +1312,9 @@ std::vector<COLORREF> LookOf(HWND control) {
 }
 
 // The windows from the keyboard alone: Tab and Shift+Tab follow the panels
-// (file box, Search, the kinds, Create) and the preview's groups in reading
-// order, the arrows move within a group of option buttons, Space and Enter
-// press the focused button, and the focus shows where it is.
+// (file box, Search, the kinds, the examples, Preview, Create) and the
+// preview's groups in reading order, the arrows move within a group, Space
+// and Enter press the focused button, and the focus shows where it is.
 TEST(Program, TheKeyboardAloneWorksTheWindows) {
     Program p;
     WritePictureFile(p.folder / "picture.bmp", RampPicture(200, 120, 96));
@@ -1290,8 +1327,7 @@ TEST(Program, TheKeyboardAloneWorksTheWindows) {
     PumpMessages(3);
     const std::vector<COLORREF> searchIdle = LookOf(c.btonBuscar->hWnd());
 
-    Press({VK_TAB});
-    EXPECT_EQ(GetFocus(), c.txtFile);
+    EXPECT_EQ(GetFocus(), c.txtFile);  // from the start
     Press({VK_TAB});
     EXPECT_EQ(GetFocus(), c.btonBuscar->hWnd());
     EXPECT_NE(LookOf(c.btonBuscar->hWnd()), searchIdle);  // the focus shows
@@ -1307,12 +1343,15 @@ TEST(Program, TheKeyboardAloneWorksTheWindows) {
     Press({VK_UP});
     EXPECT_TRUE(p.Checked(1));
     Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), c.labels[13]->hwnd());  // the first example link
+    Press({VK_TAB});
     EXPECT_EQ(GetFocus(), c.labels[6]->hwnd());  // the "Preview?" link
     EXPECT_TRUE(c.labels[6]->FocusCue());
     EXPECT_FALSE(c.labels[3]->FocusCue());
     Press({VK_TAB});
     EXPECT_EQ(GetFocus(), c.btonMake->hWnd());
     EXPECT_FALSE(c.labels[6]->FocusCue());
+    Press({VK_SHIFT, VK_TAB});
     Press({VK_SHIFT, VK_TAB});
     Press({VK_SHIFT, VK_TAB});
     EXPECT_EQ(GetFocus(), c.options[1]);  // the checked kind
@@ -1322,9 +1361,7 @@ TEST(Program, TheKeyboardAloneWorksTheWindows) {
     Press({VK_SPACE});  // Search: the file dialog chooses the picture
     ASSERT_EQ(p.requests.size(), 1u);
     EXPECT_EQ(p.main->FileText(), (p.folder / "picture.bmp").wstring());
-    Press({VK_TAB});
-    Press({VK_TAB});
-    Press({VK_TAB});
+    for (int tab = 0; tab < 4; ++tab) Press({VK_TAB});
     ASSERT_EQ(GetFocus(), c.btonMake->hWnd());
     Press({VK_RETURN});  // Create: Loading 1 into the folder prompt's answer
     ASSERT_EQ(p.prompts.size(), 1u);
@@ -1362,6 +1399,231 @@ TEST(Program, TheKeyboardAloneWorksTheWindows) {
     ASSERT_TRUE(PumpUntil([] { return PreviewWindow::Current() == nullptr; }));
     // The main window has its focus back where it was.
     EXPECT_EQ(GetFocus(), c.labels[6]->hwnd());
+}
+
+// Typed text goes to the file box from the start, and Shift+Tab goes back
+// from it at once: past Create to the window's corner, the Exit and About
+// icons and the flags, each showing the focus.
+TEST(Program, TheFileBoxHasTheFocusFromTheStart) {
+    Program p;
+    p.Start();
+    const auto& c = p.main->Controls();
+    ASSERT_EQ(GetFocus(), c.txtFile);
+    Press({'Q'});
+    EXPECT_EQ(p.main->FileText(), L"q");
+    SetWindowTextW(c.txtFile, L"");
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), c.images[3]->hwnd());  // Exit
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), c.images[4]->hwnd());  // About
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), c.images[5]->hwnd());  // the flags' stop: Spanish
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetFocus(), c.btonMake->hWnd());
+    Press({VK_TAB});
+    Press({VK_TAB});
+    Press({VK_TAB});
+    Press({VK_TAB});
+    EXPECT_EQ(GetFocus(), c.txtFile);  // round again
+}
+
+// The flags, the About and Exit icons and the example links are reached
+// from the keyboard, show the focus, and do what a click does on Enter or
+// Space; Esc closes the About and example windows they open.
+TEST(Program, EveryClickableIconAndLinkWorksFromTheKeyboard) {
+    Program p;
+    p.Start();
+    const auto& c = p.main->Controls();
+    MoveCursorToScreen({2, 2});  // no tip, nothing hovered
+    PumpMessages(3);
+
+    // The flags: one Tab stop, the arrows between them.
+    const std::vector<COLORREF> spanishIdle = LookOf(c.images[5]->hwnd());
+    for (int tab = 0; tab < 6; ++tab) Press({VK_TAB});  // Search, kinds, examples, Preview, Create, flags
+    ASSERT_EQ(GetFocus(), c.images[5]->hwnd());
+    EXPECT_TRUE(c.images[5]->FocusCue());
+    EXPECT_NE(LookOf(c.images[5]->hwnd()), spanishIdle);  // the focus shows
+    Press({VK_SPACE});
+    EXPECT_EQ(p.main->Language(), 0);
+    EXPECT_EQ(p.main->CaptionOf(CaptionTarget::BtonMake), L"Crear mi interface");
+    Press({VK_RIGHT});
+    EXPECT_EQ(GetFocus(), c.images[6]->hwnd());
+    EXPECT_FALSE(c.images[5]->FocusCue());
+    EXPECT_EQ(LookOf(c.images[5]->hwnd()), spanishIdle);
+    Press({VK_RETURN});
+    EXPECT_EQ(p.main->Language(), 1);
+    Press({VK_RIGHT});
+    EXPECT_EQ(GetFocus(), c.images[5]->hwnd());  // round within the flags
+
+    // About: Enter opens it, Esc closes it, the focus comes back to its icon.
+    Press({VK_TAB});
+    ASSERT_EQ(GetFocus(), c.images[4]->hwnd());
+    EXPECT_TRUE(c.images[4]->FocusCue());
+    bool aboutShown = false;
+    std::atomic<bool> done = false;
+    std::thread user([&] {
+        for (int i = 0; i < 300 && !aboutShown; ++i) {
+            const HWND about = FindWindowW(L"QuorvaneForm2", nullptr);
+            aboutShown = about && IsWindowVisible(about) && GetForegroundWindow() == about;
+            Sleep(10);
+        }
+        Key(VK_ESCAPE, true);
+        Key(VK_ESCAPE, false);
+        done = true;
+    });
+    Press({VK_RETURN});
+    PumpUntil([&] { return done.load() && Form2::Current() == nullptr; }, 5000);
+    user.join();
+    EXPECT_TRUE(aboutShown);
+    EXPECT_EQ(Form2::Current(), nullptr);
+    PumpMessages(3);
+    EXPECT_EQ(GetFocus(), c.images[4]->hwnd());
+
+    // The example links: one Tab stop after the kinds, the arrows down the
+    // rows; Enter shows the row's example, Esc closes it.
+    SetFocus(c.options[0]);
+    Press({VK_TAB});
+    ASSERT_EQ(GetFocus(), c.labels[13]->hwnd());
+    EXPECT_TRUE(c.labels[13]->FocusCue());
+    Press({VK_DOWN});
+    Press({VK_DOWN});
+    EXPECT_EQ(GetFocus(), c.labels[11]->hwnd());  // the third row's: Loading 2
+    EXPECT_TRUE(c.labels[11]->FocusCue());
+    EXPECT_FALSE(c.labels[13]->FocusCue());
+    Press({VK_RETURN});
+    ASSERT_NE(p.examples->hwnd(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(p.examples->Pictures()[2]->hwnd()));
+    EXPECT_EQ(GetForegroundWindow(), p.examples->hwnd());
+    Press({VK_ESCAPE});
+    EXPECT_TRUE(PumpUntil([&] { return p.examples->hwnd() == nullptr; }));
+    PumpMessages(3);
+    EXPECT_EQ(GetFocus(), c.labels[11]->hwnd());
+
+    // Exit: Enter closes the window.
+    SetFocus(c.images[3]->hwnd());
+    EXPECT_TRUE(c.images[3]->FocusCue());
+    Press({VK_RETURN});
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(p.main->hwnd()); }));
+}
+
+// The visible popup menu, if one shows.
+HWND VisiblePopupMenu() {
+    const HWND popup = FindWindowW(L"#32768", nullptr);
+    return popup && IsWindowVisible(popup) ? popup : nullptr;
+}
+
+// F10 or a lone Alt, then Down or Enter, opens the window menu, as Alt+Space
+// does: below the skin's icon box, its first item selected. Meanwhile the
+// caption is the skin's alone (the system draws no icon of its own into
+// it), and the button with the focus keeps its look: no key it did not
+// get leaves it pressed.
+TEST(Program, TheWindowMenuOpensFromTheKeyboard) {
+    const struct {
+        const char* how;
+        std::vector<std::vector<WORD>> chords;  // pressed in turn, each released last key first
+    } cases[] = {
+        {"F10, Down", {{VK_F10}, {VK_DOWN}}},
+        {"Alt, Enter", {{VK_MENU}, {VK_RETURN}}},
+        {"Alt+Space", {{VK_MENU, VK_SPACE}}},
+    };
+    Program p;
+    p.Start();
+    const auto& c = p.main->Controls();
+    const HWND window = p.main->hwnd();
+    MoveCursorToScreen({2, 2});
+    SetFocus(c.btonMake->hWnd());
+    PumpMessages(5);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const SkinRect& icon = p.main->Skin()->LoadedSkin().record.iconBox;
+    // The caption above the menu's top, but for the icon box and its mark.
+    const RECT caption{frame.left, frame.top, frame.right, frame.top + icon.y + icon.height};
+    const auto captionPixels = [&] {
+        Canvas canvas(caption.right - caption.left, caption.bottom - caption.top);
+        CaptureScreen(caption, canvas);
+        canvas.Flush();
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) {
+                const bool mark = x >= icon.x - 1 && x <= icon.x + icon.width && y >= icon.y - 1;
+                pixels.push_back(mark ? 0 : canvas.Pixel(x, y));
+            }
+        return pixels;
+    };
+    const std::vector<COLORREF> captionBefore = captionPixels();
+    const std::vector<COLORREF> createBefore = LookOf(c.btonMake->hWnd());
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    for (const auto& k : cases) {
+        RECT shownAt{};
+        bool shown = false, firstSelected = false;
+        std::vector<COLORREF> captionDuring;
+        std::atomic<bool> done = false;
+        std::thread user([&] {
+            HWND popup = nullptr;
+            for (int i = 0; i < 300 && !(popup = VisiblePopupMenu()); ++i) Sleep(10);
+            if (popup) {
+                shown = true;
+                Sleep(100);
+                GetWindowRect(popup, &shownAt);
+                firstSelected = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+                captionDuring = captionPixels();
+            }
+            Key(VK_ESCAPE, true);
+            Key(VK_ESCAPE, false);
+            done = true;
+        });
+        for (const auto& chord : k.chords) {
+            for (WORD key : chord) Key(key, true);
+            for (auto key = chord.rbegin(); key != chord.rend(); ++key) Key(*key, false);
+        }
+        PumpUntil([&] { return done.load(); }, 6000);
+        user.join();
+        PumpMessages(5);
+        ASSERT_TRUE(shown) << k.how;
+        EXPECT_EQ(shownAt.left, frame.left + icon.x) << k.how;
+        EXPECT_EQ(shownAt.top, frame.top + icon.y + icon.height) << k.how;
+        EXPECT_TRUE(firstSelected) << k.how;
+        EXPECT_TRUE(captionDuring == captionBefore) << k.how << ": the caption changed with the menu open";
+        EXPECT_FALSE(VisiblePopupMenu()) << k.how;
+        EXPECT_EQ(GetFocus(), c.btonMake->hWnd()) << k.how;
+        EXPECT_TRUE(LookOf(c.btonMake->hWnd()) == createBefore) << k.how << ": the focused button changed its look";
+    }
+}
+
+// The window's first frame shows every control painted: showing the
+// window paints them all before it returns, none is left to the message
+// loop to show as a black box meanwhile.
+TEST(Program, EveryControlIsPaintedWhenTheWindowShows) {
+    Program p;
+    p.examples = std::make_unique<Form3>();
+    p.main = std::make_unique<Form1>(p.folder.path(), *p.examples);
+    p.main->Show();  // no message handled since
+    std::vector<HWND> unpainted;
+    EnumChildWindows(
+        p.main->hwnd(),
+        [](HWND child, LPARAM list) -> BOOL {
+            if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE))
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&unpainted));
+    EXPECT_TRUE(unpainted.empty()) << unpainted.size() << " controls wait for their paint";
+    // What the window holds where each panel and button is: their faces,
+    // not the black of pixels never painted.
+    const auto& c = p.main->Controls();
+    const HDC dc = GetDC(p.main->hwnd());
+    for (HWND control : {c.framePanels[0]->hwnd(), c.framePanels[1]->hwnd(), c.framePanels[2]->hwnd(),
+                         c.btonBuscar->hWnd(), c.btonMake->hWnd()}) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, p.main->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+        // Text is black too: most of a face is not.
+        int black = 0, samples = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; y += 3)
+            for (int x = r.left + 2; x < r.right - 2; x += 3, ++samples) black += GetPixel(dc, x, y) == RGB(0, 0, 0);
+        EXPECT_LT(black, samples / 4) << "control at " << r.left << "," << r.top;
+    }
+    ReleaseDC(p.main->hwnd(), dc);
 }
 
 }  // namespace

@@ -140,6 +140,65 @@ TEST_F(ClsSkinnerTest, CommandsAreSentOnlyOnReleaseOverTheButton) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// Counts the move loops the system starts on this thread, and ends each at
+// once by letting go of the mouse button, as the user would.
+class MoveLoopWatch {
+public:
+    MoveLoopWatch() : hook_(SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId())) { started_ = 0; }
+    ~MoveLoopWatch() { UnhookWindowsHookEx(hook_); }
+    bool Installed() const { return hook_ != nullptr; }
+    int Started() const { return started_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent->message == WM_ENTERSIZEMOVE) {
+            ++started_;
+            if (GetAsyncKeyState(VK_LBUTTON) < 0) testing::MouseButton(false);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline int started_ = 0;
+    HHOOK hook_;
+};
+
+// A tap on the caption (pressed and released before the press is handled,
+// as a touchpad taps) starts no move: under a window manager the window
+// would follow the pointer, no button held, until the next click. A press
+// still held when it is handled moves the window as before.
+TEST_F(ClsSkinnerTest, ATapOnTheCaptionStartsNoMoveAndAHeldPressDoes) {
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW);
+    SetForegroundWindow(window);
+    Pump();
+    const int W = WindowSize(window).cx;
+    RECT r{};
+    GetWindowRect(window, &r);
+    ASSERT_EQ(SendMessageW(window, WM_NCHITTEST, 0, At(window, W / 2, 15)), HTCAPTION);
+    MoveLoopWatch watch;
+    ASSERT_TRUE(watch.Installed());
+
+    testing::MoveCursorToScreen({r.left + W / 2, r.top + 15});
+    Pump();
+    testing::MouseButton(true);
+    testing::MouseButton(false);  // both queued before the window sees the press
+    Pump();
+    EXPECT_EQ(watch.Started(), 0) << "a tap started a move";
+    EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
+
+    // Out of a double click's reach of the tap.
+    testing::MoveCursorToScreen({r.left + W / 2 - 40, r.top + 15});
+    Pump();
+    testing::MouseButton(true);
+    testing::PumpUntil([&] { return watch.Started() > 0; }, 3000);
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) testing::MouseButton(false);
+    Pump();
+    EXPECT_EQ(watch.Started(), 1) << "a held press started no move";
+    RECT after{};
+    GetWindowRect(window, &after);
+    EXPECT_EQ(after.left, r.left);  // the pointer did not move while held
+    EXPECT_EQ(after.top, r.top);
+}
+
 TEST_F(ClsSkinnerTest, ShapeAndPixelsComeFromTheSkin) {
     HWND window = Skinned(WS_OVERLAPPEDWINDOW);
     const SIZE size = WindowSize(window);
