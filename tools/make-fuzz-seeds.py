@@ -30,6 +30,16 @@ def bmp(width, height, bits, palette=b'', pixels=b'', compression=0):
 
 RLE_PALETTE = bytes([0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0])
 
+def tga32(width, height, descriptor=8, image_type=2, id_field=b''):
+    """An uncompressed 32-bit TGA with the TGA 2.0 footer, as a client's textures are."""
+    header = struct.pack('<BBBHHBHHHHBB', len(id_field), 0, image_type, 0, 0, 0, 0, 0, width, height, 32, descriptor)
+    pixels = bytes((i * 37) % 256 for i in range(width * height * 4))
+    return header + id_field + pixels + bytes(8) + b'TRUEVISION-XFILE.\x00'
+
+def headed(picture):
+    """A texture container: a copy of the picture's first 4 bytes, then the picture."""
+    return picture[:4] + picture
+
 def bag(entries):
     out = b'QVPB' + struct.pack('<I', len(entries))
     for name, kind, value in entries:
@@ -76,6 +86,12 @@ def main():
                                'progressive.jpg': jpegtran('-progressive'), 'exif-orientation.jpg': exif,
                                'p3-profile.jpg': fixture('p3-patches.jpg')},
         'fuzz_ozj_unwrap': {'tile.ozj': ozj},
+        'fuzz_texture_container': {'texture.ozt': headed(tga32(3, 2)), 'topdown.ozt': headed(tga32(2, 2, 0x28)),
+                                   'id-field.tga': tga32(2, 1, id_field=b'abc'), 'texture.tga': tga32(2, 2),
+                                   'rgb24.ozb': headed(bmp(4, 4, 24, pixels=rows)),
+                                   'pal8.ozb': headed(bmp(2, 2, 8, bytes([0, 0, 255, 0, 255, 0, 0, 0]),
+                                                          bytes([0, 1, 0, 0, 1, 0, 0, 0]))),
+                                   'icon.ozp': headed(png_rgba()), 'icon.png': png_rgba()},
         'fuzz_skin_file': {'small.tkw': b'SKIN#' + bytes(6) + bytes(1523) +
                            bag([(b'SkinPicture', 6, bmp(8, 8, 24, pixels=bytes(24 * 8)))]),
                            'deluxe.tkw': deluxe},

@@ -355,7 +355,9 @@ WrapFolderReport WrapTextureFolder(const fs::path& pictures, const fs::path& con
                 continue;
             }
             try {
-                const auto [picture, existing] = bytesOf(job);
+                const auto read = bytesOf(job);
+                const std::vector<std::uint8_t>& picture = read.first;
+                const std::optional<std::vector<std::uint8_t>>& existing = read.second;
                 std::optional<std::span<const std::uint8_t>> old;
                 if (existing) old = std::span<const std::uint8_t>(*existing);
                 Converted converted = ConvertBytes(job.input, [&] {
