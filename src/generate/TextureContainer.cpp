@@ -6,19 +6,11 @@
 
 #include "generate/OzjContainer.h"
 #include "imaging/BmpFormat.h"
+#include "imaging/PictureLimits.h"
 #include "imaging/TgaFormat.h"
 #include "platform/FileSystem.h"
 
 namespace quorvane {
-namespace {
-
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-           std::uint32_t(bytes[at + 3]) << 24;
-}
-
-}  // namespace
-
 std::optional<ContainerKind> ContainerKindOfExtension(std::string_view extension) {
     const std::string lower = AsciiLowerCase(std::string(extension));
     if (lower == ".ozj") return ContainerKind::Ozj;
@@ -97,53 +89,48 @@ std::vector<std::string> TgaNotes(std::span<const std::uint8_t> tga) {
 
 std::optional<std::string> WhyBmpIsMalformed(std::span<const std::uint8_t> bmp) {
     if (!LooksLikeBmp(bmp)) return "it is not a BMP file";
-    if (bmp.size() < 26) return "it is too short for a BMP header";
-    const std::uint32_t headerSize = Le32(bmp, 14);
-    if (headerSize != 12 && (headerSize < 40 || headerSize > 124))
-        return "its header size is " + std::to_string(headerSize) + ", which no BMP has";
-    if (bmp.size() < 14 + std::size_t(headerSize)) return "it is cut short inside its header";
-    std::int64_t width, height;
-    int bits;
-    std::uint32_t coloursUsed = 0, compression = 0;
-    if (headerSize == 12) {
-        width = bmp[18] | bmp[19] << 8, height = static_cast<std::int16_t>(bmp[20] | bmp[21] << 8), bits = bmp[24] | bmp[25] << 8;
-    } else {
-        width = static_cast<std::int32_t>(Le32(bmp, 18)), height = static_cast<std::int32_t>(Le32(bmp, 22));
-        bits = bmp[28] | bmp[29] << 8, compression = Le32(bmp, 30), coloursUsed = Le32(bmp, 46);
+    BmpHeader h;
+    try {
+        h = ReadBmpHeader(bmp);
+    } catch (const PictureError&) {
+        return "it is cut short inside its header";
     }
-    if (width <= 0) return "its width is " + std::to_string(width);
-    if (height == 0) return "its height is 0";
-    if (bits == 0 || bits > 32) return "it has " + std::to_string(bits) + "-bit pixels";
-    const std::uint64_t paletteSize = bits <= 8 ? std::uint64_t(1) << bits : 0;
-    if (bits <= 8 && coloursUsed > paletteSize)
-        return "it declares " + std::to_string(coloursUsed) + " palette colours, more than its " + std::to_string(bits) +
-               "-bit pixels can name";
-    const std::uint32_t pixelOffset = Le32(bmp, 10);
-    if (pixelOffset < 14 + std::uint64_t(headerSize))
-        return "its pixels would start at offset " + std::to_string(pixelOffset) + ", inside its headers";
-    if (pixelOffset >= bmp.size()) return "its pixels are missing (they would start past the end of the file)";
+    // The sizes of BITMAPCOREHEADER, and of BITMAPINFOHEADER to BITMAPV5HEADER.
+    constexpr std::uint32_t kLargestHeader = 124;
+    if (!h.CoreHeader() && (h.headerSize < BmpHeader::kInfoHeaderSize || h.headerSize > kLargestHeader))
+        return "its header size is " + std::to_string(h.headerSize) + ", which no BMP has";
+    constexpr std::size_t kFileHeaderSize = 14;
+    if (bmp.size() < kFileHeaderSize + std::size_t(h.headerSize)) return "it is cut short inside its header";
+    if (h.width <= 0) return "its width is " + std::to_string(h.width);
+    if (h.height == 0) return "its height is 0";
+    if (h.bitCount == 0 || h.bitCount > 32) return "it has " + std::to_string(h.bitCount) + "-bit pixels";
+    const std::uint64_t paletteSize = h.bitCount <= 8 ? std::uint64_t(1) << h.bitCount : 0;
+    if (h.bitCount <= 8 && h.coloursUsed > paletteSize)
+        return "it declares " + std::to_string(h.coloursUsed) + " palette colours, more than its " +
+               std::to_string(h.bitCount) + "-bit pixels can name";
+    if (h.pixelOffset < kFileHeaderSize + std::uint64_t(h.headerSize))
+        return "its pixels would start at offset " + std::to_string(h.pixelOffset) + ", inside its headers";
+    if (h.pixelOffset >= bmp.size()) return "its pixels are missing (they would start past the end of the file)";
     // Uncompressed rows are padded to 4 bytes (a BMP row is a whole number of
     // 32-bit words).
     constexpr std::uint32_t kBiRgb = 0;
-    if (compression == kBiRgb) {
-        const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
-        const std::uint64_t rows = height < 0 ? std::uint64_t(-height) : std::uint64_t(height);
-        if (bmp.size() < pixelOffset + rowBytes * rows) return "its pixels are cut short";
+    if (h.compression == kBiRgb) {
+        const std::uint64_t rowBytes = (std::uint64_t(h.width) * h.bitCount + 31) / 32 * 4;
+        const std::uint64_t rows = h.TopDown() ? std::uint64_t(-h.height) : std::uint64_t(h.height);
+        if (bmp.size() < h.pixelOffset + rowBytes * rows) return "its pixels are cut short";
     }
     return std::nullopt;
 }
 
 std::vector<std::string> WhyClientMisreadsBmp(std::span<const std::uint8_t> bmp) {
     if (WhyBmpIsMalformed(bmp)) return {};
-    const std::uint32_t headerSize = Le32(bmp, 14);
-    if (headerSize == 12) return {"it has an OS/2 header, not a Windows one"};
+    const BmpHeader h = ReadBmpHeader(bmp);
+    if (h.CoreHeader()) return {"it has an OS/2 header, not a Windows one"};
     std::vector<std::string> reasons;
-    const int bits = bmp[28] | bmp[29] << 8;
-    const std::uint32_t compression = Le32(bmp, 30);
-    const auto height = static_cast<std::int32_t>(Le32(bmp, 22));
-    if (compression != 0) reasons.push_back("it is compressed (method " + std::to_string(compression) + ")");
-    if (bits != 8 && bits != 24) reasons.push_back("it has " + std::to_string(bits) + "-bit pixels, not 8 or 24");
-    if (height < 0) reasons.push_back("its rows are stored top-down");
+    if (h.compression != 0) reasons.push_back("it is compressed (method " + std::to_string(h.compression) + ")");
+    if (h.bitCount != 8 && h.bitCount != 24)
+        reasons.push_back("it has " + std::to_string(h.bitCount) + "-bit pixels, not 8 or 24");
+    if (h.TopDown()) reasons.push_back("its rows are stored top-down");
     return reasons;
 }
 

@@ -113,29 +113,35 @@ DibBitmap ReadRle(const Reader& in, std::size_t size, std::uint32_t pixelOffset,
 
 bool LooksLikeBmp(std::span<const std::uint8_t> file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
 
-DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
+BmpHeader ReadBmpHeader(std::span<const std::uint8_t> file) {
     const Reader in(file, Truncated);
     if (!LooksLikeBmp(file)) throw PictureError("not a BMP file");
-    const std::uint32_t pixelOffset = in.Le32(FileHeader::kPixelOffset);
-    const std::uint32_t headerSize = in.Le32(InfoHeader::kHeaderSize);
-    std::int64_t width, height;
-    int bitCount;
-    std::uint32_t compression = kBiRgb, coloursUsed = 0;
-    std::size_t paletteEntrySize = 4;
-    if (headerSize == CoreHeader::kSize) {
-        width = in.Le16(CoreHeader::kWidth);
-        height = static_cast<std::int16_t>(in.Le16(CoreHeader::kHeight));
-        bitCount = static_cast<int>(in.Le16(CoreHeader::kBitCount));
-        paletteEntrySize = 3;
-    } else if (headerSize >= InfoHeader::kSize) {
-        width = static_cast<std::int32_t>(in.Le32(InfoHeader::kWidth));
-        height = static_cast<std::int32_t>(in.Le32(InfoHeader::kHeight));
-        bitCount = static_cast<int>(in.Le16(InfoHeader::kBitCount));
-        compression = in.Le32(InfoHeader::kCompression);
-        coloursUsed = in.Le32(InfoHeader::kColoursUsed);
-    } else {
-        throw PictureError("unknown BMP header size " + std::to_string(headerSize));
+    BmpHeader header;
+    header.pixelOffset = in.Le32(FileHeader::kPixelOffset);
+    header.headerSize = in.Le32(InfoHeader::kHeaderSize);
+    if (header.CoreHeader()) {
+        header.width = in.Le16(CoreHeader::kWidth);
+        header.height = static_cast<std::int16_t>(in.Le16(CoreHeader::kHeight));
+        header.bitCount = static_cast<int>(in.Le16(CoreHeader::kBitCount));
+    } else if (header.headerSize >= InfoHeader::kSize) {
+        header.width = static_cast<std::int32_t>(in.Le32(InfoHeader::kWidth));
+        header.height = static_cast<std::int32_t>(in.Le32(InfoHeader::kHeight));
+        header.bitCount = static_cast<int>(in.Le16(InfoHeader::kBitCount));
+        header.compression = in.Le32(InfoHeader::kCompression);
+        header.coloursUsed = in.Le32(InfoHeader::kColoursUsed);
     }
+    return header;
+}
+
+DibBitmap ReadBmp(std::span<const std::uint8_t> file) {
+    const Reader in(file, Truncated);
+    const BmpHeader header = ReadBmpHeader(file);
+    if (!header.KnownHeader()) throw PictureError("unknown BMP header size " + std::to_string(header.headerSize));
+    const std::uint32_t pixelOffset = header.pixelOffset, headerSize = header.headerSize;
+    std::int64_t width = header.width, height = header.height;
+    const int bitCount = header.bitCount;
+    const std::uint32_t compression = header.compression, coloursUsed = header.coloursUsed;
+    const std::size_t paletteEntrySize = header.CoreHeader() ? 3 : 4;
     const bool topDown = height < 0;
     if (topDown) height = -height;
     CheckPictureSize(width, height);
