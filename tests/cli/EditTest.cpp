@@ -5,10 +5,6 @@
 // half-written one is not taken, and nothing is left behind.
 #ifndef _WIN32
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +19,7 @@
 #include "imaging/PictureLoader.h"
 #include "imaging/TgaFormat.h"
 #include "platform/FileSystem.h"
+#include "support/QvnProcess.h"
 #include "support/TempFolder.h"
 
 namespace quorvane {
@@ -30,13 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::QvnProcess;
+using testing::QvnProcessOptions;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-// Long enough never to be reached by a working program: it only keeps a
-// hang from holding the suite.
-constexpr auto kHangLimit = std::chrono::seconds(60);
 
 BgraPicture Texture(std::uint8_t shade) {
     BgraPicture picture{6, 5, Bytes(6 * 5 * 4)};
@@ -45,72 +40,19 @@ BgraPicture Texture(std::uint8_t shade) {
     return picture;
 }
 
-// qvn edit running, its standard input and output on pipes.
-class EditRun {
-public:
-    EditRun(const fs::path& container, const fs::path& editor, const fs::path& temporary) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("no pipe");
-        std::vector<std::string> args = {QUORVANE_QVN_PATH, "edit", PathText(container), "--with", PathText(editor)};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const std::string tmpdir = PathText(temporary);
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::setenv("TMPDIR", tmpdir.c_str(), 1);
-            ::dup2(in[0], STDIN_FILENO), ::dup2(out[1], STDOUT_FILENO), ::dup2(out[1], STDERR_FILENO);
-            ::close(in[1]), ::close(out[0]);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]), ::close(out[1]);
-        input_ = in[1], output_ = out[0];
-        // Enter pressed after the program has ended must not end the test.
-        ::signal(SIGPIPE, SIG_IGN);
-    }
-    ~EditRun() {
-        if (child_ > 0) {
-            ::kill(child_, SIGKILL);
-            ::waitpid(child_, nullptr, 0);
-        }
-        ::close(input_), ::close(output_);
-    }
+// qvn edit running with the editor given and its working copy under
+// `temporary`.
+QvnProcess StartEdit(const fs::path& container, const fs::path& editor, const fs::path& temporary) {
+    QvnProcessOptions options;
+    options.environment = {{"TMPDIR", PathText(temporary)}};
+    return QvnProcess({"edit", PathText(container), "--with", PathText(editor)}, options);
+}
 
-    // Reads what the program prints until a line holds `text`; false when
-    // it ends or hangs first. Everything read is kept in `printed`.
-    bool WaitFor(const std::string& text) {
-        const auto until = std::chrono::steady_clock::now() + kHangLimit;
-        while (printed.find(text, seen_) == std::string::npos) {
-            pollfd ready{output_, POLLIN, 0};
-            if (std::chrono::steady_clock::now() > until || ::poll(&ready, 1, 100) < 0) return false;
-            if (ready.revents == 0) continue;
-            char buffer[512];
-            const ssize_t got = ::read(output_, buffer, sizeof buffer);
-            if (got <= 0) return false;
-            printed.append(buffer, static_cast<std::size_t>(got));
-        }
-        seen_ = printed.find(text, seen_) + text.size();
-        return true;
-    }
-
-    int PressEnterAndWait() {
-        static_cast<void>(::write(input_, "\n", 1));
-        while (WaitFor("\x01never")) {
-        }
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string printed;
-
-private:
-    pid_t child_ = 0;
-    int input_ = -1, output_ = -1;
-    std::size_t seen_ = 0;
-};
+// Enter ends the session.
+int PressEnterAndWait(QvnProcess& run) {
+    run.Write("\n");
+    return run.Wait().status;
+}
 
 TEST(QvnEdit, EverySaveGoesBackAndNothingIsLeftBehind) {
     TempFolder folder;
@@ -129,8 +71,8 @@ TEST(QvnEdit, EverySaveGoesBackAndNothingIsLeftBehind) {
     }());
     fs::permissions(editor, fs::perms::owner_all);
 
-    EditRun run(container, editor, temporary);
-    ASSERT_TRUE(run.WaitFor("Enter ends")) << run.printed;
+    QvnProcess run = StartEdit(container, editor, temporary);
+    ASSERT_TRUE(run.WaitForOutput("Enter ends")) << run.Printed();
     for (int i = 0; i < 600 && !fs::exists(given); ++i) ::usleep(100'000);
     ASSERT_TRUE(fs::exists(given)) << "the editor was started";
     const Bytes givenBytes = ReadBytes(given);
@@ -140,22 +82,22 @@ TEST(QvnEdit, EverySaveGoesBackAndNothingIsLeftBehind) {
 
     // In place.
     WriteBytes(working, EncodePngWithAlpha(Texture(40)));
-    ASSERT_TRUE(run.WaitFor("saved: ")) << run.printed;
+    ASSERT_TRUE(run.WaitForOutput("saved: ")) << run.Printed();
     EXPECT_EQ(DecodeTga(ReadTextureContainer(ReadBytes(container)).picture, true).bgra, Texture(40).bgra);
     // By a temporary file and a rename, twice in a row: the last is what stays.
     for (const std::uint8_t shade : {70, 100}) {
         WriteBytes(fs::path(working).concat(".tmp"), EncodePngWithAlpha(Texture(shade)));
         fs::rename(fs::path(working).concat(".tmp"), working);
     }
-    ASSERT_TRUE(run.WaitFor("saved: ")) << run.printed;
+    ASSERT_TRUE(run.WaitForOutput("saved: ")) << run.Printed();
     for (int i = 0; i < 600 && DecodeTga(ReadTextureContainer(ReadBytes(container)).picture, true).bgra != Texture(100).bgra;
          ++i)
-        ASSERT_TRUE(run.WaitFor("saved: ")) << run.printed;
+        ASSERT_TRUE(run.WaitForOutput("saved: ")) << run.Printed();
     // Half written, and left so: not taken.
     const Bytes half = EncodePngWithAlpha(Texture(130));
     WriteBytes(working, Bytes(half.begin(), half.begin() + static_cast<long>(half.size()) / 2));
-    ASSERT_TRUE(run.WaitFor("does not decode")) << run.printed;
-    EXPECT_EQ(run.PressEnterAndWait(), kExitOk) << run.printed;
+    ASSERT_TRUE(run.WaitForOutput("does not decode")) << run.Printed();
+    EXPECT_EQ(PressEnterAndWait(run), kExitOk) << run.Printed();
 
     EXPECT_EQ(DecodeTga(ReadTextureContainer(ReadBytes(container)).picture, true).bgra, Texture(100).bgra)
         << "the last good save";
@@ -175,9 +117,9 @@ TEST(QvnEdit, AnEditorThatCannotStartIsSaidAndTheContainerIsLeft) {
     const Bytes original = WrapInTextureContainer(WriteTextureTga(Texture(10)));
     WriteBytes(folder / "a.ozt", original);
     fs::create_directories(folder / "tmp");
-    EditRun run(folder / "a.ozt", folder / "no-such-editor", folder / "tmp");
-    ASSERT_TRUE(run.WaitFor("cannot be started")) << run.printed;
-    EXPECT_EQ(run.PressEnterAndWait(), kExitFailed);
+    QvnProcess run = StartEdit(folder / "a.ozt", folder / "no-such-editor", folder / "tmp");
+    ASSERT_TRUE(run.WaitForOutput("cannot be started")) << run.Printed();
+    EXPECT_EQ(PressEnterAndWait(run), kExitFailed);
     EXPECT_EQ(ReadBytes(folder / "a.ozt"), original);
     EXPECT_TRUE(fs::is_empty(folder / "tmp"));
 }

@@ -16,6 +16,7 @@
 
 #include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
+#include "support/QvnProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
 
@@ -23,53 +24,12 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::QvnOutcome;
 using testing::ReadBytes;
+using testing::RunQvnProcess;
+using testing::Within;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-struct Outcome {
-    int status = -1;
-    std::string err;
-    bool timedOut = false;
-};
-
-Outcome RunQvnProcess(const std::vector<std::string>& args, std::chrono::seconds limit) {
-    int errPipe[2];
-    if (::pipe(errPipe) != 0) throw std::runtime_error("no pipe");
-    std::vector<std::string> all = {QUORVANE_QVN_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(errPipe[1], 2);
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, 1);
-        ::close(errPipe[0]);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(errPipe[1]);
-    Outcome outcome;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int wait = 0;
-    while (::waitpid(child, &wait, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            outcome.timedOut = true;
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &wait, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
-    else if (WIFSIGNALED(wait)) outcome.status = 128 + WTERMSIG(wait);
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, std::size_t(got));
-    ::close(errPipe[0]);
-    return outcome;
-}
 
 // Every entry under `folder`: its kind and, for files, its bytes.
 std::map<std::string, std::vector<std::uint8_t>> Snapshot(const fs::path& folder) {
@@ -88,8 +48,7 @@ TEST(QvnHostileInput, RefusesWithAMessageAndLeavesTheClientFolderAsItWas) {
     const fs::path client = folder / "client";
     fs::create_directory(client);
     WriteBytes(folder / "pic.bmp", WriteBmp24(testing::RampPicture(160, 120, 90)));
-    const Outcome made = RunQvnProcess({"make", "all", PathText(folder / "pic.bmp"), "-o", PathText(client)},
-                                       std::chrono::seconds(60));
+    const QvnOutcome made = RunQvnProcess({"make", "all", PathText(folder / "pic.bmp"), "-o", PathText(client)});
     ASSERT_EQ(made.status, 0) << made.err;
     WriteBytes(client / "LSBg01.jpg", std::vector<std::uint8_t>{'m', 'i', 'n', 'e'});  // the user's edited copy
 
@@ -130,7 +89,7 @@ TEST(QvnHostileInput, RefusesWithAMessageAndLeavesTheClientFolderAsItWas) {
     };
     const auto before = Snapshot(client);
     for (const auto& row : rows) {
-        const Outcome outcome = RunQvnProcess(row.args, std::chrono::seconds(20));
+        const QvnOutcome outcome = RunQvnProcess(row.args, Within(std::chrono::seconds(20)));
         EXPECT_FALSE(outcome.timedOut) << row.name;
         EXPECT_EQ(outcome.status, row.status) << row.name << ": " << outcome.err;
         EXPECT_NE(outcome.err.find(row.says), std::string::npos) << row.name << ": " << outcome.err;
@@ -143,7 +102,7 @@ TEST(QvnHostileInput, RefusesWithAMessageAndLeavesTheClientFolderAsItWas) {
     const auto withPipe = Snapshot(client);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"check", dir}, {"preview", "loading1", dir, "-o", PathText(folder / "p.bmp")}}) {
-        const Outcome outcome = RunQvnProcess(args, std::chrono::seconds(20));
+        const QvnOutcome outcome = RunQvnProcess(args, Within(std::chrono::seconds(20)));
         EXPECT_FALSE(outcome.timedOut) << args[0];
         EXPECT_EQ(outcome.status, 1) << args[0] << ": " << outcome.err;
         EXPECT_TRUE(Snapshot(client) == withPipe) << args[0];

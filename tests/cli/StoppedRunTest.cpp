@@ -15,6 +15,7 @@
 #include "generate/GameFileBackup.h"
 #include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
+#include "support/QvnProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
 
@@ -22,36 +23,31 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::QvnOutcome;
+using testing::QvnProcess;
+using testing::QvnProcessOptions;
 using testing::ReadBytes;
+using testing::RunQvnProcess;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-// qvn with TMPDIR set and its output thrown away.
-pid_t StartQvn(const std::vector<std::string>& args, const fs::path& temporary) {
-    std::vector<std::string> all = {QUORVANE_QVN_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string tmpdir = PathText(temporary);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("TMPDIR", tmpdir.c_str(), 1);
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return child;
+// qvn with TMPDIR set.
+QvnProcessOptions WithTemporaryFolder(const fs::path& temporary) {
+    QvnProcessOptions options;
+    options.environment = {{"TMPDIR", PathText(temporary)}};
+    return options;
 }
 
 // Waits until `reached` holds or the process has ended, checking often, and
 // stops (SIGSTOP) the process at once; false when it ended first.
 template <typename Condition>
-bool PauseWhen(pid_t process, Condition reached) {
+bool PauseWhen(QvnProcess& process, Condition reached) {
     for (;;) {
-        if (reached()) return ::kill(process, SIGSTOP) == 0;
-        int status = 0;
-        if (::waitpid(process, &status, WNOHANG) == process) return false;
+        if (reached()) {
+            process.Signal(SIGSTOP);
+            return true;
+        }
+        if (!process.Running()) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
@@ -91,7 +87,8 @@ TEST(QvnStoppedRun, LeavesNoWorkingFilesAndNoBackupOfUnreplacedFiles) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.when);
-        const pid_t qvn = StartQvn({"make", "all", PathText(folder / "big.bmp"), "-o", PathText(client)}, temporary);
+        QvnProcess qvn({"make", "all", PathText(folder / "big.bmp"), "-o", PathText(client)},
+                       WithTemporaryFolder(temporary));
         std::optional<fs::path> workingImage;
         const bool paused = PauseWhen(qvn, [&] {
             if (row.afterBackup) return fs::exists(client / kBackupFolderName);
@@ -103,11 +100,10 @@ TEST(QvnStoppedRun, LeavesNoWorkingFilesAndNoBackupOfUnreplacedFiles) {
             EXPECT_EQ(PermissionsOf(*workingImage), 0600u);
             EXPECT_EQ(PermissionsOf(workingImage->parent_path().parent_path()), 0700u);
         }
-        ::kill(qvn, row.signal);
-        ::kill(qvn, SIGCONT);
-        int status = 0;
-        ASSERT_EQ(::waitpid(qvn, &status, 0), qvn);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << "status " << status;
+        qvn.Signal(row.signal);
+        qvn.Signal(SIGCONT);
+        const QvnOutcome ended = qvn.Wait();
+        EXPECT_EQ(ended.status, 128 + row.signal) << "ended by the signal";
 
         EXPECT_TRUE(fs::is_empty(temporary)) << "working files left behind";
         // What is backed up differs from what is there now: a file the run
@@ -120,8 +116,9 @@ TEST(QvnStoppedRun, LeavesNoWorkingFilesAndNoBackupOfUnreplacedFiles) {
         // replaced before the stop (on a busy machine the pause can come
         // that late).
         for (const fs::directory_entry& entry : fs::directory_iterator(client))
-            if (!(entry.path().filename() == kBackupFolderName && !backups.empty()))
+            if (!(entry.path().filename() == kBackupFolderName && !backups.empty())) {
                 EXPECT_EQ(entry.path().extension(), ".ozj") << "left behind: " << PathText(entry.path());
+            }
     }
 }
 
@@ -129,9 +126,9 @@ TEST(QvnStoppedRun, AFolderLeftByARunThatEndedIsClearedAwayByTheNext) {
     TempFolder folder;
     const fs::path temporary = folder / "tmp";
     // A process that has ended, and this one, which runs.
-    const pid_t ended = ::fork();
-    if (ended == 0) ::_exit(0);
-    ::waitpid(ended, nullptr, 0);
+    QvnProcess done({"--version"});
+    const pid_t ended = done.Pid();
+    done.Wait();
     const fs::path leftOver = temporary / ("qvn-" + std::to_string(ended) + "-42");
     const fs::path running = temporary / ("qvn-" + std::to_string(::getpid()) + "-42");
     const fs::path stranger = temporary / "qvn-notes";
@@ -140,10 +137,10 @@ TEST(QvnStoppedRun, AFolderLeftByARunThatEndedIsClearedAwayByTheNext) {
         WriteBytes(run / "Data" / "imgtemp.tkw", std::vector<std::uint8_t>{1, 2, 3});
     }
     WriteBytes(folder / "pic.bmp", WriteBmp24(testing::RampPicture(64, 48, 9)));
-    const pid_t qvn = StartQvn({"make", "load", PathText(folder / "pic.bmp"), "-o", PathText(folder / "out")}, temporary);
-    int status = 0;
-    ASSERT_EQ(::waitpid(qvn, &status, 0), qvn);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QvnOutcome made =
+        RunQvnProcess({"make", "load", PathText(folder / "pic.bmp"), "-o", PathText(folder / "out")},
+                      WithTemporaryFolder(temporary));
+    ASSERT_EQ(made.status, 0) << made.err;
 
     EXPECT_FALSE(fs::exists(leftOver));
     EXPECT_TRUE(fs::exists(running / "Data" / "imgtemp.tkw"));

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdexcept>
 
 #include "imaging/BmpFormat.h"
 #include "platform/FileSystem.h"
+#include "support/QvnProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
 
@@ -23,35 +22,14 @@ using testing::WriteBytes;
 // Everything qvn printed, with a terminal or a pipe for its output; nothing
 // when the system gives no pseudo-terminal.
 std::optional<std::string> RunQvnOn(bool terminal, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {QUORVANE_QVN_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int reader = -1;
-    pid_t child = -1;
-    if (terminal) {
-        child = ::forkpty(&reader, nullptr, nullptr, nullptr);
-    } else {
-        int ends[2];
-        if (::pipe(ends) != 0) return std::nullopt;
-        child = ::fork();
-        if (child == 0) ::dup2(ends[1], 1), ::dup2(ends[1], 2);
-        ::close(ends[1]);
-        reader = ends[0];
+    testing::QvnProcessOptions options;
+    options.terminal = terminal;
+    try {
+        const testing::QvnOutcome outcome = testing::RunQvnProcess(args, options);
+        return outcome.out + outcome.err;
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
     }
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    std::string printed;
-    char buffer[4096];
-    // A terminal's reader gets EIO once the program has ended.
-    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(got));
-    ::close(reader);
-    ::waitpid(child, nullptr, 0);
-    return printed;
 }
 
 TEST(QvnTerminal, ARunShowsEachStepBeforeItsFilesOnATerminalAndNothingIntoAPipe) {

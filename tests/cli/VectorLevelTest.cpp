@@ -4,12 +4,13 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/ProcessorFeatures.h"
+#include "support/QvnProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestPictures.h"
 
@@ -17,7 +18,10 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::QvnOutcome;
+using testing::QvnProcessOptions;
 using testing::ReadBytes;
+using testing::RunQvnProcess;
 using testing::TempFolder;
 
 // A ramp with noise in every block, odd in both sizes so that the edge
@@ -35,20 +39,12 @@ DibBitmap NoisyRamp() {
     return picture;
 }
 
-// The real program with `environment` set before it (a shell's `NAME=value`
-// words, or `env -u NAME`); what it prints goes to `output` (or nowhere) and
-// its messages to `errors`.
-int RunQvn(const std::string& environment, const std::string& arguments, const fs::path& errors,
-           const fs::path& output = "/dev/null") {
-    const std::string command = environment + " '" + QUORVANE_QVN_PATH + "' " + arguments + " >'" + output.string() +
-                                "' 2>'" + errors.string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string TextOf(const fs::path& file) {
-    const std::vector<std::uint8_t> bytes = ReadBytes(file);
-    return std::string(bytes.begin(), bytes.end());
+// The real program with QUORVANE_VECTORS set to `level`, or taken out of
+// its environment when there is none.
+QvnOutcome RunWithVectors(const std::optional<std::string>& level, std::vector<std::string> args) {
+    QvnProcessOptions options;
+    options.environment = {{"QUORVANE_VECTORS", level}};
+    return RunQvnProcess(std::move(args), options);
 }
 
 TEST(QvnVectorLevels, EveryLevelWritesTheSameFiles) {
@@ -57,12 +53,10 @@ TEST(QvnVectorLevels, EveryLevelWritesTheSameFiles) {
     testing::WritePictureFile(picture, NoisyRamp());
     auto run = [&](const std::string& level) {
         const fs::path out = temp.path() / ("out-" + level);
-        const std::string environment = level.empty() ? "env -u QUORVANE_VECTORS" : "QUORVANE_VECTORS=" + level;
-        EXPECT_EQ(RunQvn(environment, "make all '" + picture.string() + "' --fit crop -o '" + out.string() + "'",
-                         temp.path() / "errors.txt"),
-                  0)
-            << level;
-        EXPECT_EQ(ReadBytes(temp.path() / "errors.txt").size(), 0u) << level;
+        const QvnOutcome made = RunWithVectors(level.empty() ? std::nullopt : std::optional(level),
+                                               {"make", "all", picture.string(), "--fit", "crop", "-o", out.string()});
+        EXPECT_EQ(made.status, 0) << level;
+        EXPECT_EQ(made.err, "") << level;
         return out;
     };
     const fs::path chosen = run("");
@@ -84,13 +78,9 @@ TEST(QvnVectorLevels, AnUnknownLevelIsNamedAndIgnored) {
     TempFolder temp;
     const fs::path picture = temp.path() / "ramp.bmp";
     testing::WritePictureFile(picture, testing::RampPicture(64, 48, 9));
-    EXPECT_EQ(RunQvn("QUORVANE_VECTORS=sse9",
-                     "make footer '" + picture.string() + "' -o '" + (temp.path() / "out").string() + "'",
-                     temp.path() / "errors.txt"),
-              0);
-    const std::vector<std::uint8_t> errors = ReadBytes(temp.path() / "errors.txt");
-    const std::string text(errors.begin(), errors.end());
-    EXPECT_NE(text.find("QUORVANE_VECTORS=sse9 names no vector level"), std::string::npos) << text;
+    const QvnOutcome made = RunWithVectors("sse9", {"make", "footer", picture.string(), "-o", (temp.path() / "out").string()});
+    EXPECT_EQ(made.status, 0);
+    EXPECT_NE(made.err.find("QUORVANE_VECTORS=sse9 names no vector level"), std::string::npos) << made.err;
 }
 
 // qvn --version names the vector code its kernels were chosen for, what the
@@ -100,33 +90,32 @@ TEST(QvnVectorLevels, TheVersionNamesTheVectorCodeChosen) {
     TempFolder temp;
     const std::string processor(VectorLevelName(ProcessorVectorLevel()));
     struct Row {
-        std::string environment, line;
+        std::optional<std::string> level;  // QUORVANE_VECTORS, or none set
+        std::string line;
     };
     std::vector<Row> rows = {
-        {"QUORVANE_VECTORS=portable",
-         "vector code: portable (processor: " + processor + "; QUORVANE_VECTORS=portable)"},
+        {"portable", "vector code: portable (processor: " + processor + "; QUORVANE_VECTORS=portable)"},
         // Asking for more than the processor runs gives what it runs.
-        {"QUORVANE_VECTORS=avx512vbmi",
-         "vector code: " + processor + " (processor: " + processor + "; QUORVANE_VECTORS=avx512vbmi)"},
-        {"QUORVANE_VECTORS=sse9",
-         "vector code: " + processor + " (processor: " + processor + "; QUORVANE_VECTORS=sse9, ignored)"},
-        {"env -u QUORVANE_VECTORS", "vector code: " + processor + " (processor: " + processor + ")"},
+        {"avx512vbmi", "vector code: " + processor + " (processor: " + processor + "; QUORVANE_VECTORS=avx512vbmi)"},
+        {"sse9", "vector code: " + processor + " (processor: " + processor + "; QUORVANE_VECTORS=sse9, ignored)"},
+        {std::nullopt, "vector code: " + processor + " (processor: " + processor + ")"},
     };
     // Every level the processor runs, capped at itself.
     for (VectorLevel level : RunnableVectorLevels()) {
         const std::string name(VectorLevelName(level));
-        rows.push_back({"QUORVANE_VECTORS=" + name,
-                        "vector code: " + name + " (processor: " + processor + "; QUORVANE_VECTORS=" + name + ")"});
+        rows.push_back({name, "vector code: " + name + " (processor: " + processor + "; QUORVANE_VECTORS=" + name + ")"});
     }
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.environment);
-        ASSERT_EQ(RunQvn(row.environment, "--version", temp.path() / "errors.txt", temp.path() / "version.txt"), 0);
-        const std::string printed = TextOf(temp.path() / "version.txt");
-        const std::size_t firstEnd = printed.find('\n');
-        ASSERT_NE(firstEnd, std::string::npos) << printed;
-        EXPECT_EQ(printed.substr(0, 4), "qvn ") << printed;
-        EXPECT_EQ(printed.substr(firstEnd + 1), row.line + "\n");
-        if (row.environment != "QUORVANE_VECTORS=sse9") EXPECT_EQ(TextOf(temp.path() / "errors.txt"), "");
+        SCOPED_TRACE(row.level.value_or("(none)"));
+        const QvnOutcome version = RunWithVectors(row.level, {"--version"});
+        ASSERT_EQ(version.status, 0);
+        const std::size_t firstEnd = version.out.find('\n');
+        ASSERT_NE(firstEnd, std::string::npos) << version.out;
+        EXPECT_EQ(version.out.substr(0, 4), "qvn ") << version.out;
+        EXPECT_EQ(version.out.substr(firstEnd + 1), row.line + "\n");
+        if (row.level != "sse9") {
+            EXPECT_EQ(version.err, "");
+        }
     }
 }
 
