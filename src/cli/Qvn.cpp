@@ -29,6 +29,7 @@
 #include "imaging/JpegFrame.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessorFeatures.h"
+#include "platform/Console.h"
 #include "platform/TemporaryFolder.h"
 
 namespace quorvane {

@@ -68,7 +68,7 @@ public:
     // that stream, computed from the coefficients instead of decoding it:
     // into `pixels`, which is made 24-bit at the picture's size unless it is
     // already (its memory then serves). False, leaving `pixels` alone, for a
-    // sampling other than colour at 4:4:4 or 4:2:0. With
+    // sampling other than colour at 4:4:4, 4:2:2 or 4:2:0. With
     // SetReleasesSampledRows the coefficients are given back as they are
     // used, so call it last.
     bool ReconstructPicture(DibBitmap& pixels, VectorLevel level = ChosenVectorLevel());

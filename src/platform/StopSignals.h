@@ -17,7 +17,9 @@ namespace quorvane {
 // blocked signals, so that only the watcher thread takes them.
 void RunStopActionsOnSignals();
 
-// Registered from construction to destruction.
+// Registered from construction to destruction. An action may not make or
+// end a StopAction itself: the list of actions is locked while they run, so
+// that would wait forever.
 class StopAction {
 public:
     explicit StopAction(std::function<void()> action);
@@ -40,6 +42,6 @@ void CloseStopHandling();
 // the file to be whole (or not there) before the process ends. Any number
 // of writers hold it at once; on the thread that runs the stop actions it
 // holds nothing (they may write files themselves).
-std::shared_lock<std::shared_mutex> DeferStop();
+[[nodiscard]] std::shared_lock<std::shared_mutex> DeferStop();
 
 }  // namespace quorvane

@@ -26,7 +26,4 @@ private:
     std::optional<StopAction> removeWhenStopped_;
 };
 
-// Whether standard error goes to a terminal (for progress lines).
-bool StandardErrorIsTerminal();
-
 }  // namespace quorvane
