@@ -17,7 +17,7 @@ std::filesystem::path WindowBuilderServices::BrowseForFolder(std::string_view ti
     const std::string tooLong =
         folder.empty() ? std::string() : LongPathProblem(folder, "The folder", kLongestWrittenName, SystemTakesLongPaths());
     if (!tooLong.empty()) {
-        ShowMessage(tooLong + "\n\nNo file was written.", MB_ICONEXCLAMATION, kTitleLine);
+        ShowMessage(tooLong + "\n\nNo file was written.", MessageKind::Warning, kTitleLine);
         return {};
     }
     SetWorking(!folder.empty());
@@ -37,9 +37,9 @@ void WindowBuilderServices::SetWorking(bool working) {
     SetCursor(LoadCursorW(nullptr, working ? IDC_WAIT : IDC_ARROW));
 }
 
-void WindowBuilderServices::ShowMessage(std::string_view text, int style, std::string_view title) {
+void WindowBuilderServices::ShowMessage(std::string_view text, MessageKind kind, std::string_view title) {
     SetWorking(false);
-    ShowMessageBox(owner_, text, style, title);
+    ShowMessageBox(owner_, text, kind == MessageKind::Warning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION, title);
 }
 
 std::string WindowBuilderServices::SuccessMessage(const RunReport& report) {

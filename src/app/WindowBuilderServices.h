@@ -32,7 +32,7 @@ public:
     // A read-only working image of the program's own is no reason to keep
     // it: its attribute is cleared first. Other files are left as they are.
     void RemoveFile(const std::filesystem::path& file) override;
-    void ShowMessage(std::string_view text, int style, std::string_view title) override;
+    void ShowMessage(std::string_view text, MessageKind kind, std::string_view title) override;
     // The success message, and a second line saying where the files the run
     // replaced were kept when it kept any.
     std::string SuccessMessage(const RunReport& report) override;

@@ -49,8 +49,8 @@ public:
     ~CommandLineServices() override { ClearProgress(); }
 
     fs::path BrowseForFolder(std::string_view) override { return folder_; }
-    void ShowMessage(std::string_view text, int style, std::string_view) override {
-        if (style != kMessageWarning) return;
+    void ShowMessage(std::string_view text, MessageKind kind, std::string_view) override {
+        if (kind != MessageKind::Warning) return;
         ClearProgress();
         err_ << "qvn: " << text << "\n";
     }

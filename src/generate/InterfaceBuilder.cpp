@@ -107,7 +107,7 @@ DibBitmap CutTile(const DibBitmap& canvas, const Tile& tile) {
 void BuilderServices::RemoveFile(const fs::path& file) { DeleteFileOrThrow(file); }
 
 void BuilderServices::PictureRefused(const PictureRefusal& refusal) {
-    ShowMessage(refusal.message, kMessageWarning, kProgramTitle);
+    ShowMessage(refusal.message, MessageKind::Warning, kProgramTitle);
 }
 
 std::string BuilderServices::SuccessMessage(const RunReport&) { return std::string(kSuccessMessage); }
@@ -191,7 +191,7 @@ InterfaceBuilder::InterfaceBuilder(fs::path programFolder, BuilderServices& serv
       scratchFolder_(programFolder_),
       services_(services) {}
 
-void InterfaceBuilder::Warn(const std::string& text) { services_.ShowMessage(text, kMessageWarning, kProgramTitle); }
+void InterfaceBuilder::Warn(const std::string& text) { services_.ShowMessage(text, MessageKind::Warning, kProgramTitle); }
 
 bool InterfaceBuilder::ChoosePicture(const fs::path& picture) {
     picturePath_ = picture;
@@ -410,7 +410,7 @@ RunReport InterfaceBuilder::WriteKinds(std::span<const InterfaceKind* const> kin
     if (report.backup && !DropUnchanged(folder, *report.backup)) report.backup.reset();
 
     if (report.failures.empty()) {
-        services_.ShowMessage(services_.SuccessMessage(report), kMessageInformation, kProgramTitle);
+        services_.ShowMessage(services_.SuccessMessage(report), MessageKind::Information, kProgramTitle);
     } else {
         std::string text = FailureList(report.failures);
         if (report.backup)

@@ -46,7 +46,7 @@ public:
     virtual ~BuilderServices() = default;
     // The chosen folder, or an empty path when the user cancels.
     virtual std::filesystem::path BrowseForFolder(std::string_view title) = 0;
-    virtual void ShowMessage(std::string_view text, int style, std::string_view title) = 0;
+    virtual void ShowMessage(std::string_view text, MessageKind kind, std::string_view title) = 0;
     // A picture chosen that could not become the working image; by default
     // its message is shown as a warning.
     virtual void PictureRefused(const PictureRefusal& refusal);

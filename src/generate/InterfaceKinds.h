@@ -68,8 +68,10 @@ const InterfaceKind* KindByCliName(std::string_view name);
 
 inline constexpr std::string_view kSuccessMessage = "Your image(s) has been saved to chosen folder";
 
-// Message-box styles.
-inline constexpr int kMessageWarning = 48;      // exclamation icon
-inline constexpr int kMessageInformation = 64;  // information icon
+// What a message of a run is, for the front end to show as it shows such.
+enum class MessageKind {
+    Information,  // a run done
+    Warning,      // something could not be done
+};
 
 }  // namespace quorvane

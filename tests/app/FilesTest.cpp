@@ -169,7 +169,7 @@ TEST(Files, WindowServicesGoThroughTheSeams) {
     WindowBuilderServices services(nullptr);
     EXPECT_EQ(services.BrowseForFolder("Saving 4 Loads parts"), std::filesystem::path(L"C:\\\\games"));
     EXPECT_EQ(seenTitle, "Saving 4 Loads parts");
-    services.ShowMessage("Your image(s) has been saved to chosen folder", 64, "Quorvane");
+    services.ShowMessage("Your image(s) has been saved to chosen folder", MessageKind::Information, "Quorvane");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].second, 64);
     Files::SetFolderPromptForTesting({});

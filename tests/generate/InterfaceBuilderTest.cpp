@@ -34,7 +34,7 @@ using testing::WritePictureFile;
 
 struct Message {
     std::string text;
-    int style;
+    MessageKind kind;
     std::string title;
 };
 
@@ -54,8 +54,8 @@ public:
         prompts.emplace_back(title);
         return answer;
     }
-    void ShowMessage(std::string_view text, int style, std::string_view title) override {
-        messages.push_back({std::string(text), style, std::string(title)});
+    void ShowMessage(std::string_view text, MessageKind kind, std::string_view title) override {
+        messages.push_back({std::string(text), kind, std::string(title)});
     }
 };
 
@@ -104,7 +104,7 @@ TEST(InterfaceBuilder, LoadingRunWritesSixContainersAndTidiesUp) {
     EXPECT_TRUE(fs::is_empty(f.program / "Data"));
     ASSERT_EQ(f.services.messages.size(), 1u);
     EXPECT_EQ(f.services.messages[0].text, "Your image(s) has been saved to chosen folder");
-    EXPECT_EQ(f.services.messages[0].style, kMessageInformation);
+    EXPECT_EQ(f.services.messages[0].kind, MessageKind::Information);
     EXPECT_EQ(f.services.messages[0].title, kProgramTitle);
 }
 
@@ -222,7 +222,7 @@ TEST(InterfaceBuilder, ARunEncodesOnlyThePictureLastChosen) {
     EXPECT_FALSE(f.builder.ChoosePicture(bright));
     EXPECT_EQ(f.builder.PicturePath(), bright);
     ASSERT_EQ(f.services.messages.size(), 1u);
-    EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+    EXPECT_EQ(f.services.messages[0].kind, MessageKind::Warning);
 
     RunReport report = f.builder.MakeFooter(10);
     EXPECT_TRUE(report.ran);
@@ -230,7 +230,7 @@ TEST(InterfaceBuilder, ARunEncodesOnlyThePictureLastChosen) {
     EXPECT_TRUE(report.written.empty());
     EXPECT_TRUE(f.destination.FileNames().empty());
     ASSERT_EQ(f.services.messages.size(), 2u);
-    EXPECT_EQ(f.services.messages[1].style, kMessageWarning);
+    EXPECT_EQ(f.services.messages[1].kind, MessageKind::Warning);
     EXPECT_NE(f.services.messages[1].text.find("bright.bmp"), std::string::npos) << f.services.messages[1].text;
     EXPECT_NE(f.services.messages[1].text.find("No file was written"), std::string::npos);
 
@@ -257,7 +257,7 @@ TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
 
     EXPECT_FALSE(f.builder.ChoosePicture(broken));
     ASSERT_EQ(f.services.messages.size(), 1u);
-    EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+    EXPECT_EQ(f.services.messages[0].kind, MessageKind::Warning);
     EXPECT_NE(f.services.messages[0].text.find("broken.jpg"), std::string::npos) << f.services.messages[0].text;
     EXPECT_FALSE(FileExists(f.builder.WorkImagePath()));  // never the previous picture
 
@@ -265,7 +265,7 @@ TEST(InterfaceBuilder, AnUnreadablePictureIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(report.ran);
     EXPECT_FALSE(report.failures.empty());
     EXPECT_TRUE(f.destination.FileNames().empty());
-    EXPECT_EQ(f.services.messages.back().style, kMessageWarning);
+    EXPECT_EQ(f.services.messages.back().kind, MessageKind::Warning);
 }
 
 // The program copied without its Data folder makes it again; something in
@@ -302,7 +302,7 @@ TEST(InterfaceBuilder, AFolderThatCannotTakeTheRunIsRefusedBeforeAnythingIsRepla
     EXPECT_TRUE(report.written.empty());
     EXPECT_EQ(ReadBytes(f.destination / "lo_back_s5_03.ozj"), theirs);
     ASSERT_EQ(f.services.messages.size(), 1u);
-    EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+    EXPECT_EQ(f.services.messages[0].kind, MessageKind::Warning);
     EXPECT_NE(f.services.messages[0].text.find("lo_back_s5_04.ozj is a folder"), std::string::npos)
         << f.services.messages[0].text;
 
@@ -365,7 +365,7 @@ TEST(InterfaceBuilder, AStaleFileThatCannotBeDeletedFailsOnlyItsTile) {
             EXPECT_EQ(tile.width(), 400) << name;
         }
         ASSERT_EQ(f.services.messages.size(), 1u);
-        EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+        EXPECT_EQ(f.services.messages[0].kind, MessageKind::Warning);
         EXPECT_NE(f.services.messages[0].text.find(c.failed), std::string::npos);
     }
 }
@@ -432,7 +432,7 @@ TEST(InterfaceBuilder, AProgramFolderThatCannotBeWrittenFailsEveryContainer) {
         EXPECT_TRUE(report.written.empty());
         EXPECT_TRUE(f.destination.FileNames().empty());
         ASSERT_EQ(f.services.messages.size(), 1u);
-        EXPECT_EQ(f.services.messages[0].style, kMessageWarning);
+        EXPECT_EQ(f.services.messages[0].kind, MessageKind::Warning);
         std::vector<std::string> failed;
         for (const auto& [file, cause] : report.failures) failed.push_back(PathText(file.filename()));
         EXPECT_EQ(failed, (std::vector<std::string>{"lo_back_im01.ozj", "lo_back_im02.ozj", "lo_back_im03.ozj",

@@ -34,7 +34,7 @@ public:
         prompts.emplace_back(title);
         return answer;
     }
-    void ShowMessage(std::string_view text, int, std::string_view) override { messages.emplace_back(text); }
+    void ShowMessage(std::string_view text, MessageKind, std::string_view) override { messages.emplace_back(text); }
     std::string SuccessMessage(const RunReport& report) override {
         return BuilderServices::SuccessMessage(report) + (report.backup ? "\nkept in " + PathText(report.backup->folder) : "");
     }
