@@ -144,8 +144,26 @@ TEST(MessageBoxTest, LongRunsAreBrokenAfterASeparator) {
     for (const auto& c : cases) EXPECT_EQ(BreakLongRuns(c.text, c.width, characters), c.broken) << c.width;
 }
 
+// Lines are wrapped at blanks, paths after their separators, and a blank
+// line at the end goes.
+TEST(MessageBoxTest, LinesAreWrappedAtBlanksAndNoBlankLineEnds) {
+    const auto characters = [](std::wstring_view run) { return static_cast<int>(run.size()); };
+    const struct {
+        const wchar_t* text;
+        int width;
+        const wchar_t* wrapped;
+    } cases[] = {
+        {L"short", 10, L"short"},
+        {L"one two three four", 9, L"one two\nthree\nfour"},
+        {L"files:\n\na.ozj: cannot create\n", 12, L"files:\n\na.ozj:\ncannot\ncreate"},
+        {L"in C:\\games\\client:\nx", 10, L"in\nC:\\games\\\nclient:\nx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrapLines(c.text, c.width, characters), c.wrapped) << c.width;
+}
+
 // A message naming a long path fits on the screen: the box breaks the path
-// into pieces no wider than half the work area, and loses none of it.
+// into pieces no wider than two fifths of the work area, loses none of it,
+// and is no wider than those lines need.
 TEST(MessageBoxTest, AMessageWithALongPathFitsOnTheScreen) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -177,7 +195,10 @@ TEST(MessageBoxTest, AMessageWithALongPathFitsOnTheScreen) {
     ASSERT_FALSE(shown.empty());
     std::wstring joined = shown;
     std::erase(joined, L'\n');
-    EXPECT_EQ(joined, WideFromUtf8(text));
+    std::wstring expected = WideFromUtf8(text);
+    std::erase(expected, L' ');
+    std::erase(joined, L' ');
+    EXPECT_EQ(joined, expected);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
@@ -190,10 +211,12 @@ TEST(MessageBoxTest, AMessageWithALongPathFitsOnTheScreen) {
         const std::size_t end = std::min(shown.find_first_of(L" \n", start), shown.size());
         SIZE size{};
         GetTextExtentPoint32W(screen.get(), shown.data() + start, int(end - start), &size);
-        EXPECT_LE(size.cx, (work.right - work.left) / 2) << Utf8FromWide(shown.substr(start, end - start));
+        EXPECT_LE(size.cx, (work.right - work.left) * 2 / 5) << Utf8FromWide(shown.substr(start, end - start));
         start = end + 1;
     }
-    EXPECT_LE(box.right - box.left, work.right - work.left);
+    // The lines, the icon and the margins: not the two thirds of the screen
+    // a long path's box once took.
+    EXPECT_LE(box.right - box.left, (work.right - work.left) * 3 / 5);
     EXPECT_GE(box.left, work.left);
     EXPECT_LE(box.right, work.right);
 }

@@ -50,12 +50,38 @@ std::wstring BreakLongRuns(std::wstring_view text, int maxWidth, const std::func
     return out;
 }
 
+std::wstring WrapLines(std::wstring_view text, int maxWidth, const std::function<int(std::wstring_view)>& width) {
+    const std::wstring unbroken = BreakLongRuns(text, maxWidth, width);
+    std::wstring out;
+    std::size_t start = 0;
+    while (start <= unbroken.size()) {
+        const std::size_t end = std::min(unbroken.find(L'\n', start), unbroken.size());
+        std::wstring_view line = std::wstring_view(unbroken).substr(start, end - start);
+        // Greedy, at blanks: as many words as fit on each line.
+        while (width(line) > maxWidth) {
+            std::size_t cut = 0;
+            for (std::size_t j = 1; j < line.size(); ++j)
+                if (line[j] == L' ' && width(line.substr(0, j)) <= maxWidth) cut = j;
+            if (cut == 0) break;  // one word wider than the line: BreakLongRuns made it fit already
+            out.append(line.substr(0, cut)).append(L"\n");
+            line.remove_prefix(cut + 1);
+        }
+        out.append(line);
+        if (end < unbroken.size()) out += L'\n';
+        start = end + 1;
+    }
+    // A blank line at the end would show as an empty band above the buttons.
+    while (!out.empty() && IsBlank(out.back())) out.pop_back();
+    return out;
+}
+
 void SetMessageBoxHandlerForTesting(MessageBoxHandler handler) { TestingHandler() = std::move(handler); }
 
 int ShowMessageBox(HWND owner, std::string_view text, int style, std::string_view title) {
     if (TestingHandler()) return TestingHandler()(owner, text, style, title);
-    // A box is as wide as its widest unbroken run: a long path would make it
-    // wider than the screen. Runs wider than half the work area are broken.
+    // A box is as wide as its widest line, and the system wraps a line only
+    // past a width of its own: a long path made a box of two thirds of the
+    // screen. Lines are wrapped here at two fifths of the work area.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     RECT work{};
@@ -65,7 +91,7 @@ int ShowMessageBox(HWND owner, std::string_view text, int style, std::string_vie
         const gdi::Font font(CreateFontIndirectW(&metrics.lfMessageFont));
         const gdi::WindowDc screen(nullptr);
         const gdi::Selection chosen(screen.get(), font.get());
-        shown = BreakLongRuns(shown, (work.right - work.left) / 2, [&](std::wstring_view run) {
+        shown = WrapLines(shown, (work.right - work.left) * 2 / 5, [&](std::wstring_view run) {
             SIZE size{};
             GetTextExtentPoint32W(screen.get(), run.data(), static_cast<int>(run.size()), &size);
             return static_cast<int>(size.cx);

@@ -19,6 +19,11 @@ int ShowMessageBox(HWND owner, std::string_view text, int style, std::string_vie
 // shorter runs are kept as they are. ShowMessageBox breaks paths this way.
 std::wstring BreakLongRuns(std::wstring_view text, int maxWidth, const std::function<int(std::wstring_view)>& width);
 
+// BreakLongRuns, then every line wider than `maxWidth` wrapped at its
+// blanks, and blank lines at the end taken off. ShowMessageBox shows its
+// text this way.
+std::wstring WrapLines(std::wstring_view text, int maxWidth, const std::function<int(std::wstring_view)>& width);
+
 using MessageBoxHandler = std::function<int(HWND owner, std::string_view text, int style, std::string_view title)>;
 void SetMessageBoxHandlerForTesting(MessageBoxHandler handler);
 
