@@ -64,6 +64,86 @@ enum class ProgramText {
     DataMissingHelp,
     WorkingImageIsFolder,  // before the working image's path
     WorkingImageFolderHelp,
+    // The Textures window.
+    MenuTextures,       // the item of the main window's window menu
+    TexturesTitle,      // its caption, before " - " and the folder
+    TexturesOpen,       // the open button
+    TexturesOpenPrompt, // its folder prompt
+    TexturesNoFolder,
+    TexturesSearchCue,  // the search box when empty
+    TexturesEveryKind,  // the kind filter's first choice
+    TexturesOnlyProblems,
+    ColumnPicture,
+    ColumnName,
+    ColumnSubfolder,
+    ColumnKind,
+    ColumnSize,
+    ColumnVerdict,
+    VerdictSound,
+    BackdropChecker,
+    BackdropBlack,
+    BackdropWhite,
+    BackdropGrey,
+    BackdropMagenta,
+    ZoomFit,
+    FactSize,           // before width × height
+    FactBits,
+    FactAlpha,
+    AlphaUsed,
+    AlphaUnused,
+    FactHead,
+    HeadOzjHeaded,
+    HeadOzjBare,
+    HeadCopy,
+    HeadNotACopy,
+    HeadUnreadable,
+    FactTrailer,
+    TrailerNone,
+    TrailerOurs,
+    TrailerBytes,       // after the number of bytes
+    TgaFooter,
+    FactFileSize,       // before the number of bytes
+    FactClient,         // what the client does with it, before the verdict
+    ClientShowsIt,
+    ClientProblems,
+    ClientNotes,
+    ClientShowsNothing, // before why
+    ScopeSelected,
+    ScopeAll,
+    ExportAsInside,
+    ExportAsPng,
+    TexturesExport,
+    TexturesImport,
+    TexturesFix,
+    TexturesRestore,
+    TexturesEdit,
+    TexturesCancel,
+    ExportPrompt,
+    ImportPrompt,
+    Reading,            // the progress line, before the count
+    Exporting,
+    Importing,
+    Fixing,
+    Cancelled,
+    ExportDone,         // before the count, then the folder
+    ImportReplaced,     // before the count
+    ImportNew,
+    ImportUnchanged,
+    ImportRefused,
+    Failures,           // before the failures' list
+    FixDone,            // before the count
+    FixNothing,
+    BackedUpInto,       // before the backup's name
+    NothingSelected,
+    OpenFailed,         // before the cause
+    TexturesCount,      // after the number of textures shown
+    TexturesWithProblems, // after the number of them with problems
+    EditStarted,        // before the texture's name
+    EditWrapped,        // before the texture's name
+    EditUnchanged,
+    EditRefused,        // before the texture's name; why follows
+    EditUndecodable,
+    EditFailed,         // before the cause
 };
 
 // The text in Spanish for language 0, else English.

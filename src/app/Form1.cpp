@@ -21,6 +21,7 @@
 #include "app/ProgramTitle.h"
 #include "app/ProgramWindows.h"
 #include "app/ResourceIds.h"
+#include "app/TexturesWindow.h"
 #include "generate/GameFileBackup.h"
 #include "generate/TileExport.h"
 #include "platform/win32/Canvas.h"
@@ -161,6 +162,22 @@ void PlaceLastInTabOrder(HWND control) {
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
+// Ctrl+T opens the Textures window whichever of the main window's controls
+// has the focus (each takes its own keys); not while another window of the
+// program is active or the main window takes no input.
+Form1* texturesKeyOwner = nullptr;  // one user-interface thread, one main window
+HHOOK texturesKeyHook = nullptr;
+LRESULT CALLBACK TexturesKeyHook(int code, WPARAM key, LPARAM flags) {
+    const bool pressed = (flags & 0x80000000) == 0, repeated = (flags & 0x40000000) != 0;
+    if (code == HC_ACTION && key == 'T' && pressed && !repeated && texturesKeyOwner &&
+        (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) &&
+        GetActiveWindow() == texturesKeyOwner->hwnd() && IsWindowEnabled(texturesKeyOwner->hwnd())) {
+        PostMessageW(texturesKeyOwner->hwnd(), WM_SYSCOMMAND, Form1::kTexturesCommand, 0);
+        return 1;
+    }
+    return CallNextHookEx(texturesKeyHook, code, key, flags);
+}
+
 // The wait cursor for as long as the scope lives, however it is left: a
 // failing step must not leave the window looking busy.
 class WorkingScope {
@@ -203,11 +220,15 @@ Form1::Form1(fs::path programFolder, Form3& examples)
     // The file box has the focus from the start: typing goes there, and
     // Shift+Tab goes back from it.
     focusBeforeInactive_ = controls_.txtFile;
+    texturesKeyOwner = this;
+    if (!texturesKeyHook)
+        texturesKeyHook = SetWindowsHookExW(WH_KEYBOARD, &TexturesKeyHook, nullptr, GetCurrentThreadId());
 }
 
 Form1::~Form1() {
     // Controls first, while the window they live in still exists.
     preview_.reset();
+    textures_.reset();
     controls_.fitStatus.reset();
     for (auto& label : controls_.labels) label.reset();
     controls_.btonBuscar.reset();
@@ -354,6 +375,7 @@ void Form1::StartUp() {
     const HMENU menu = GetSystemMenu(hwnd(), FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kRestoreCommand, restore.c_str());
+    AppendMenuW(menu, MF_STRING, kTexturesCommand, ProgramCaption(ProgramText::MenuTextures, language_));
 
     // A working image left by an earlier run is never reused; one that
     // cannot be deleted stays, and the next choice reports it.
@@ -400,6 +422,8 @@ void Form1::ApplyLanguage() {
     ShowFitStatus();
     ModifyMenuW(GetSystemMenu(hwnd(), FALSE), kRestoreCommand, MF_BYCOMMAND | MF_STRING, kRestoreCommand,
                 ProgramCaption(ProgramText::MenuRestore, language_));
+    ModifyMenuW(GetSystemMenu(hwnd(), FALSE), kTexturesCommand, MF_BYCOMMAND | MF_STRING, kTexturesCommand,
+                ProgramCaption(ProgramText::MenuTextures, language_));
 }
 
 void Form1::ShowFitStatus() {
@@ -624,6 +648,34 @@ void Form1::OnPreviewClick() {
     }
 }
 
+// ---- Textures --------------------------------------------------------------------
+
+TexturesWindow* Form1::Textures() const { return textures_ && textures_->hwnd() ? textures_.get() : nullptr; }
+
+void Form1::OpenTextures(const fs::path& folder) {
+    EndTip();
+    if (TexturesWindow* open = Textures()) {
+        if (!folder.empty()) open->OpenFolder(folder);
+        return;
+    }
+    TexturesWindow::Context context;
+    context.programFolder = programFolder_;
+    context.owner = hwnd();
+    context.language = language_;
+    context.folder = folder;
+    context.lastFolder = lastTexturesFolder_;
+    context.folderOpened = [this](const fs::path& opened) { lastTexturesFolder_ = opened; };
+    textures_.reset();
+    try {
+        textures_ = std::make_unique<TexturesWindow>(std::move(context));
+    } catch (const std::exception& failure) {
+        textures_.reset();
+        EnableWindow(hwnd(), TRUE);
+        ShowMessageBox(hwnd(), std::string("The Textures window could not be opened: ") + failure.what(),
+                       MB_ICONEXCLAMATION, kTitleLine);
+    }
+}
+
 // ---- Backups ---------------------------------------------------------------------
 
 void Form1::RestoreBackup(HWND owner) {
@@ -747,6 +799,10 @@ LRESULT Form1::OnSysCommand(WPARAM wParam, LPARAM lParam) {
         RestoreBackup(hwnd());
         return 0;
     }
+    if ((wParam & 0xFFF0) == kTexturesCommand) {
+        OpenTextures();
+        return 0;
+    }
     return Default(WM_SYSCOMMAND, wParam, lParam);
 }
 
@@ -801,8 +857,9 @@ LRESULT Form1::OnCtlColorStatic(HDC dc, HWND control) {
 }
 
 // A picture dropped on the window is chosen as the search button would; a
-// folder or a file that is no picture is refused by its first bytes and
-// changes nothing. The picture is decoded once, by the choice.
+// folder opens the Textures window on it; a file that is no picture is
+// refused by its first bytes and changes nothing. The picture is decoded
+// once, by the choice.
 LRESULT Form1::OnDropFiles(HDROP drop) {
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
     std::wstring name(length + 1, L'\0');
@@ -811,6 +868,11 @@ LRESULT Form1::OnDropFiles(HDROP drop) {
     if (!got) return 0;
     name.resize(length);
     const fs::path dropped(name);
+    std::error_code notFolder;
+    if (fs::is_directory(dropped, notFolder)) {
+        OpenTextures(dropped);
+        return 0;
+    }
     {
         const WorkingScope working(services_, true);
         const std::string refusal = PictureRefusal(dropped, language_);
@@ -828,6 +890,11 @@ LRESULT Form1::OnDropFiles(HDROP drop) {
 // hook may still be on the way out of this very message.
 void Form1::OnDestroy() {
     EndTip();
+    if (texturesKeyOwner == this) {
+        texturesKeyOwner = nullptr;
+        if (texturesKeyHook) UnhookWindowsHookEx(texturesKeyHook);
+        texturesKeyHook = nullptr;
+    }
     TakeDialogKeys(hwnd(), false);
     if (skin_) skin_->UnHookForm(hwnd());
     releasedSkin_ = std::move(skin_);

@@ -28,6 +28,7 @@ namespace quorvane {
 
 class Form3;
 class PreviewWindow;
+class TexturesWindow;
 
 class Form1 : public Window {
 public:
@@ -85,6 +86,14 @@ public:
     const std::filesystem::path& LastFolderWritten() const { return lastFolder_; }
     // The window menu's item that restores a backup (a WM_SYSCOMMAND value).
     static constexpr UINT kRestoreCommand = 0x0100;
+    // The window menu's item that opens the Textures window (also Ctrl+T).
+    static constexpr UINT kTexturesCommand = 0x0110;
+    // The Textures window while it is open, else null.
+    TexturesWindow* Textures() const;
+    // The folder last opened in the Textures window, where its prompt opens.
+    const std::filesystem::path& LastTexturesFolder() const { return lastTexturesFolder_; }
+    // Opens the Textures window, on `folder` when one is given.
+    void OpenTextures(const std::filesystem::path& folder = {});
 
 private:
     void CreateControls();
@@ -144,7 +153,8 @@ private:
     // the window's plain one without a skin.
     gdi::Brush skinBrush_;
     std::unique_ptr<PreviewWindow> preview_;
-    std::filesystem::path lastFolder_;
+    std::unique_ptr<TexturesWindow> textures_;
+    std::filesystem::path lastFolder_, lastTexturesFolder_;
     HWND focusBeforeInactive_ = nullptr;
 };
 

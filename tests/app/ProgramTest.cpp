@@ -32,6 +32,7 @@
 #include "app/ProgramTitle.h"
 #include "app/PreviewWindow.h"
 #include "app/ProgramWindows.h"
+#include "app/TexturesWindow.h"
 #include "cli/Qvn.h"
 #include "generate/GameFileBackup.h"
 #include "generate/TitleScreenRun.h"
@@ -653,20 +654,25 @@ HGLOBAL DropOf(std::initializer_list<std::wstring> paths) {
     return memory;
 }
 
-TEST(Program, ADroppedPictureIsChosenAndAnythingElseRefused) {
+TEST(Program, ADroppedPictureIsChosenAFolderOpensTheTexturesAndAnythingElseIsRefused) {
     Program p;
     WritePictureFile(p.folder / "dropped picture.bmp", RampPicture(90, 60, 96));
     WriteBytes(p.folder / "notes.txt", std::vector<std::uint8_t>(100, 'x'));
     p.Start();
     const HWND main = p.main->hwnd();
     EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    // A folder is no picture: it opens the Textures window on it.
     SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({p.folder.path().wstring()})), 0);
+    ASSERT_NE(p.main->Textures(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !p.main->Textures()->Busy(); }, 10000));
+    EXPECT_EQ(p.main->Textures()->Catalog().Folder(), p.folder.path());
+    p.main->Textures()->Close();
+    ASSERT_TRUE(PumpUntil([&] { return p.main->Textures() == nullptr; }));
     SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({(p.folder / "notes.txt").wstring()})), 0);
     EXPECT_EQ(p.main->FileText(), L"");
     EXPECT_FALSE(fs::exists(p.main->WorkImagePath()));
-    ASSERT_EQ(p.boxes.shown.size(), 2u);
-    EXPECT_NE(p.boxes.shown[0].text.find("is a folder"), std::string::npos) << p.boxes.shown[0].text;
-    EXPECT_NE(p.boxes.shown[1].text.find("notes.txt"), std::string::npos) << p.boxes.shown[1].text;
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_NE(p.boxes.shown[0].text.find("notes.txt"), std::string::npos) << p.boxes.shown[0].text;
 
     // Several files: the first is taken.
     SendMessageW(main, WM_DROPFILES,
@@ -675,7 +681,7 @@ TEST(Program, ADroppedPictureIsChosenAndAnythingElseRefused) {
                  0);
     EXPECT_EQ(p.main->FileText(), (p.folder / "dropped picture.bmp").wstring());
     EXPECT_TRUE(fs::exists(p.main->WorkImagePath()));
-    EXPECT_EQ(p.boxes.shown.size(), 2u);
+    EXPECT_EQ(p.boxes.shown.size(), 1u);
 }
 
 // The tool a tip window holds: the window it belongs to and its text, as
