@@ -127,10 +127,11 @@ std::optional<std::string>& EditorProgram() {
 std::wstring Words(ProgramText text, int language) { return ProgramCaption(text, language); }
 
 std::wstring Number(std::uintmax_t value) {
-    // Thousands set apart by a thin space, readable in either language.
+    // Thousands set apart by a no-break space, readable in either language
+    // (the window's font has no narrow one).
     std::wstring digits = std::to_wstring(value), grouped;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L'\u202F';
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L'\u00A0';
         grouped += digits[i];
     }
     return grouped;

@@ -8,13 +8,16 @@
 // of a 3840 × 2160 photo, cropped and dragged), gui-preview-screen.png (the
 // whole title screen), gui-preview-wide.png (the whole title screen made for
 // a 16:9 screen of 1920 × 1080), gui-main-wide.png (the main window's line
-// saying so), gui-restore.png (the restore question) and prints how long
-// the previews took to build.
+// saying so), gui-restore.png (the restore question), gui-textures.png (the
+// Textures window on a folder of textures) and prints how long the previews
+// took to build.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -29,10 +32,13 @@
 #include "app/Form3.h"
 #include "app/Links.h"
 #include "app/PreviewWindow.h"
+#include "app/TexturesWindow.h"
 #include "cli/Qvn.h"
 #include "generate/InterfaceBuilder.h"
+#include "generate/TextureContainer.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/TgaFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/win32/MessageBoxes.h"
@@ -118,6 +124,50 @@ void CALLBACK RestoreTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     PumpMessagesFor(500);
     SaveWindowScreenshot(box, restoreShot);
     PostMessageW(box, WM_COMMAND, IDNO, 0);
+}
+
+// A few textures drawn here: a gem and a glow with soft transparent edges,
+// a button, a 24-bit TGA the client misreads, and a bitmap.
+void MakeTextures(const std::filesystem::path& data) {
+    const auto put = [](const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+        std::filesystem::create_directories(file.parent_path());
+        WriteFileReplacing(file, bytes);
+    };
+    const auto round = [](int side, std::uint8_t r, std::uint8_t g, std::uint8_t b, double hardness) {
+        BgraPicture picture{side, side, std::vector<std::uint8_t>(std::size_t(side) * side * 4)};
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const double dx = (x + 0.5) / side - 0.5, dy = (y + 0.5) / side - 0.5;
+                const double d = std::sqrt(dx * dx + dy * dy) * 2;
+                const double light = std::clamp(1.2 - std::hypot(dx + 0.15, dy + 0.15) * 1.6, 0.3, 1.0);
+                std::uint8_t* p = picture.row(y) + std::size_t(x) * 4;
+                p[0] = std::uint8_t(b * light), p[1] = std::uint8_t(g * light), p[2] = std::uint8_t(r * light);
+                p[3] = std::uint8_t(std::clamp((1 - d) * hardness, 0.0, 1.0) * 255);
+            }
+        return picture;
+    };
+    put(data / "Interface" / "newui_gem.ozt", WrapInTextureContainer(WriteTextureTga(round(64, 60, 200, 255, 6))));
+    put(data / "Interface" / "newui_glow.ozt", WrapInTextureContainer(WriteTextureTga(round(128, 255, 190, 60, 1.5))));
+    put(data / "Item" / "ruby.ozt", WrapInTextureContainer(WriteTextureTga(round(32, 230, 30, 60, 4))));
+    BgraPicture button{96, 24, std::vector<std::uint8_t>(96 * 24 * 4)};
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 96; ++x) {
+            std::uint8_t* p = button.row(y) + std::size_t(x) * 4;
+            const bool edge = x < 2 || y < 2 || x > 93 || y > 21;
+            p[0] = std::uint8_t(edge ? 40 : 150 - y * 3), p[1] = std::uint8_t(edge ? 70 : 120 - y * 2),
+            p[2] = std::uint8_t(edge ? 90 : 60 + y), p[3] = 255;
+        }
+    put(data / "Interface" / "newui_btn_empty.OZT", WrapInTextureContainer(WriteTextureTga(button)));
+    // The client takes only 32-bit pixels: a 24-bit TGA shows nothing.
+    std::vector<std::uint8_t> tga(18 + 16 * 16 * 3, 0x80);
+    std::fill_n(tga.begin(), 18, 0);
+    tga[2] = 2, tga[12] = 16, tga[14] = 16, tga[16] = 24;
+    put(data / "Item" / "old_shield.ozt", WrapInTextureContainer(tga));
+    DibBitmap ramp(40, 30, 24);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) ramp.SetPixel(x, y, Rgb{std::uint8_t(x * 6), std::uint8_t(y * 8), 140});
+    const BmpFile bmp = WriteBmp24(ramp);
+    put(data / "Item" / "sword.ozb", WrapInTextureContainer(std::vector<std::uint8_t>(bmp.begin(), bmp.end())));
 }
 
 }  // namespace
@@ -295,6 +345,33 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         MoveTo(main.hwnd(), 380, 240);
         PumpMessagesFor(300);
         SaveWindowScreenshot(main.hwnd(), out / "gui-main-wide.png");
+
+        // The Textures window on a client folder: the Loading 1 files just
+        // made, and textures of our own drawn here with transparency, one of
+        // them in a form the client misreads.
+        const std::filesystem::path data = scratch.path() / "Data";
+        MakeTextures(data);
+        for (const auto& entry : std::filesystem::directory_iterator(client))
+            if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), data / "Interface" / entry.path().filename());
+        Click(main.Controls().images[6]->hwnd(), 20, 20);  // English
+        PumpMessagesFor(200);
+        SetForegroundWindow(main.hwnd());
+        PumpMessagesFor(100);
+        main.OpenTextures(data);
+        TexturesWindow* textures = main.Textures();
+        if (!textures) throw std::runtime_error("the Textures window did not open");
+        for (int wait = 0; wait < 300 && textures->Busy(); ++wait) PumpMessagesFor(20);
+        for (std::size_t row = 0; row < textures->Shown().size(); ++row)
+            if (textures->Catalog().Entries()[textures->Shown()[row]].name == "newui_gem.ozt") {
+                ListView_SetItemState(textures->Controls().list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+                ListView_SetItemState(textures->Controls().list, int(row), LVIS_SELECTED | LVIS_FOCUSED,
+                                      LVIS_SELECTED | LVIS_FOCUSED);
+            }
+        SetFocus(textures->Controls().list);
+        PumpMessagesFor(1000);  // the thumbnails
+        SaveWindowScreenshot(textures->hwnd(), out / "gui-textures.png");
+        textures->Close();
+        PumpMessagesFor(300);
         Dialogo::SetFileDialogForTesting({});
         Files::SetFolderPromptForTesting({});
         PostMessageW(main.hwnd(), WM_CLOSE, 0, 0);
