@@ -200,7 +200,8 @@ struct ContainerKindChecks {
 };
 
 std::vector<ContainerKindChecks> ByContainerKind(const std::vector<FileCheck>& checks) {
-    std::vector<ContainerKindChecks> kinds = {{ContainerKind::Ozj, {}}, {ContainerKind::Ozt, {}}, {ContainerKind::Ozb, {}}};
+    std::vector<ContainerKindChecks> kinds;
+    for (const ContainerKind kind : kContainerKinds) kinds.push_back({kind, {}});
     for (const FileCheck& check : checks)
         for (ContainerKindChecks& kind : kinds)
             if (kind.kind == check.kind) kind.files.push_back(&check);
@@ -218,7 +219,7 @@ std::string RelativeName(const fs::path& relative) {
 }
 
 std::string NoContainerText(const fs::path& folder) {
-    return "No .ozj, .ozt or .ozb file is in " + PathText(folder) + " or its subfolders.";
+    return "No .ozj, .ozt, .ozb or .ozp file is in " + PathText(folder) + " or its subfolders.";
 }
 
 void WriteContainersHuman(const fs::path& folder, const std::vector<FileCheck>& checks, std::ostream& out) {

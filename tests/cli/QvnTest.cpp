@@ -769,6 +769,9 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
         {"Item/rle.ozb", headed(bmp, 4, [](Bytes& b) { b[30] = 1; }), "compressed"},
         {"Item/short.ozb", headed(bmp, 4, [](Bytes& b) { b.resize(b.size() - 5); }), "cut short"},
         {"Item/bmp.ozt", headed(bmp, 4), "holds a BMP, not a TGA"},
+        {"Item/icon.ozp", headed(EncodePngWithAlpha(texture), 4), nullptr},
+        {"Item/short.ozp", headed(EncodePngWithAlpha(texture), 4, [](Bytes& p) { p.resize(p.size() - 12); }), "cut short"},
+        {"Item/tga.ozp", headed(tga, 4), "holds a TGA, not a PNG"},
 #ifdef QUORVANE_HAVE_LIBJPEG
         {"Item/progressive.ozj",
          WrapJpegInOzj(testing::EncodeWithLibjpeg(RampPicture(16, 8, 90), 90, testing::LibjpegVariant::Progressive)),
@@ -797,6 +800,7 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
 #ifdef QUORVANE_HAVE_LIBJPEG
     EXPECT_NE(LineWith(checked.out, "Item/progressive.ozj: note:").find("progressive"), std::string::npos) << checked.out;
 #endif
+    EXPECT_NE(LineWith(checked.out, ".ozp ").find("3 files, 2 with problems"), std::string::npos) << checked.out;
     // The client skips a head that is no copy: a note, not a problem.
     for (const char* odd : {"Interface/oddhead.ozt: note:", "Item/oddhead.ozb: note:"})
         EXPECT_NE(LineWith(checked.out, odd).find("head is not a copy"), std::string::npos) << checked.out;
@@ -816,7 +820,7 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
     std::filesystem::create_directory(folder / "empty");
     const QvnRun empty = Qvn({"check", Text(folder / "empty"), "--all-containers", "--json"});
     EXPECT_EQ(empty.status, kExitFailed);
-    EXPECT_NE(empty.out.find("\"problem\": \"No .ozj, .ozt or .ozb file is in"), std::string::npos) << empty.out;
+    EXPECT_NE(empty.out.find("\"problem\": \"No .ozj, .ozt, .ozb or .ozp file is in"), std::string::npos) << empty.out;
     EXPECT_EQ(Qvn({"check", Text(client), "footer", "--all-containers"}).status, kExitUsage);
 }
 
