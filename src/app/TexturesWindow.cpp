@@ -162,31 +162,6 @@ LRESULT CALLBACK FactsKeys(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
     return DefSubclassProc(box, message, wParam, lParam);
 }
 
-// The backups of a tree by run: a run's backups in several folders share a
-// name, and are restored together (as qvn restore does).
-struct RunBackups {
-    std::string name;
-    std::vector<const FolderBackup*> parts;
-};
-std::vector<RunBackups> ByRun(const std::vector<FolderBackup>& backups) {
-    std::vector<RunBackups> runs;
-    for (const FolderBackup& backup : backups) {
-        if (runs.empty() || runs.back().name != backup.backup.name) runs.push_back({backup.backup.name, {}});
-        runs.back().parts.push_back(&backup);
-    }
-    return runs;
-}
-const RunBackups* MostRecentRun(const std::vector<RunBackups>& runs) {
-    std::vector<Backup> firsts;
-    for (const RunBackups& run : runs) {
-        Backup first = run.parts.front()->backup;
-        for (const FolderBackup* part : run.parts) first.ours = first.ours && part->backup.ours;
-        firsts.push_back(std::move(first));
-    }
-    const Backup* chosen = MostRecentBackup(firsts, std::chrono::system_clock::now());
-    return chosen ? &runs[static_cast<std::size_t>(chosen - firsts.data())] : nullptr;
-}
-
 // At most this many lines of a list of failures in a message.
 constexpr std::size_t kListedAtMost = 12;
 void AddListed(std::string& text, const std::vector<std::string>& lines) {
@@ -864,8 +839,8 @@ void TexturesWindow::OnRestoreClick() {
     if (folder.empty() || job_) return Tell(say(ProgramText::NothingSelected), MB_ICONINFORMATION);
     try {
         const std::vector<FolderBackup> backups = ListBackupsOfTree(folder);
-        const std::vector<RunBackups> runs = ByRun(backups);
-        const RunBackups* chosen = MostRecentRun(runs);
+        const std::vector<BackupRun> runs = BackupRuns(backups);
+        const BackupRun* chosen = MostRecentRun(runs, std::chrono::system_clock::now());
         if (!chosen) return Tell(say(ProgramText::RestoreNone) + PathText(folder) + ".", MB_ICONINFORMATION);
         std::string question = say(ProgramText::RestoreQuestion) + PathText(folder) + " (" + chosen->name + " UTC)?\n";
         std::vector<std::string> files;

@@ -22,43 +22,10 @@ std::string Describe(const Backup& backup, const fs::path& folder) {
     return files;
 }
 
-// The backups of a tree by name, each name once, oldest first: a run's
-// backups in several folders are one entry.
-struct RunBackups {
-    std::string name;
-    std::vector<const FolderBackup*> parts;
-    std::size_t FileCount() const {
-        std::size_t count = 0;
-        for (const FolderBackup* part : parts) count += part->backup.files.size();
-        return count;
-    }
-};
-std::vector<RunBackups> ByRun(const std::vector<FolderBackup>& backups) {
-    std::vector<RunBackups> runs;
-    for (const FolderBackup& backup : backups) {
-        if (runs.empty() || runs.back().name != backup.backup.name) runs.push_back({backup.backup.name, {}});
-        runs.back().parts.push_back(&backup);
-    }
-    return runs;
-}
-
-// The run restored when none is named: the most recent of ours that is not
-// dated in the future, as for one folder.
-const RunBackups* MostRecentRun(const std::vector<RunBackups>& runs) {
-    std::vector<Backup> firsts;
-    for (const RunBackups& run : runs) {
-        Backup first = run.parts.front()->backup;
-        for (const FolderBackup* part : run.parts) first.ours = first.ours && part->backup.ours;
-        firsts.push_back(std::move(first));
-    }
-    const Backup* chosen = MostRecentBackup(firsts, std::chrono::system_clock::now());
-    return chosen ? &runs[static_cast<std::size_t>(chosen - firsts.data())] : nullptr;
-}
-
 int ListCommand(const fs::path& folder, std::ostream& out) {
     const std::vector<FolderBackup> backups = ListBackupsOfTree(folder);
-    const std::vector<RunBackups> runs = ByRun(backups);
-    const RunBackups* mostRecent = MostRecentRun(runs);
+    const std::vector<BackupRun> runs = BackupRuns(backups);
+    const BackupRun* mostRecent = MostRecentRun(runs, std::chrono::system_clock::now());
     if (runs.empty()) {
         out << "No backups in " << PathText(folder) << " or its subfolders.\n";
         return kExitOk;
@@ -70,7 +37,7 @@ int ListCommand(const fs::path& folder, std::ostream& out) {
             << " (named by UTC time; a run's backups share a name), the most recent last:\n";
     else
         out << "Backups in " << PathText(folder / kBackupFolderName) << " (named by UTC time), the most recent last:\n";
-    for (const RunBackups& run : runs) {
+    for (const BackupRun& run : runs) {
         out << "  " << run.name << "  " << FileCount(run.FileCount());
         if (run.parts.size() > 1) out << " in " << run.parts.size() << " folders";
         out << ":";
@@ -125,11 +92,11 @@ int RestoreCommand(std::span<const std::string> args, std::ostream& out, std::os
     try {
         if (parsed.list) return ListCommand(folder, out);
         const std::vector<FolderBackup> backups = ListBackupsOfTree(folder);
-        const std::vector<RunBackups> runs = ByRun(backups);
-        const RunBackups* chosen = MostRecentRun(runs);
+        const std::vector<BackupRun> runs = BackupRuns(backups);
+        const BackupRun* chosen = MostRecentRun(runs, std::chrono::system_clock::now());
         if (parsed.positional.size() == 2) {
             chosen = nullptr;
-            for (const RunBackups& run : runs)
+            for (const BackupRun& run : runs)
                 if (run.name == parsed.positional[1]) chosen = &run;
             if (!chosen) {
                 err << "qvn: " << PathText(folder / kBackupFolderName / PathFromUtf8(parsed.positional[1]))

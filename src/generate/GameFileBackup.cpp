@@ -257,6 +257,32 @@ std::vector<FolderBackup> ListBackupsOfTree(const fs::path& root) {
     return found;
 }
 
+std::size_t BackupRun::FileCount() const {
+    std::size_t count = 0;
+    for (const FolderBackup* part : parts) count += part->backup.files.size();
+    return count;
+}
+
+std::vector<BackupRun> BackupRuns(const std::vector<FolderBackup>& backups) {
+    std::vector<BackupRun> runs;
+    for (const FolderBackup& backup : backups) {
+        if (runs.empty() || runs.back().name != backup.backup.name) runs.push_back({backup.backup.name, {}});
+        runs.back().parts.push_back(&backup);
+    }
+    return runs;
+}
+
+const BackupRun* MostRecentRun(std::span<const BackupRun> runs, std::chrono::system_clock::time_point now) {
+    std::vector<Backup> firsts;
+    for (const BackupRun& run : runs) {
+        Backup first = run.parts.front()->backup;
+        for (const FolderBackup* part : run.parts) first.ours = first.ours && part->backup.ours;
+        firsts.push_back(std::move(first));
+    }
+    const Backup* chosen = MostRecentBackup(firsts, now);
+    return chosen ? &runs[static_cast<std::size_t>(chosen - firsts.data())] : nullptr;
+}
+
 const Backup* MostRecentBackup(std::span<const Backup> backups, std::chrono::system_clock::time_point now) {
     const std::string latestPossible = StampFor(now);
     for (auto it = backups.rbegin(); it != backups.rend(); ++it)

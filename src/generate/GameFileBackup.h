@@ -65,6 +65,21 @@ struct FolderBackup {
 // the tree cannot be read.
 std::vector<FolderBackup> ListBackupsOfTree(const std::filesystem::path& root);
 
+// The backups of a tree by run, oldest first: a run's backups in several
+// folders share a name and are restored together. Each part points into the
+// list it was made from.
+struct BackupRun {
+    std::string name;
+    std::vector<const FolderBackup*> parts;
+
+    std::size_t FileCount() const;
+};
+std::vector<BackupRun> BackupRuns(const std::vector<FolderBackup>& backups);
+
+// The run restored when none is named: as MostRecentBackup, a run being ours
+// when every part of it is.
+const BackupRun* MostRecentRun(std::span<const BackupRun> runs, std::chrono::system_clock::time_point now);
+
 // Takes out of `backup` every file that now equals its original in `folder`
 // (a run that wrote the same bytes replaced nothing), and removes the backup
 // folder when nothing is left in it. Returns whether anything is left.
