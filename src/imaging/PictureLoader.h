@@ -42,8 +42,8 @@ std::optional<DibBitmap> DecodeJpegOnCores(std::span<const std::uint8_t> jpeg, s
 // Writes a 24-bit BMP file, replacing an existing one. Throws FileError.
 void SavePicture(const DibBitmap& picture, const std::filesystem::path& file);
 
-// PNG file bytes of a 24-bit bitmap, by the platform's encoder (libpng, or
-// the Windows Imaging Component). Throws PictureError.
+// PNG file bytes of a 24-bit bitmap, by our own writer on every platform
+// (PngWriter.h), so that both write the same bytes. Throws PictureError.
 std::vector<std::uint8_t> EncodePng(const DibBitmap& picture);
 
 // A picture with its transparency, for textures: a TGA by our own reader,

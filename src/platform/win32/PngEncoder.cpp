@@ -1,4 +1,5 @@
-// PNG files through the Windows Imaging Component.
+// PNG files through the Windows Imaging Component, for screenshots of
+// windows; pictures are written by our own writer (imaging/PngWriter.h).
 #include <windows.h>
 #include <wincodec.h>
 
@@ -49,21 +50,6 @@ std::vector<std::uint8_t> EncodeWicPng(UINT width, UINT height, const WICPixelFo
     Check(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read), "Read");
     if (read != bytes.size()) throw PictureError("PNG encoding failed: the stream ended early");
     return bytes;
-}
-
-std::vector<std::uint8_t> EncodePng(const DibBitmap& picture) {
-    if (picture.bitCount() != 24) throw PictureError("only 24-bit pictures are written as PNG");
-    // A DIB's rows lie bottom-up; row(y) counts from the top.
-    return EncodeWicPng(static_cast<UINT>(picture.width()), static_cast<UINT>(picture.height()),
-                        GUID_WICPixelFormat24bppBGR, static_cast<UINT>(picture.stride()),
-                        [&](UINT y) { return picture.row(static_cast<std::int32_t>(y)); });
-}
-
-std::vector<std::uint8_t> EncodePngWithAlpha(const BgraPicture& picture) {
-    const UINT stride = static_cast<UINT>(picture.width) * 4;
-    return EncodeWicPng(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height),
-                        GUID_WICPixelFormat32bppBGRA, stride,
-                        [&](UINT y) { return picture.row(static_cast<int>(y)); });
 }
 
 }  // namespace quorvane
