@@ -11,7 +11,12 @@
 # the title scene made from mate-backgrounds' photographs), 1 part .ozt
 # (textures of 32 to 256 pixels a side with transparency), a few .ozb, in
 # subfolders.
+# It also times the largest picture qvn writes, the title screen previewed at
+# 7680x4320, as PNG beside the same preview as BMP (which is only copied out).
 #   bench/texture-benchmark.sh [CONTAINERS] [ROUNDS]   (default 4000 and 3)
+# QVN_BUILD=DIR takes qvn from that build folder (built there) instead of the
+# native preset's; QVN_BENCH_FOLDER=DIR keeps the made client folder there
+# and takes it from there when it exists.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 containers=${1:-4000}
@@ -24,12 +29,21 @@ if [ ${#missing[@]} -ne 0 ]; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-cmake --preset native >/dev/null
-cmake --build --preset native --target qvn >/dev/null
-qvn=$(pwd)/build/native/src/qvn
+if [ -n "${QVN_BUILD:-}" ]; then
+  cmake --build "$QVN_BUILD" --target qvn >/dev/null
+  qvn=$(cd "$QVN_BUILD" && pwd)/src/qvn
+else
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target qvn >/dev/null
+  qvn=$(pwd)/build/native/src/qvn
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
+kept=${QVN_BENCH_FOLDER:-}
+if [ -n "$kept" ] && [ -d "$kept/client" ] && [ -d "$kept/tiles" ]; then
+  echo "== the client folder kept in $kept"
+  cp -r "$kept/client" "$kept/tiles" "$work/"
+else
 echo "== making a client folder of $containers containers"
 # Title-scene tiles from a few photographs: 20 .ozj each.
 mkdir -p "$work/tiles"
@@ -85,13 +99,15 @@ while have < wanted:
     shutil.copyfile(sources[i % len(sources)], os.path.join(sub, "IMG%05d.OZJ" % i))
     i += 1; have += 1
 PY
+if [ -n "$kept" ]; then mkdir -p "$kept" && rm -rf "$kept/client" "$kept/tiles" && cp -r "$work/client" "$work/tiles" "$kept/"; fi
+fi
 echo "   $(find "$work/client" -type f | wc -l) files, $(du -sh "$work/client" | cut -f1)"
 
 # One round: every contender once; each leaves its output behind for the next.
 seconds() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true; cat "$work/time"; }
 declare -A runs memory
 for round in $(seq "$rounds"); do
-  rm -rf "$work/copy" "$work/native" "$work/png" "$work/magick"
+  rm -rf "$work/copy" "$work/native" "$work/png" "$work/magick" "$work/screen.png" "$work/screen.bmp"
   read -r t m < <(seconds cp -r "$work/client" "$work/copy"); runs[cp]+="$t "
   read -r t m < <(seconds "$qvn" unwrap "$work/client" -o "$work/native"); runs[unwrap]+="$t "; memory[unwrap]=$m
   read -r t m < <(seconds "$qvn" unwrap "$work/client" -o "$work/png" --to png); runs[png]+="$t "; memory[png]=$m
@@ -100,23 +116,34 @@ for round in $(seq "$rounds"); do
   runs[mogrify]+="$t "
   read -r t m < <(seconds "$qvn" wrap "$work/native" -o "$work/copy"); runs[wrap]+="$t "; memory[wrap]=$m
   read -r t m < <(seconds "$qvn" wrap "$work/png" -o "$work/copy"); runs[wrappng]+="$t "; memory[wrappng]=$m
+  read -r t m < <(seconds "$qvn" preview screen "$work/tiles/0" --size 7680x4320 -o "$work/screen.bmp"); runs[bmp]+="$t "; memory[bmp]=$m
+  read -r t m < <(seconds "$qvn" preview screen "$work/tiles/0" --size 7680x4320 -o "$work/screen.png"); runs[screenpng]+="$t "; memory[screenpng]=$m
 done
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-row() { printf '%-44s %8s s %8s %10s\n' "$1" "$2" "$3" "$4"; }
-cp_s=$(median <<<"${runs[cp]}"); magick_s=$(median <<<"${runs[mogrify]}")
-row "work" "median" "ratio" "peak MiB"
-row "cp -r of the folder" "$cp_s" "1.00x" "-"
-for key in unwrap png mogrify wrap wrappng; do
+spread() { tr ' ' '\n' | grep -v '^$' | sort -n | awk 'NR == 1 {lo=$1} {hi=$1} END {print lo "-" hi}'; }
+row() { printf '%-50s %8s s %13s %8s %10s\n' "$1" "$2" "$3" "$4" "$5"; }
+cp_s=$(median <<<"${runs[cp]}"); magick_s=$(median <<<"${runs[mogrify]}"); bmp_s=$(median <<<"${runs[bmp]}")
+row "work" "median" "min-max" "ratio" "peak MiB"
+for key in cp unwrap png mogrify wrap wrappng bmp screenpng; do
   case $key in
+    cp) name="cp -r of the folder"; base=$cp_s ;;
     unwrap) name="qvn unwrap DIR -o OUT"; base=$cp_s ;;
     png) name="qvn unwrap DIR -o OUT --to png"; base=$magick_s ;;
     mogrify) name="mogrify -format png (the unwrapped files)"; base=$magick_s ;;
     wrap) name="qvn wrap OUT -o DIR (nothing changed)"; base=$cp_s ;;
     wrappng) name="qvn wrap PNGS -o DIR (nothing changed)"; base=$magick_s ;;
+    bmp) name="qvn preview screen --size 7680x4320 -o X.bmp"; base=$bmp_s ;;
+    screenpng) name="qvn preview screen --size 7680x4320 -o X.png"; base=$bmp_s ;;
   esac
   s=$(median <<<"${runs[$key]}")
   ratio=$(awk -v a="$s" -v b="$base" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }')
   mem="${memory[$key]:-}"
-  row "$name" "$s" "$ratio" "$([ -n "$mem" ] && echo $((mem / 1024)) || echo -)"
+  row "$name" "$s" "$(spread <<<"${runs[$key]}")" "$ratio" "$([ -n "$mem" ] && echo $((mem / 1024)) || echo -)"
 done
-echo "(ratios: unwrap and wrap to cp -r, the PNG rows to mogrify)"
+echo "(medians of $rounds rounds; ratios: unwrap and wrap to cp -r, the PNG rows to mogrify, the previews to the BMP)"
+bytes() { find "$1" -type f -name '*.png' -printf '%s\n' | awk '{n++; s+=$1} END {printf "%d PNGs, %d bytes", n, s}'; }
+ours=$(bytes "$work/png"); theirs=$(bytes "$work/magick")
+echo "PNGs written: qvn $ours; mogrify $theirs"
+awk -v a="$(sed 's/.*, \([0-9]*\) bytes/\1/' <<<"$ours")" -v b="$(sed 's/.*, \([0-9]*\) bytes/\1/' <<<"$theirs")" \
+    -v ts="$(median <<<"${runs[png]}")" -v tm="$magick_s" \
+    'BEGIN { printf "qvn --to png beside mogrify: %.4f of the bytes, %.2fx as fast\n", a / b, tm / ts }'
