@@ -22,6 +22,18 @@ constexpr long kFilesPerPart = 4;
 
 bool IsContainerName(const fs::path& file) { return ContainerKindOfExtension(PathText(file.extension())).has_value(); }
 
+// Runs `each(i)` for every i below `count` on every core, each thread taking
+// the next file when it has done one: files differ in size a hundredfold, so
+// a fixed run of files per core left one core idle for the last part.
+template <class Each>
+void ForEachFileOnCores(std::size_t count, Each&& each) {
+    std::atomic<std::size_t> next{0};
+    const long threads = std::clamp<long>(static_cast<long>(count) / kFilesPerPart, 1, ParallelParts());
+    ParallelFor(threads, 1, [&](long, long, int) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) each(i);
+    });
+}
+
 // Runs `convert`, reporting what it cannot take as a FileError naming `file`.
 template <class Convert>
 auto ConvertBytes(const fs::path& file, Convert&& convert) {
@@ -167,9 +179,9 @@ UnwrapFolderReport UnwrapTextureFolder(const fs::path& containers, const fs::pat
     }
     ProgressCount progress(work, report.files.size());
     std::atomic<bool> cancelled{false};
-    ParallelFor(static_cast<long>(report.files.size()), kFilesPerPart, [&](long begin, long end, int) {
-        for (long i = begin; i < end; ++i) {
-            UnwrappedFile& file = report.files[static_cast<std::size_t>(i)];
+    ForEachFileOnCores(report.files.size(), [&](std::size_t i) {
+        {
+            UnwrappedFile& file = report.files[i];
             if (work.Cancelled()) {
                 cancelled = true;
                 return;
@@ -303,8 +315,8 @@ WrapFolderReport WrapTextureFolder(const fs::path& pictures, const fs::path& con
         if (job.exists) read.second = ReadWholeFile(job.target);
         return read;
     };
-    ParallelFor(static_cast<long>(jobs.size()), kFilesPerPart, [&](long begin, long end, int) {
-        for (long i = begin; i < end && !work.Cancelled(); ++i) {
+    ForEachFileOnCores(jobs.size(), [&](std::size_t i) {
+        if (!work.Cancelled()) {
             Job& job = jobs[i];
             if (job.failure.empty()) try {
                     const auto [picture, existing] = bytesOf(job);
@@ -343,8 +355,8 @@ WrapFolderReport WrapTextureFolder(const fs::path& pictures, const fs::path& con
         }
     }
     std::atomic<bool> cancelled{false};
-    ParallelFor(static_cast<long>(jobs.size()), kFilesPerPart, [&](long begin, long end, int) {
-        for (long i = begin; i < end; ++i) {
+    ForEachFileOnCores(jobs.size(), [&](std::size_t i) {
+        {
             Job& job = jobs[i];
             if (work.Cancelled()) {
                 cancelled = true;
@@ -352,7 +364,7 @@ WrapFolderReport WrapTextureFolder(const fs::path& pictures, const fs::path& con
             }
             if (!job.changes) {
                 progress.OneDone();
-                continue;
+                return;
             }
             try {
                 const auto read = bytesOf(job);
