@@ -44,7 +44,7 @@ constexpr std::array<std::uint8_t, 2> kZlibHeader = {0x78, 0x01};
 static_assert((kZlibHeader[0] * 256 + kZlibHeader[1]) % 31 == 0);
 constexpr std::size_t kWindow = 32768;  // RFC 1951: distances reach 32 KiB back
 
-// PNG specification 9.2: the filter types.
+// ISO/IEC 15948 (PNG) 9.2: the filter types.
 enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
 void PutBigEndian(std::uint8_t* at, std::uint32_t value) {
@@ -86,7 +86,7 @@ void ToPngOrder(const std::uint8_t* pixels, std::int32_t width, PngSource source
     }
 }
 
-// PNG specification 9.4: of a (left), b (above) and c (above left), the one
+// ISO/IEC 15948 (PNG) 9.4: of a (left), b (above) and c (above left), the one
 // nearest to a + b - c; ties go to a, then to b.
 inline std::uint8_t PaethPredictor(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
@@ -104,13 +104,13 @@ inline std::uint8_t Filtered(int x, int a, int b, int c) {
 }
 
 // The rows are kept with kRowLead zero bytes before their first byte, so
-// that "left of the first pixel" reads zeros, as PNG specification 9.2 has
+// that "left of the first pixel" reads zeros, as ISO/IEC 15948 (PNG) 9.2 has
 // it, and the loops below need no test for it (and vectorise).
 constexpr std::size_t kRowLead = 4;
 
 // The filtered row's bytes taken as signed values, summed without their
-// signs: the minimum sum of absolute differences heuristic (PNG
-// specification 12.8).
+// signs: the minimum sum of absolute differences heuristic (ISO/IEC
+// 15948 (PNG) 12.8).
 template <Filter filter, int pixelBytes>
 std::uint32_t SumOfAbsolute(const std::uint8_t* row, const std::uint8_t* above, std::size_t bytes) {
     std::uint32_t sum = 0;  // at most 128 a byte: rows of 2^24 bytes fit
@@ -331,7 +331,7 @@ std::vector<std::uint8_t> WritePng(const PngPixels& pixels) {
     std::vector<std::uint8_t> file;
     file.reserve(size);
     file.assign(kSignature.begin(), kSignature.end());
-    // PNG specification 11.2.2: width, height, bit depth 8, colour type 2
+    // ISO/IEC 15948 (PNG) 11.2.2: width, height, bit depth 8, colour type 2
     // (RGB) or 6 (RGBA), deflate, adaptive filtering, no interlace.
     std::array<std::uint8_t, 13> header{};
     PutBigEndian(&header[0], static_cast<std::uint32_t>(pixels.width));

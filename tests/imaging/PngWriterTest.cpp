@@ -39,7 +39,7 @@ BgraPicture NoiseWithAlpha(int width, int height, std::uint32_t seed) {
 }
 
 // What a PNG file holds, read by this test alone: its header, the filter
-// type of every row and the rows reconstructed (PNG specification 9.2 to
+// type of every row and the rows reconstructed (ISO/IEC 15948 (PNG) 9.2 to
 // 9.4), the zlib stream inflated by zlib, which checks its header and
 // Adler-32. Every CRC is checked on the way.
 struct ReadBack {
