@@ -861,13 +861,9 @@ LRESULT Form1::OnCtlColorStatic(HDC dc, HWND control) {
 // refused by its first bytes and changes nothing. The picture is decoded
 // once, by the choice.
 LRESULT Form1::OnDropFiles(HDROP drop) {
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::wstring name(length + 1, L'\0');
-    const bool got = DragQueryFileW(drop, 0, name.data(), length + 1) > 0;
-    DragFinish(drop);
-    if (!got) return 0;
-    name.resize(length);
-    const fs::path dropped(name);
+    const std::optional<fs::path> file = ProgramWindows::FirstDroppedFile(drop);
+    if (!file) return 0;
+    const fs::path& dropped = *file;
     std::error_code notFolder;
     if (fs::is_directory(dropped, notFolder)) {
         OpenTextures(dropped);

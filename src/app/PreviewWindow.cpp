@@ -263,7 +263,7 @@ PreviewWindow::PreviewWindow(Context context) : context_(std::move(context)) {
     // Enter and Space on the buttons.
     TakeDialogKeys(hwnd());
     if (!escapeHook) escapeHook = SetWindowsHookExW(WH_KEYBOARD, &EscapeHook, nullptr, GetCurrentThreadId());
-    ShowCentred();
+    ProgramWindows::ShowCentredOn(hwnd(), context_.owner);
 }
 
 PreviewWindow::~PreviewWindow() {
@@ -362,23 +362,6 @@ void PreviewWindow::UpdateFitControls() {
     if (!screen.empty()) command += "\r\n    " + screen.substr(1);
     controls_.command->SetCaption(WideFromUtf8(command));
     controls_.picture->SetDraggable(fit.mode == FitMode::Crop);
-}
-
-void PreviewWindow::ShowCentred() {
-    RECT mine{}, theirs{};
-    GetWindowRect(hwnd(), &mine);
-    GetWindowRect(context_.owner, &theirs);
-    const int width = mine.right - mine.left, height = mine.bottom - mine.top;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    // Centred on the main window, and whole on the screen where it can be.
-    const int x = std::clamp<int>(theirs.left + (theirs.right - theirs.left - width) / 2, work.left,
-                                  std::max<int>(work.left, work.right - width));
-    const int y = std::clamp<int>(theirs.top + (theirs.bottom - theirs.top - height) / 2, work.top,
-                                  std::max<int>(work.top, work.bottom - height));
-    SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    EnableWindow(context_.owner, FALSE);
-    ProgramWindows::ShowPainted(hwnd());
 }
 
 const PlayersScreen& PreviewWindow::ChosenScreen() const {

@@ -91,7 +91,6 @@ public:
 private:
     void CreateControls();
     void ApplyLanguage();
-    void ShowCentred();
     // Builds the preview by the run's pipeline and shows it; throws on failure.
     void Build();
     // Builds, and tells the user when it fails.

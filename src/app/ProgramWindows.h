@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace quorvane::ProgramWindows {
 
@@ -13,6 +17,14 @@ namespace quorvane::ProgramWindows {
 // one after the window, and a frame shown meanwhile has a black box for
 // each of them.
 void ShowPainted(HWND window);
+
+// Shows `window` (ShowPainted) centred on `owner` and whole on the screen
+// where it can be, and disables the owner while it is open.
+void ShowCentredOn(HWND window, HWND owner);
+
+// The first file of a drop, or nothing when the system gives none. Ends
+// the drop.
+std::optional<std::filesystem::path> FirstDroppedFile(HDROP drop);
 
 void Opened();
 void Closed();  // the last one closing calls the handler

@@ -205,7 +205,7 @@ TexturesWindow::TexturesWindow(Context context) : context_(std::move(context)) {
     // Tab through the controls in reading order, the arrows within the
     // list and the scope, Enter and Space on the buttons.
     TakeDialogKeys(hwnd());
-    ShowCentred();
+    ProgramWindows::ShowCentredOn(hwnd(), context_.owner);
     SetFocus(catalog_.Entries().empty() ? controls_.open->hWnd() : controls_.list);
     if (!context_.folder.empty()) OpenFolder(context_.folder);
 }
@@ -369,23 +369,6 @@ void TexturesWindow::ShowFolderLine() {
     SetWindowTextW(hwnd(), title.c_str());
     // The system draws a new caption over the skin's; the skin draws it again.
     RedrawWindow(hwnd(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
-void TexturesWindow::ShowCentred() {
-    RECT mine{}, theirs{};
-    GetWindowRect(hwnd(), &mine);
-    GetWindowRect(context_.owner, &theirs);
-    const int width = mine.right - mine.left, height = mine.bottom - mine.top;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    // Centred on the main window, and whole on the screen where it can be.
-    const int x = std::clamp<int>(theirs.left + (theirs.right - theirs.left - width) / 2, work.left,
-                                  std::max<int>(work.left, work.right - width));
-    const int y = std::clamp<int>(theirs.top + (theirs.bottom - theirs.top - height) / 2, work.top,
-                                  std::max<int>(work.top, work.bottom - height));
-    SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    EnableWindow(context_.owner, FALSE);
-    ProgramWindows::ShowPainted(hwnd());
 }
 
 // ---- The list ----------------------------------------------------------------
@@ -1143,14 +1126,9 @@ LRESULT TexturesWindow::OnTimer(WPARAM timer) {
 
 // A folder dropped on the window is opened in it.
 LRESULT TexturesWindow::OnDropFiles(HDROP drop) {
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::wstring name(length + 1, L'\0');
-    const bool got = DragQueryFileW(drop, 0, name.data(), length + 1) > 0;
-    DragFinish(drop);
-    if (!got) return 0;
-    name.resize(length);
+    const std::optional<fs::path> dropped = ProgramWindows::FirstDroppedFile(drop);
     std::error_code error;
-    if (fs::is_directory(fs::path(name), error)) OpenFolder(fs::path(name));
+    if (dropped && fs::is_directory(*dropped, error)) OpenFolder(*dropped);
     return 0;
 }
 

@@ -96,7 +96,6 @@ private:
 
     void CreateControls();
     void ApplyLanguage();
-    void ShowCentred();
     void ShowFolderLine();
 
     // The list: the catalog filtered and sorted as the controls say.
