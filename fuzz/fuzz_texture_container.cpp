@@ -1,4 +1,4 @@
-// A texture container of every kind (.ozt, .ozb, .ozp) and the TGA, BMP and
+// A container of every kind (.ozj, .ozt, .ozb, .ozp) and the JPEG, TGA, BMP and
 // PNG inside it, read as unwrap, check, preview and wrap read them. What the
 // client's rules call sound must decode, and unwrapping gives back the
 // picture that wrapping put in.
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generate/ClientCheck.h"
+#include "generate/TextureCatalog.h"
 #include "generate/TextureContainer.h"
 #include "generate/TextureConversion.h"
 #include "generate/TexturePreview.h"
@@ -24,6 +25,7 @@ void ReadAs(ContainerKind kind, std::span<const std::uint8_t> container) {
     quorvane::FileCheck check;
     check.kind = kind;
     quorvane::CheckContainerBytes(check, container);
+    quorvane::ReadTextureFacts(container, kind);  // the Textures window's facts
     try {
         quorvane::ShownByClient(container, kind);
     } catch (const std::invalid_argument&) {
@@ -72,7 +74,7 @@ void WrapAs(ContainerKind kind, const char* name, std::span<const std::uint8_t> 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    for (const ContainerKind kind : {ContainerKind::Ozt, ContainerKind::Ozb, ContainerKind::Ozp}) ReadAs(kind, bytes);
+    for (const ContainerKind kind : quorvane::kContainerKinds) ReadAs(kind, bytes);
     WrapAs(ContainerKind::Ozt, "a.tga", bytes);
     WrapAs(ContainerKind::Ozb, "a.bmp", bytes);
     WrapAs(ContainerKind::Ozp, "a.png", bytes);

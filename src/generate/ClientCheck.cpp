@@ -59,7 +59,9 @@ void CheckOzjBytes(ContainerCheck& check, std::span<const std::uint8_t> bytes) {
     check.layout = contents.layout;
     if (!contents.complete) check.problems.push_back(kOzjJpegCutShort);
     if (contents.layout == OzjLayout::Headed) {
-        check.headMatches = std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, contents.jpeg.begin());
+        // A JPEG cut short may be shorter than the head it would have copied.
+        check.headMatches = contents.jpeg.size() >= kOzjHeadLength &&
+                            std::equal(bytes.begin(), bytes.begin() + kOzjHeadLength, contents.jpeg.begin());
         if (!check.headMatches)
             check.notes.push_back("its head is not a copy of the JPEG's first 24 bytes (the client skips it)");
     } else {

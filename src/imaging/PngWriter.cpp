@@ -114,7 +114,9 @@ constexpr std::size_t kRowLead = 4;
 template <Filter filter, int pixelBytes>
 std::uint32_t SumOfAbsolute(const std::uint8_t* row, const std::uint8_t* above, std::size_t bytes) {
     std::uint32_t sum = 0;  // at most 128 a byte: rows of 2^24 bytes fit
-    for (std::size_t i = 0; i < bytes; ++i) {
+    // Signed indices: left of the first pixel lies before `row` (kRowLead),
+    // which an unsigned index would reach by wrapping round.
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(bytes); ++i) {
         const std::uint8_t value = Filtered<filter>(row[i], row[i - pixelBytes], above[i], above[i - pixelBytes]);
         sum += value < 128 ? value : 256 - value;
     }
@@ -123,7 +125,7 @@ std::uint32_t SumOfAbsolute(const std::uint8_t* row, const std::uint8_t* above, 
 
 template <Filter filter, int pixelBytes>
 void ApplyFilter(const std::uint8_t* row, const std::uint8_t* above, std::size_t bytes, std::uint8_t* out) {
-    for (std::size_t i = 0; i < bytes; ++i)
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(bytes); ++i)
         out[i] = Filtered<filter>(row[i], row[i - pixelBytes], above[i], above[i - pixelBytes]);
 }
 

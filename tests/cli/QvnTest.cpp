@@ -759,6 +759,8 @@ TEST(Qvn, CheckOfEveryContainerFindsWhatTheClientMisreads) {
         {"Item/tga.OZJ", headed(tga, 4), "holds a TGA, not a JPEG"},
         {"Item/short.ozj", headed(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), 24), "cut short"},
         {"Item/bare.ozj", jpeg, "no head"},
+        {"Item/tiny.ozj", [&] { Bytes c(24, 0); c.insert(c.end(), jpeg.begin(), jpeg.begin() + 10); return c; }(),
+         "cut short"},  // a JPEG shorter than the head it would copy
         {"Item/oddhead.ozb", [&] { Bytes c = headed(bmp, 4); c[2] ^= 1; return c; }(), nullptr},
         {"Item/tga-named.OZJ", headed(tga, 24), "a TGA named .ozj"},
         {"Item/width0.ozb", headed(bmp, 4, [](Bytes& b) { b[18] = b[19] = b[20] = b[21] = 0; }), "its width is 0"},
